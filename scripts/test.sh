@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything with the sanitizers and runs every
+# test, then builds the fuzz targets with clang and gives each a short run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+  -DCAD_SANITIZE=ON -DCAD_BENCH=ON >/dev/null
+cmake --build build/test -j "$jobs"
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCAD_FUZZ=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-20}" >/dev/null
+cmake --build build/fuzz -j "$jobs"
+
+status=0
+(cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
+(cd build/test && ctest --output-on-failure -j "$jobs") || status=1
+exit $status
