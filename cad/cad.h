@@ -2,3 +2,8 @@
 #pragma once
 
 #include "Geometry.h"
+#include "CadTypes.h"
+#include "UserData.h"
+#include "Shape.h"
+#include "CAD.h"
+#include "Group.h"

@@ -121,6 +121,11 @@ class TFileStream : public TStream {
   const std::string& FileName() const { return FFileName; }
 
  private:
+  // stdio needs a flush or seek between a write and a following read (and back).
+  enum TLastOp : uint8_t { loNone, loRead, loWrite };
+  void SwitchTo(TLastOp op);
+
   std::FILE* FFile = nullptr;
   std::string FFileName;
+  TLastOp FLastOp = loNone;
 };

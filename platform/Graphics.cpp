@@ -1,0 +1,505 @@
+// Pens, brushes, fonts, extended pens and regions.
+#include "Graphics.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "TypInfo.h"
+
+// ---------------------------------------------------------------------------
+// TGraphicsObject
+
+void TGraphicsObject::Changed() {
+  ++FGeneration;
+  if (OnChange) OnChange(this);
+}
+
+// ---------------------------------------------------------------------------
+// TPen
+
+const TClassInfo& TPen::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TPen>("TPen", TPersistent::StaticClassInfo());
+  return info;
+}
+const TClassInfo& TPen::ClassInfo() const { return StaticClassInfo(); }
+
+void TPen::Assign(const TPersistent& source) {
+  if (auto* pen = dynamic_cast<const TPen*>(&source)) {
+    if (pen == this) return;
+    FColor = pen->FColor;
+    FWidth = pen->FWidth;
+    FStyle = pen->FStyle;
+    FMode = pen->FMode;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TPen::SetColor(TColor value) {
+  if (value == FColor) return;
+  FColor = value;
+  Changed();
+}
+
+void TPen::SetWidth(int value) {
+  value = std::max(0, value);
+  if (value == FWidth) return;
+  FWidth = value;
+  Changed();
+}
+
+void TPen::SetStyle(TPenStyle value) {
+  if (value == FStyle) return;
+  FStyle = value;
+  Changed();
+}
+
+void TPen::SetMode(TPenMode value) {
+  if (value == FMode) return;
+  FMode = value;
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// TBrush
+
+const TClassInfo& TBrush::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TBrush>("TBrush", TPersistent::StaticClassInfo());
+  return info;
+}
+const TClassInfo& TBrush::ClassInfo() const { return StaticClassInfo(); }
+
+void TBrush::Assign(const TPersistent& source) {
+  if (auto* brush = dynamic_cast<const TBrush*>(&source)) {
+    if (brush == this) return;
+    FColor = brush->FColor;
+    FStyle = brush->FStyle;
+    FBitmap = brush->FBitmap;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TBrush::SetColor(TColor value) {
+  if (value == FColor && FStyle != bsClear) return;
+  FColor = value;
+  if (FStyle == bsClear) FStyle = bsSolid;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle value) {
+  if (value == FStyle) return;
+  FStyle = value;
+  Changed();
+}
+
+void TBrush::SetBitmap(TBitmap* value) {
+  if (value == FBitmap) return;
+  FBitmap = value;
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// TFont
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  int64_t p = int64_t(a) * int64_t(b);
+  bool negative = (p < 0) != (c < 0);
+  int64_t n = p < 0 ? -p : p;
+  int64_t d = c < 0 ? -int64_t(c) : int64_t(c);
+  int64_t q = (n + d / 2) / d;  // halves away from zero
+  if (q > INT32_MAX) return -1;
+  return int(negative ? -q : q);
+}
+
+namespace {
+int GDefaultPixelsPerInch = 96;
+}
+
+int TFont::DefaultPixelsPerInch() { return GDefaultPixelsPerInch; }
+void TFont::SetDefaultPixelsPerInch(int value) { GDefaultPixelsPerInch = value > 0 ? value : 96; }
+
+TFont::TFont() : FPixelsPerInch(GDefaultPixelsPerInch) { FHeight = -MulDiv(8, FPixelsPerInch, 72); }
+
+const TClassInfo& TFont::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TFont>("TFont", TPersistent::StaticClassInfo());
+  return info;
+}
+const TClassInfo& TFont::ClassInfo() const { return StaticClassInfo(); }
+
+void TFont::Assign(const TPersistent& source) {
+  if (auto* font = dynamic_cast<const TFont*>(&source)) {
+    if (font == this) return;
+    FName = font->FName;
+    // A font of another resolution keeps its point size, not its pixels.
+    FHeight = font->FPixelsPerInch == FPixelsPerInch ? font->FHeight : -MulDiv(font->Size(), FPixelsPerInch, 72);
+    FColor = font->FColor;
+    FStyle = font->FStyle;
+    FPitch = font->FPitch;
+    FCharset = font->FCharset;
+    FHasLogFont = font->FHasLogFont;
+    FLogFont = font->FLogFont;
+    FQFontValid = false;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TFont::PropertyChanged() {
+  FHasLogFont = false;
+  FQFontValid = false;
+  Changed();
+}
+
+void TFont::SetName(const std::string& value) {
+  if (value == FName && !FHasLogFont) return;
+  FName = value;
+  PropertyChanged();
+}
+
+int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+
+void TFont::SetSize(int value) { SetHeight(-MulDiv(value, FPixelsPerInch, 72)); }
+
+void TFont::SetHeight(int value) {
+  if (value == FHeight && !FHasLogFont) return;
+  FHeight = value;
+  PropertyChanged();
+}
+
+void TFont::SetColor(TColor value) {
+  if (value == FColor) return;
+  FColor = value;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles value) {
+  if (value == FStyle && !FHasLogFont) return;
+  FStyle = value;
+  PropertyChanged();
+}
+
+void TFont::SetPitch(TFontPitch value) {
+  if (value == FPitch && !FHasLogFont) return;
+  FPitch = value;
+  PropertyChanged();
+}
+
+void TFont::SetCharset(TFontCharset value) {
+  if (value == FCharset && !FHasLogFont) return;
+  FCharset = value;
+  PropertyChanged();
+}
+
+void TFont::SetPixelsPerInch(int value) {
+  if (value <= 0 || value == FPixelsPerInch) return;
+  FPixelsPerInch = value;
+  Changed();
+}
+
+TLogFont TFont::GetLogFont() const {
+  if (FHasLogFont) return FLogFont;
+  TLogFont lf;
+  lf.Height = FHeight;
+  lf.Weight = FStyle.contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.Italic = FStyle.contains(fsItalic);
+  lf.Underline = FStyle.contains(fsUnderline);
+  lf.StrikeOut = FStyle.contains(fsStrikeOut);
+  lf.CharSet = FCharset;
+  lf.PitchAndFamily = FPitch == fpFixed ? 1 : FPitch == fpVariable ? 2 : 0;
+  lf.FaceName = FName;
+  return lf;
+}
+
+void TFont::SetLogFont(const TLogFont& logFont) {
+  FLogFont = logFont;
+  FHasLogFont = true;
+  FHeight = logFont.Height;
+  FName = logFont.FaceName;
+  TFontStyles styles;
+  if (logFont.Weight >= FW_BOLD) styles.include(fsBold);
+  if (logFont.Italic) styles.include(fsItalic);
+  if (logFont.Underline) styles.include(fsUnderline);
+  if (logFont.StrikeOut) styles.include(fsStrikeOut);
+  FStyle = styles;
+  FCharset = logFont.CharSet;
+  switch (logFont.PitchAndFamily & 3) {
+    case 1: FPitch = fpFixed; break;
+    case 2: FPitch = fpVariable; break;
+    default: FPitch = fpDefault; break;
+  }
+  FQFontValid = false;
+  Changed();
+}
+
+namespace {
+
+std::string Lower(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+enum class TFaceKind { Sans, Serif, Mono };
+
+TFaceKind KindOfFace(const std::string& face, TFontPitch pitch) {
+  static const std::map<std::string, TFaceKind> known = {
+      {"ms sans serif", TFaceKind::Sans}, {"microsoft sans serif", TFaceKind::Sans},
+      {"ms shell dlg", TFaceKind::Sans},  {"ms shell dlg 2", TFaceKind::Sans},
+      {"arial", TFaceKind::Sans},         {"tahoma", TFaceKind::Sans},
+      {"verdana", TFaceKind::Sans},       {"segoe ui", TFaceKind::Sans},
+      {"helvetica", TFaceKind::Sans},     {"system", TFaceKind::Sans},
+      {"small fonts", TFaceKind::Sans},   {"microsoft yahei", TFaceKind::Sans},
+      {"simhei", TFaceKind::Sans},        {"\xe9\xbb\x91\xe4\xbd\x93", TFaceKind::Sans},  // HeiTi
+      {"times new roman", TFaceKind::Serif}, {"times", TFaceKind::Serif},
+      {"book antiqua", TFaceKind::Serif}, {"palatino linotype", TFaceKind::Serif},
+      {"georgia", TFaceKind::Serif},      {"garamond", TFaceKind::Serif},
+      {"ms serif", TFaceKind::Serif},     {"simsun", TFaceKind::Serif},
+      {"nsimsun", TFaceKind::Serif},      {"\xe5\xae\x8b\xe4\xbd\x93", TFaceKind::Serif},  // SongTi
+      {"courier new", TFaceKind::Mono},   {"courier", TFaceKind::Mono},
+      {"lucida console", TFaceKind::Mono}, {"consolas", TFaceKind::Mono},
+      {"fixedsys", TFaceKind::Mono},      {"terminal", TFaceKind::Mono},
+  };
+  std::string l = Lower(face);
+  auto it = known.find(l);
+  if (it != known.end()) return it->second;
+  if (pitch == fpFixed) return TFaceKind::Mono;
+  if (l.find("mono") != std::string::npos || l.find("courier") != std::string::npos ||
+      l.find("console") != std::string::npos)
+    return TFaceKind::Mono;
+  if (l.find("sans") == std::string::npos &&
+      (l.find("serif") != std::string::npos || l.find("times") != std::string::npos ||
+       l.find("roman") != std::string::npos || l.find("antiqua") != std::string::npos))
+    return TFaceKind::Serif;
+  return TFaceKind::Sans;
+}
+
+}  // namespace
+
+QString ResolveFontFamily(const std::string& faceName, TFontPitch pitch) {
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int>, QString> cache;
+  std::lock_guard<std::mutex> guard(lock);
+  auto key = std::make_pair(faceName, int(pitch));
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  QString family;
+  QString asked = QString::fromUtf8(faceName.data(), qsizetype(faceName.size()));
+  // Only families that are really installed count: fontconfig's own aliases
+  // would make the outcome depend on the machine's configuration.
+  if (!asked.isEmpty() && qGuiApp && QFontDatabase::families().contains(asked, Qt::CaseInsensitive)) {
+    family = asked;
+  } else {
+    switch (KindOfFace(faceName, pitch)) {
+      case TFaceKind::Sans: family = QStringLiteral("DejaVu Sans"); break;
+      case TFaceKind::Serif: family = QStringLiteral("DejaVu Serif"); break;
+      case TFaceKind::Mono: family = QStringLiteral("DejaVu Sans Mono"); break;
+    }
+  }
+  cache.emplace(key, family);
+  return family;
+}
+
+QFont TFont::ToQFont() const {
+  if (FQFontValid) return FQFont;
+  TLogFont lf = GetLogFont();
+  QFont f(ResolveFontFamily(lf.FaceName, FPitch));
+  f.setKerning(false);
+  f.setStyleStrategy(lf.Quality == ANTIALIASED_QUALITY ? QFont::PreferAntialias : QFont::NoAntialias);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  int weight = lf.Weight <= 0 ? FW_NORMAL : std::clamp(lf.Weight, 1, 1000);
+  f.setWeight(QFont::Weight(weight));
+  f.setItalic(lf.Italic);
+  f.setUnderline(lf.Underline);
+  f.setStrikeOut(lf.StrikeOut);
+  int pixels;
+  if (lf.Height < 0) {
+    pixels = -lf.Height;
+  } else if (lf.Height == 0) {
+    pixels = 12;  // the device's default character height
+  } else {
+    // A positive height asks for the whole cell: scale the em so that ascent
+    // plus descent match it.
+    QFont probe = f;
+    probe.setPixelSize(100);
+    QFontMetricsF fm(probe);
+    qreal cell = fm.ascent() + fm.descent();
+    pixels = cell > 0 ? Round(lf.Height * 100.0 / cell) : lf.Height;
+  }
+  f.setPixelSize(std::max(1, pixels));
+  if (lf.Width > 0) {
+    QFontMetricsF fm(f);
+    qreal average = fm.averageCharWidth();
+    if (average > 0) f.setStretch(std::clamp(Round(100.0 * lf.Width / average), 1, 4000));
+  }
+  FQFont = f;
+  FQFontValid = true;
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// Extended pens
+
+std::unique_ptr<TExtPen> ExtCreatePen(uint32_t style, int width, TColor color) {
+  bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME) return nullptr;
+  if (!geometric) width = 1;
+  if (width < 0) return nullptr;
+  return std::make_unique<TExtPen>(style, width, color);
+}
+
+// ---------------------------------------------------------------------------
+// Regions
+
+bool TRegion::Contains(int x, int y) const { return ToQRegion().contains(QPoint(x, y)); }
+
+namespace {
+
+QRegion Rasterise(const QPainterPath& FPath) {
+  if (FPath.isEmpty()) return {};
+  QRect bounds = FPath.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  if (bounds.isEmpty()) return {};
+  // A single axis-parallel rectangle needs no rasterising.
+  if (FPath.elementCount() == 5 || FPath.elementCount() == 4) {
+    QPolygonF poly = FPath.toFillPolygon();
+    QRectF r = poly.boundingRect();
+    bool rect = r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) &&
+                r.right() == std::floor(r.right()) && r.bottom() == std::floor(r.bottom());
+    for (const QPointF& p : poly)
+      if ((p.x() != r.left() && p.x() != r.right()) || (p.y() != r.top() && p.y() != r.bottom())) rect = false;
+    if (rect) return QRegion(QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())));
+  }
+  // Rasterise with the fill rule of every other fill, then read the rows back.
+  QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.translate(-bounds.topLeft());
+    p.fillPath(FPath, Qt::black);
+  }
+  QVector<QRect> rects;
+  for (int y = 0; y < mask.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    int x = 0;
+    while (x < mask.width()) {
+      while (x < mask.width() && qAlpha(row[x]) == 0) ++x;
+      int start = x;
+      while (x < mask.width() && qAlpha(row[x]) != 0) ++x;
+      if (x > start) rects.append(QRect(bounds.left() + start, bounds.top() + y, x - start, 1));
+    }
+  }
+  QRegion region;
+  region.setRects(rects.constData(), int(rects.size()));
+  return region;
+}
+
+}  // namespace
+
+const QRegion& TRegion::ToQRegion() const {
+  if (!FPixelsValid) {
+    FPixels = Rasterise(FPath);
+    FPixelsValid = true;
+  }
+  return FPixels;
+}
+
+TRect TRegion::Box() const {
+  QRect r = ToQRegion().boundingRect();
+  if (r.isEmpty()) return TRect{};
+  return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+bool TRegion::IsEmpty() const { return ToQRegion().isEmpty(); }
+
+void TRegion::Offset(int dx, int dy) {
+  FPath.translate(dx, dy);
+  if (FPixelsValid) FPixels.translate(dx, dy);
+}
+
+int TRegion::Kind() const {
+  const QRegion& r = ToQRegion();
+  if (r.isEmpty()) return NULLREGION;
+  return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+std::unique_ptr<TRegion> CreateRectRgn(int left, int top, int right, int bottom) {
+  QPainterPath path;
+  path.addRect(QRectF(QPointF(std::min(left, right), std::min(top, bottom)),
+                      QPointF(std::max(left, right), std::max(top, bottom))));
+  return std::make_unique<TRegion>(path);
+}
+
+std::unique_ptr<TRegion> CreateEllipticRgn(int left, int top, int right, int bottom) {
+  QPainterPath path;
+  path.addEllipse(QRectF(QPointF(std::min(left, right), std::min(top, bottom)),
+                         QPointF(std::max(left, right), std::max(top, bottom))));
+  return std::make_unique<TRegion>(path);
+}
+
+std::unique_ptr<TRegion> CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
+  QPainterPath path;
+  path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  if (points && count >= 3) {
+    path.moveTo(points[0].X, points[0].Y);
+    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    path.closeSubpath();
+  }
+  return std::make_unique<TRegion>(path);
+}
+
+std::unique_ptr<TRegion> CreatePolygonRgn(const std::vector<TPoint>& points, int fillMode) {
+  return CreatePolygonRgn(points.data(), int(points.size()), fillMode);
+}
+
+bool PtInRegion(const TRegion& region, int x, int y) { return region.Contains(x, y); }
+
+int CombineRgn(TRegion& dest, const TRegion& a, const TRegion& b, int mode) {
+  QPainterPath pa = a.Path();
+  QPainterPath pb = b.Path();
+  QPainterPath result;
+  switch (mode) {
+    case RGN_AND: result = pa.intersected(pb); break;
+    case RGN_OR: result = pa.united(pb); break;
+    case RGN_XOR: result = pa.subtracted(pb).united(pb.subtracted(pa)); break;
+    case RGN_DIFF: result = pa.subtracted(pb); break;
+    case RGN_COPY: result = pa; break;
+    default: return RGN_ERROR;
+  }
+  dest = TRegion(result);
+  return dest.Kind();
+}
+
+int GetRgnBox(const TRegion& region, TRect& box) {
+  box = region.Box();
+  return region.Kind();
+}
+
+int OffsetRgn(TRegion& region, int dx, int dy) {
+  region.Offset(dx, dy);
+  return region.Kind();
+}
+
+const uint8_t* HatchPattern(TBrushStyle style) {
+  static const uint8_t patterns[6][8] = {
+      {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // bsHorizontal
+      {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},  // bsVertical
+      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // bsFDiagonal: falls left to right
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // bsBDiagonal: rises left to right
+      {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10},  // bsCross
+      {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // bsDiagCross
+  };
+  if (style < bsHorizontal || style > bsDiagCross) return nullptr;
+  return patterns[style - bsHorizontal];
+}
