@@ -256,6 +256,7 @@ void TMyCAD::SetUndoRedoSize(uint8_t Value) {
   if (Value == FUndoRedoSize) return;
   FUndoRedoSize = Value;
   if (Value == 0) ClearUndo();
+  else EvictUndoSteps(int(Value) + 1);  // a lowered size holds at once, not only at the next step
 }
 
 // ---- page size ----

@@ -3,6 +3,7 @@
 // all, and the search for the link point under the cursor.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "CAD.h"
@@ -17,46 +18,52 @@ namespace {
 // they are always asked.
 constexpr float kUnknownReach = -1.0f;
 
-float ReachOfClassName(const std::string& Name) {
+// What the searches need to know of a shape's class.
+struct TClassTraits {
+  float Reach = kUnknownReach;
+  bool Junction = false;  // a junction point, preferred by a click
+};
+
+TClassTraits TraitsOfClassName(const std::string& Name) {
   static const std::pair<const char*, float> kReach[] = {
       {"TMyRectangle", 2.0f}, {"TMyEllipse", 2.0f},   {"TMyText", 2.0f},      {"TMyImage", 2.0f},
       {"TMyGroup", 2.0f},     {"TMyCombine", 2.0f},   {"TMyLinkPoint", 2.0f}, {"TMyLineLinkLine", 2.0f},
       {"TMyLine", 10.0f},     {"TMyPolyLine", 10.0f}, {"TMyFreeLine", 10.0f}, {"TMyPolygon", 10.0f},
       {"TMyRuleLine", 10.0f}, {"TMyLinkLine", 10.0f}, {"TMyPolyBezier", 12.0f}};
+  TClassTraits traits;
+  traits.Junction = Name == "TMyLineLinkLine";
   for (const auto& [name, reach] : kReach)
-    if (Name == name) return reach;
-  return kUnknownReach;
+    if (Name == name) traits.Reach = reach;
+  return traits;
 }
 
-// The reach by class, remembered per class so that a search over many shapes
+// The traits by class, remembered per class so that a search over many shapes
 // compares pointers rather than names.
-float ReachOf(const TMyShape& Shape) {
-  static std::vector<std::pair<const TClassInfo*, float>> cache;
+TClassTraits TraitsOf(const TMyShape& Shape) {
+  static std::vector<std::pair<const TClassInfo*, TClassTraits>> cache;
   const TClassInfo* info = &Shape.ClassInfo();
-  for (const auto& [cls, reach] : cache)
-    if (cls == info) return reach;
-  const float reach = ReachOfClassName(Shape.ClassName());
-  cache.emplace_back(info, reach);
-  return reach;
+  for (const auto& [cls, traits] : cache)
+    if (cls == info) return traits;
+  const TClassTraits traits = TraitsOfClassName(Shape.ClassName());
+  cache.emplace_back(info, traits);
+  return traits;
 }
 
 // False only when P certainly lies outside what the shape's own hit test can hit;
 // this spares the costly region and path tests for the shapes far from P.
 bool MayHit(const TMyShape& Shape, TPoint P, double Zoom) {
-  const float reach = ReachOf(Shape);
-  if (reach < 0 || Shape.Points.empty()) return true;
+  const float reach = TraitsOf(Shape).Reach;
+  if (reach < 0 || Shape.Points.empty() || !std::isfinite(Zoom)) return true;
   float left = Shape.Points[0].X, right = left, top = Shape.Points[0].Y, bottom = top;
   for (const TMyPoint& q : Shape.Points) {
+    // A point that is not finite (damaged data) leaves no box to judge by.
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return true;
     left = std::min(left, q.X);
     right = std::max(right, q.X);
     top = std::min(top, q.Y);
     bottom = std::max(bottom, q.Y);
   }
   const double x = P.X, y = P.Y;
-  // A box that is not finite (damaged data) cannot be judged: ask the shape.
-  if (!std::isfinite(left * Zoom) || !std::isfinite(right * Zoom) || !std::isfinite(top * Zoom) ||
-      !std::isfinite(bottom * Zoom))
-    return true;
   return x >= left * Zoom - reach && x <= right * Zoom + reach && y >= top * Zoom - reach &&
          y <= bottom * Zoom + reach;
 }
@@ -151,15 +158,22 @@ bool TMyCAD::IsShapePickable(const TMyShape* Shape) const {
 }
 
 TMyShape* TMyCAD::FindShapeToPick(TCanvas& Canvas, TPoint P) {
+  // A large selection (after a rubber band) is looked up through a set.
+  std::unordered_set<const TMyShape*> selectedSet;
+  const bool bigSelection = Selection.size() > 16;
+  if (bigSelection) selectedSet.insert(Selection.begin(), Selection.end());
+  const auto isSelected = [&](const TMyShape* s) {
+    return bigSelection ? selectedSet.count(s) != 0 : Contains(Selection, s);
+  };
   // From the top of the z-order down; a junction anywhere under P wins over the
   // other shapes, since it sits on link lines that would otherwise catch the click.
   TMyShape* found = nullptr;
   for (int i = GetShapeCount() - 1; i >= 0; --i) {
     TMyShape* s = Shapes[i].get();
-    if (!IsShapePickable(s) || Contains(Selection, s)) continue;
-    const bool junction = s->ClassName() == "TMyLineLinkLine";
+    if (!s || !s->Visible() || s->HasParent()) continue;
+    const bool junction = TraitsOf(*s).Junction;
     if (found && !junction) continue;
-    if (!HitTest(Canvas, s, P)) continue;
+    if (!IsShapePickable(s) || isSelected(s) || !HitTest(Canvas, s, P)) continue;
     if (junction) return s;
     found = s;
   }

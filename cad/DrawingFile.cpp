@@ -92,17 +92,17 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
 
 bool TMyCAD::LoadFromStream(TStream& Stream) {
   TFlagScope loading(Loading);
-  ClipboardShapes.clear();
-  FZoom = 1.0;  // stored without the setter: the control keeps its size until the file gives one
-  ClearSelection();
-  RequestRepaint();
-  ClearShapes();
-  Layers.clear();
-  // The drawing's user data are the file's, not a mixture with the previous drawing's.
-  FUserData->Clear();
-
   bool ok = false;
   try {
+    ClipboardShapes.clear();
+    FZoom = 1.0;  // stored without the setter: the control keeps its size until the file gives one
+    ClearSelection();
+    RequestRepaint();
+    ClearShapes();
+    Layers.clear();
+    // The drawing's user data are the file's, not a mixture with the previous drawing's.
+    FUserData->Clear();
+
     Stream.SetPosition(0);
     FormatTag = ReadDrawingHeader(Stream);
 
@@ -164,16 +164,20 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
   }
 
   // Whatever was read stays, so it must be consistent and safe to use.
-  while (!Shapes.empty() && !Shapes.back()) Shapes.pop_back();
-  if (!CheckShapeReferences(Shapes)) ok = false;
-  int32_t maxNumber = 0;
-  for (const auto& s : Shapes) maxNumber = std::max(maxNumber, s->Number);
-  NextShapeNumber = maxNumber + 1;
-  int32_t maxLayerId = 0;
-  for (const LayerRec& l : Layers) maxLayerId = std::max(maxLayerId, l.Id);
-  NextLayerId = maxLayerId + 1;
-  RequestRepaint();
-  ClearUndo();
+  try {
+    while (!Shapes.empty() && !Shapes.back()) Shapes.pop_back();
+    if (!CheckShapeReferences(Shapes)) ok = false;
+    int32_t maxNumber = 0;
+    for (const auto& s : Shapes) maxNumber = std::max(maxNumber, s->Number);
+    NextShapeNumber = maxNumber + 1;
+    int32_t maxLayerId = 0;
+    for (const LayerRec& l : Layers) maxLayerId = std::max(maxLayerId, l.Id);
+    NextLayerId = maxLayerId + 1;
+    RequestRepaint();
+    ClearUndo();
+  } catch (...) {
+    ok = false;
+  }
   return ok;
 }
 

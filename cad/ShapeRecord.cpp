@@ -169,7 +169,11 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   FColorBegin = Stream.ReadInt32();
   FColorEnd = Stream.ReadInt32();
 
-  // The font through its setters, size after height so that the size decides.
+  // The font through its setters, size after height so that the size decides. The
+  // size becomes a height at the pixels per inch the record was written with: at
+  // this screen's density instead, each save and load of a drawing made on another
+  // screen would change the height and the size written back, and text would
+  // shrink or grow a little with every round.
   FFont->SetName(ReadCountedString(Stream));
   FFont->SetCharset(Stream.ReadUInt8());
   FFont->SetColor(Stream.ReadInt32());
@@ -177,16 +181,19 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   const int32_t size = Stream.ReadInt32();
   if (height < -kMaxFontHeight || height > kMaxFontHeight || size < -kMaxFontHeight || size > kMaxFontHeight)
     Damaged("font size");
-  FFont->SetHeight(height);
-  FFont->SetSize(size);
-  FFont->SetPitch(static_cast<TFontPitch>(ReadEnumByte(Stream, fpFixed)));
+  const auto pitch = static_cast<TFontPitch>(ReadEnumByte(Stream, fpFixed));
+  const int32_t pixelsPerInch = Stream.ReadInt32();
+  if (pixelsPerInch > kMaxFontHeight) Damaged("font pixels per inch");
   {
-    // Stored without a change notification.
+    // Stored without a change notification; values below 1 leave the font's own.
     auto onChange = std::move(FFont->OnChange);
     FFont->OnChange = nullptr;
-    FFont->SetPixelsPerInch(Stream.ReadInt32());
+    FFont->SetPixelsPerInch(pixelsPerInch);
     FFont->OnChange = std::move(onChange);
   }
+  FFont->SetHeight(height);
+  FFont->SetSize(size);
+  FFont->SetPitch(pitch);
   FFont->SetStyle(TFontStyles::FromBits(Stream.ReadUInt8()));
 
   if (listed && v != fvQV7) Stream.ReadBytes(8);  // reserved

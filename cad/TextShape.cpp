@@ -3,6 +3,9 @@
 // box to the text, copies and the record tail.
 #include "TextShape.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -11,6 +14,7 @@
 #include "Classes.h"
 #include "StreamHelpers.h"
 #include "TextRoutines.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -59,6 +63,98 @@ std::string JoinChars(const std::vector<std::string>& Chars, size_t From, size_t
 std::string UpToNul(const std::string& S) {
   const size_t n = S.find('\0');
   return n == std::string::npos ? S : S.substr(0, n);
+}
+
+// Quarter turns (0-3) when Angle is a whole number of them, else -1.
+int QuarterTurnsOf(double Angle) {
+  const double q = Angle / (std::numbers::pi / 2);
+  const double r = std::round(q);
+  if (std::abs(q - r) > 1e-6) return -1;
+  return static_cast<int>(((static_cast<long long>(r) % 4) + 4) % 4);
+}
+
+// Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
+// corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
+// cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
+// are rendered once upright and their pixels mirrored and turned, so a text shows
+// exactly the same glyph pixels at every quarter turn and in its mirrored forms.
+// Elsewhere (printers, metafiles, paths, other angles) the canvas draws the turned
+// text under a world transform that mirrors it within the same cell.
+void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
+                double Scale, bool MirrorLeftRight = false, bool MirrorTopBottom = false, TSize Cell = {}) {
+  const int quarters = QuarterTurnsOf(Angle);
+  QPainter* painter = nullptr;
+  if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
+    painter = Canvas.Painter();
+    if (painter && (painter->device()->devType() != QInternal::Image ||
+                    painter->transform().type() > QTransform::TxTranslate))
+      painter = nullptr;
+  }
+  if (!painter) {
+    const bool mirrored = MirrorLeftRight || MirrorTopBottom;
+    XFORM saved;
+    int savedMode = 0;
+    if (mirrored) {
+      Canvas.GetWorldTransform(saved);
+      savedMode = Canvas.SetGraphicsMode(GM_ADVANCED);
+      // Into the text's own frame at its corner, mirrored within the cell, and back.
+      const double degrees = Angle * 180.0 / std::numbers::pi;
+      QTransform t;
+      t.translate(X, Y);
+      t.rotate(degrees);
+      if (MirrorLeftRight) {
+        t.translate(Cell.cx, 0);
+        t.scale(-1, 1);
+      } else {
+        t.translate(0, Cell.cy);
+        t.scale(1, -1);
+      }
+      t.rotate(-degrees);
+      t.translate(-X, -Y);
+      const XFORM mirror{static_cast<float>(t.m11()), static_cast<float>(t.m12()), static_cast<float>(t.m21()),
+                         static_cast<float>(t.m22()), static_cast<float>(t.dx()),  static_cast<float>(t.dy())};
+      Canvas.ModifyWorldTransform(&mirror, MWT_LEFTMULTIPLY);
+    }
+    TextOutRotated(Canvas, X, Y, Text, Font, Angle, Scale);
+    if (mirrored) {
+      Canvas.SetWorldTransform(saved);
+      if (savedMode != 0) Canvas.SetGraphicsMode(savedMode);
+    }
+    return;
+  }
+  // The upright glyphs, in the font and spacing the canvas would use.
+  Canvas.Font().SetColor(Font.Color());
+  const TLogFont lf = RotatedLogFont(Canvas, Font, 0, Scale, true);
+  Canvas.Font().SetLogFont(lf);
+  QFont qfont = Canvas.Font().ToQFont();
+  if (Canvas.GetTextCharacterExtra() != 0)
+    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+  const QFontMetrics metrics(qfont);
+  const QString s = ToQString(Text);
+  const int w = metrics.horizontalAdvance(s), h = metrics.ascent() + metrics.descent();
+  if (w <= 0 || h <= 0) return;
+  QImage glyphs(w, h, QImage::Format_ARGB32_Premultiplied);
+  glyphs.fill(Qt::transparent);
+  {
+    QPainter p(&glyphs);
+    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+    p.setFont(qfont);
+    p.setPen(QColor::fromRgb(ColorToRGB(Font.Color()) & 0xFF, (ColorToRGB(Font.Color()) >> 8) & 0xFF,
+                             (ColorToRGB(Font.Color()) >> 16) & 0xFF));
+    p.drawText(QPointF(0, metrics.ascent()), s);
+  }
+  // Mirrored within the upright cell, then turned clockwise about the cell's corner
+  // (X, Y), which moves the cell's top-left.
+  if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
+  int left = X, top = Y;
+  switch (quarters) {
+    case 1: left = X - h; break;
+    case 2: left = X - w; top = Y - h; break;
+    case 3: top = Y - w; break;
+    default: break;
+  }
+  if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
+  painter->drawImage(QPoint(left, top), glyphs);
 }
 
 }  // namespace
@@ -215,7 +311,7 @@ void TMyText::Draw(TCanvas& Canvas) {
         case vaBottom: y += boxH - (n - i) * cy; break;
       }
       const TMyPoint p = Turned(TMyPoint{static_cast<float>(x), static_cast<float>(y)}, C, a);
-      TextOutRotated(Canvas, Round(p.X), Round(p.Y), lines[i], *Font(), a, static_cast<double>(z));
+      DrawGlyphs(Canvas, Round(p.X), Round(p.Y), lines[i], *Font(), a, static_cast<double>(z));
     }
   } else {
     DrawInfoLine(Canvas, P0, C, boxW, boxH);
@@ -236,22 +332,9 @@ void TMyText::DrawInfoLine(TCanvas& Canvas, TMyPoint P0, TMyPoint C, int BoxW, i
   const long double y = P0.Y + ((long double)BoxH - size.cy) / 2;
   const TMyPoint p = Turned(TMyPoint{static_cast<float>(x), static_cast<float>(y)}, C, a);
   const int nx = Round(p.X), ny = Round(p.Y);
-  if (IsFlipHorz() || IsFlipVert()) {
-    // Mirrored in place: the transform maps the text's own cell onto itself, in the
-    // canvas's units, so screen and printer agree. Mode and transform come back.
-    XFORM saved;
-    Canvas.GetWorldTransform(saved);
-    const int savedMode = Canvas.SetGraphicsMode(GM_ADVANCED);
-    const XFORM mirror = IsFlipHorz()
-                             ? XFORM{1, 0, 0, -1, 0, static_cast<float>(2 * ny + size.cy)}
-                             : XFORM{-1, 0, 0, 1, static_cast<float>(2 * nx + size.cx), 0};
-    Canvas.ModifyWorldTransform(&mirror, MWT_LEFTMULTIPLY);
-    TextOutRotated(Canvas, nx, ny, Info(), *Font(), a, z);
-    Canvas.SetWorldTransform(saved);
-    if (savedMode != 0) Canvas.SetGraphicsMode(savedMode);
-  } else {
-    TextOutRotated(Canvas, nx, ny, Info(), *Font(), a, z);
-  }
+  // A flipped Info text is mirrored in place: its own cell maps onto itself, in the
+  // canvas's units, so screen and printer agree, and the canvas comes back as it was.
+  DrawGlyphs(Canvas, nx, ny, Info(), *Font(), a, z, !IsFlipHorz() && IsFlipVert(), IsFlipHorz(), size);
   Canvas.SetTextCharacterExtra(savedExtra);
 }
 

@@ -40,10 +40,8 @@ bool CopyThroughRecord(TMyCAD& CAD, const TMyShape& Source, TMyShape& Target) {
     const_cast<TMyShape&>(Source).WriteToStream(stream);
     if (stream.Size() == 0) return true;
     stream.Seek(0, soBeginning);
-    // Read as the newest layout, which the writer produced; Loading keeps a group
-    // copy from handing its style to the live shapes its member list names.
+    // Read as the newest layout, which the writer produced.
     TRestoreValue<std::string> tag(CAD.FormatTag, "QV.j");
-    TRestoreValue<bool> loading(CAD.Loading, true);
     Target.ReadFromStream(stream);
     return true;
   } catch (...) {
@@ -60,6 +58,9 @@ std::unique_ptr<TMyShape> NewShapeOfClass(TMyCAD& CAD, const TMyShape& Source) {
 }  // namespace
 
 std::unique_ptr<TMyShape> CloneShapeForStore(TMyCAD& CAD, const TMyShape& Source) {
+  // A copy of a group names live shapes as its members; while it takes its pen,
+  // brush and font, Loading keeps it from handing them down to those shapes.
+  TRestoreValue<bool> loading(CAD.Loading, true);
   std::unique_ptr<TMyShape> clone = NewShapeOfClass(CAD, Source);
   if (!CopyThroughRecord(CAD, Source, *clone)) clone = NewShapeOfClass(CAD, Source);
   clone->CopyFrom(Source);

@@ -26,7 +26,12 @@ void TGraphicsObject::Changed() {
 // TPen
 
 const TClassInfo& TPen::StaticClassInfo() {
-  static const TClassInfo info = TClassInfo::Derive<TPen>("TPen", TPersistent::StaticClassInfo());
+  // Published in the order the inspector lists them, with the declared defaults.
+  static const TClassInfo info = TClassInfo::Derive<TPen>("TPen", TPersistent::StaticClassInfo())
+                                     .Property("Color", &TPen::Color, &TPen::SetColor, TypeInfoColor(), clBlack)
+                                     .Property("Mode", &TPen::Mode, &TPen::SetMode, pmCopy)
+                                     .Property("Style", &TPen::Style, &TPen::SetStyle, psSolid)
+                                     .Property("Width", &TPen::Width, &TPen::SetWidth, 1);
   return info;
 }
 const TClassInfo& TPen::ClassInfo() const { return StaticClassInfo(); }
@@ -73,7 +78,9 @@ void TPen::SetMode(TPenMode value) {
 // TBrush
 
 const TClassInfo& TBrush::StaticClassInfo() {
-  static const TClassInfo info = TClassInfo::Derive<TBrush>("TBrush", TPersistent::StaticClassInfo());
+  static const TClassInfo info = TClassInfo::Derive<TBrush>("TBrush", TPersistent::StaticClassInfo())
+                                     .Property("Color", &TBrush::Color, &TBrush::SetColor, TypeInfoColor(), clWhite)
+                                     .Property("Style", &TBrush::Style, &TBrush::SetStyle, bsSolid);
   return info;
 }
 const TClassInfo& TBrush::ClassInfo() const { return StaticClassInfo(); }
@@ -133,7 +140,16 @@ void TFont::SetDefaultPixelsPerInch(int value) { GDefaultPixelsPerInch = value >
 TFont::TFont() : FPixelsPerInch(GDefaultPixelsPerInch) { FHeight = -MulDiv(8, FPixelsPerInch, 72); }
 
 const TClassInfo& TFont::StaticClassInfo() {
-  static const TClassInfo info = TClassInfo::Derive<TFont>("TFont", TPersistent::StaticClassInfo());
+  static const TClassInfo info =
+      TClassInfo::Derive<TFont>("TFont", TPersistent::StaticClassInfo())
+          .Property("Charset", &TFont::Charset, &TFont::SetCharset, TypeInfoFontCharset(), DEFAULT_CHARSET)
+          .Property("Color", &TFont::Color, &TFont::SetColor, TypeInfoColor(), clWindowText)
+          .Property("Height", &TFont::Height, &TFont::SetHeight)
+          .Property("Name", &TFont::Name, &TFont::SetName, TypeInfoFontName())
+          .Property("Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault)
+          .Property("Size", &TFont::Size, &TFont::SetSize)
+          .Stored(false)  // Height carries the size; storing both would disagree across resolutions
+          .Property("Style", &TFont::Style, &TFont::SetStyle);
   return info;
 }
 const TClassInfo& TFont::ClassInfo() const { return StaticClassInfo(); }
@@ -377,8 +393,14 @@ QRegion Rasterise(const QPainterPath& FPath) {
     QRectF r = poly.boundingRect();
     bool rect = r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) &&
                 r.right() == std::floor(r.right()) && r.bottom() == std::floor(r.bottom());
-    for (const QPointF& p : poly)
+    // Every vertex a corner of the box and every edge axis-parallel: a triangle
+    // with its vertices on the box's edges is no rectangle.
+    for (qsizetype i = 0; i < poly.size(); ++i) {
+      const QPointF& p = poly[i];
+      const QPointF& q = poly[(i + 1) % poly.size()];
       if ((p.x() != r.left() && p.x() != r.right()) || (p.y() != r.top() && p.y() != r.bottom())) rect = false;
+      if (p.x() != q.x() && p.y() != q.y()) rect = false;
+    }
     if (rect) return QRegion(QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())));
   }
   // Rasterise with the fill rule of every other fill, then read the rows back.

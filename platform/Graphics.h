@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Object.h"
+#include "TypInfo.h"
 #include "Types.h"
 
 class TBitmap;
@@ -64,6 +65,23 @@ class TFontStyles {
 };
 
 using TFontCharset = uint8_t;
+
+DECLARE_ENUM_TYPEINFO(TPenStyle, "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame")
+DECLARE_ENUM_TYPEINFO(TPenMode, "pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                      "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask",
+                      "pmXor", "pmNotXor")
+DECLARE_ENUM_TYPEINFO(TBrushStyle, "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                      "bsCross", "bsDiagCross")
+DECLARE_ENUM_TYPEINFO(TFontPitch, "fpDefault", "fpVariable", "fpFixed")
+DECLARE_ENUM_TYPEINFO(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+namespace typinfo_detail {
+template <>
+struct SetBits<TFontStyles> {
+  static uint64_t ToBits(const TFontStyles& s) { return s.Bits(); }
+  static TFontStyles FromBits(int64_t v) { return TFontStyles::FromBits(uint8_t(v)); }
+};
+}  // namespace typinfo_detail
+DECLARE_SET_TYPEINFO(TFontStyles, TFontStyle)
 constexpr TFontCharset ANSI_CHARSET = 0;
 constexpr TFontCharset DEFAULT_CHARSET = 1;
 constexpr TFontCharset SYMBOL_CHARSET = 2;

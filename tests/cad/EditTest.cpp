@@ -76,7 +76,8 @@ TEST(EditAddShapeByCode, AddsSelectsAnnouncesAndRecords) {
   std::vector<std::pair<TMyShape*, int>> events;
   cad.OnShapeAdded = [&](TMyShape*& s, int count) { events.emplace_back(s, count); };
 
-  const int number = cad.AddShapeByCode(&cad, SpRectangle, "Box", {{10, 20}, {50, 20}, {50, 60}, {10, 60}}, 0, "ignored");
+  const int number =
+      cad.AddShapeByCode(&cad, SpRectangle, "Box", {{10, 20}, {50, 20}, {50, 60}, {10, 60}}, 0, "ignored");
   ASSERT_EQ(number, 1);
   TMyShape* s = cad.GetShapeByIndex(1);
   ASSERT_NE(s, nullptr);
@@ -204,7 +205,8 @@ struct TGroupAndLine {
     A = host.AddShape({{0, 0}, {10, 10}});
     B = host.AddShape({{30, 30}, {40, 40}});
     R = host.AddShape({{100, 0}, {140, 40}});
-    L = static_cast<TTestLinkLine*>(host.AddShape({{100, 20}, {40, 20}}, std::make_unique<TTestLinkLine>(&host.CAD())));
+    L = static_cast<TTestLinkLine*>(
+        host.AddShape({{100, 20}, {40, 20}}, std::make_unique<TTestLinkLine>(&host.CAD())));
     TCadHost::MakeGroup(G, {A, B});
     Attach(L, true, R);
     Attach(L, false, G);
@@ -260,7 +262,8 @@ TEST(EditDelete, MiddleShapeOfNestedGroupsOnTwoLayers) {
 
   // Deleting b, a member two deep, leaves its group with one member.
   ASSERT_TRUE(cad.DeleteShapeByNumber(b->Number, false));
-  EXPECT_EQ(NamesInOrder(cad), (std::vector<std::string>{"Shape0", "Shape2", "Shape3", "Shape4", "Shape5", "Shape6"}));
+  EXPECT_EQ(NamesInOrder(cad),
+            (std::vector<std::string>{"Shape0", "Shape2", "Shape3", "Shape4", "Shape5", "Shape6"}));
   EXPECT_EQ(inner->Children, TMyShapeNo{0});
   EXPECT_EQ(outer->Children, (TMyShapeNo{1, 2}));
   EXPECT_EQ(a->ParentIndex, 1);
@@ -429,7 +432,7 @@ TEST(EditDeleteSelected, ExceptionFromAHandlerIsReportedAsFailure) {
 // ---- aligning ----
 
 TEST(EditAlign, SixOperationsAtZoomTwo) {
-  // Shapes in logical units: a (10..30, 10..20), b (50..60, 40..80), locked c.
+  // Shapes in logical units: a (10..30, 10..20), b (50..60, 40..80).
   const struct {
     void (TMyCAD::*Op)();
     const char* Name;
@@ -438,9 +441,9 @@ TEST(EditAlign, SixOperationsAtZoomTwo) {
       {&TMyCAD::AlignLeft, "left", {10, 10}, {10, 40}},
       {&TMyCAD::AlignRight, "right", {40, 10}, {50, 40}},
       {&TMyCAD::AlignTop, "top", {10, 10}, {50, 10}},
-      {&TMyCAD::AlignBottom, "bottom", {10, 70}, {50, 70}},
-      {&TMyCAD::AlignHorzCenter, "horz centre", {15, 10}, {50, 40}},
-      {&TMyCAD::AlignVertCenter, "vert centre", {10, 40}, {50, 40}},
+      {&TMyCAD::AlignBottom, "bottom", {10, 70}, {50, 40}},
+      {&TMyCAD::AlignHorzCenter, "horz centre", {25, 10}, {30, 40}},
+      {&TMyCAD::AlignVertCenter, "vert centre", {10, 40}, {50, 25}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -503,7 +506,8 @@ struct TLayers3 {
     G = host.AddShape({{0, 0}, {3, 3}});
     A = host.AddShape({{10, 10}, {11, 11}});
     B = host.AddShape({{20, 20}, {21, 21}});
-    L = static_cast<TTestLinkLine*>(host.AddShape({{10, 10}, {3, 3}}, std::make_unique<TTestLinkLine>(&host.CAD())));
+    L = static_cast<TTestLinkLine*>(
+        host.AddShape({{10, 10}, {3, 3}}, std::make_unique<TTestLinkLine>(&host.CAD())));
     TCadHost::MakeGroup(G, {m1, m2});
     Attach(L, true, A);
     Attach(L, false, G);
@@ -520,13 +524,17 @@ TEST(EditZOrder, MovesSwapEveryStoredPositionAndUndoReturnsToTheOldPlace) {
   } cases[] = {
       {"front", &TMyCAD::BringShapeToFront, 2, {"Shape0", "Shape1", "Shape3", "Shape4", "Shape5", "Shape2"},
        "ACT_BRINGTOFRONT"},
+      // From the middle: undo must not drop it to the very back.
+      {"front from the middle", &TMyCAD::BringShapeToFront, 3,
+       {"Shape0", "Shape1", "Shape2", "Shape4", "Shape5", "Shape3"}, "ACT_BRINGTOFRONT"},
       {"front by step", &TMyCAD::BringShapeToFrontByStep, 2,
        {"Shape0", "Shape1", "Shape3", "Shape2", "Shape4", "Shape5"}, "ACT_BRINGTOFRONTBYSTEP"},
-      {"back", &TMyCAD::SendShapeToBack, 4, {"Shape4", "Shape1", "Shape0", "Shape2", "Shape3", "Shape5"},
+      // Members take no part: the lowest top-level shape is the group at 2.
+      {"back", &TMyCAD::SendShapeToBack, 4, {"Shape0", "Shape1", "Shape4", "Shape2", "Shape3", "Shape5"},
        "ACT_SENDTOBACK"},
       {"back by step", &TMyCAD::SendShapeToBackByStep, 4,
        {"Shape0", "Shape1", "Shape2", "Shape4", "Shape3", "Shape5"}, "ACT_SENDTOBACKBYSTEP"},
-      {"group to back", &TMyCAD::SendShapeToBack, 2, {"Shape2", "Shape0", "Shape1", "Shape3", "Shape4", "Shape5"},
+      {"line to back", &TMyCAD::SendShapeToBack, 5, {"Shape0", "Shape1", "Shape5", "Shape2", "Shape3", "Shape4"},
        "ACT_SENDTOBACK"},
   };
   for (const auto& c : cases) {

@@ -20,10 +20,10 @@ TGradientRamp IndexRamp() {
   return r;
 }
 
-TBitmap Pattern(TGradientStyle style) {
-  TBitmap b;
-  b.SetPixelFormat(pf24bit);
-  PaintGradientPattern(style, IndexRamp(), b);
+std::unique_ptr<TBitmap> Pattern(TGradientStyle style) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  PaintGradientPattern(style, IndexRamp(), *b);
   return b;
 }
 
@@ -50,7 +50,8 @@ TEST(GradientPatterns, SizesOfEveryStyle) {
       {gsArrowD, 256, 129},    {gsDiamond, 256, 256},   {gsButterfly, 256, 256}, {gsNone, 0, 0},
   };
   for (const Case& c : cases) {
-    TBitmap b = Pattern(c.style);
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
     EXPECT_EQ(b.Width(), c.w) << int(c.style);
     EXPECT_EQ(b.Height(), c.h) << int(c.style);
     if (b.Empty()) continue;
@@ -97,7 +98,8 @@ TEST(GradientPatterns, TellingPixels) {
       {gsButterfly, 0, 128, 0}, {gsButterfly, 255, 255, 128}, {gsButterfly, 128, 255, 255},
   };
   for (const Case& c : cases) {
-    TBitmap b = Pattern(c.style);
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
     EXPECT_EQ(IndexAt(b, c.x, c.y), c.index) << "style " << int(c.style) << " at " << c.x << "," << c.y;
   }
 }
@@ -122,7 +124,8 @@ TEST(GradientPatterns, RadialDistancesOverEveryPixel) {
       {gsRadialBR, [](int x) { return 180 - x; }, [](int y) { return 180 - y; }},
   };
   for (const Case& c : cases) {
-    TBitmap b = Pattern(c.style);
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
     int wrong = 0;
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x) {

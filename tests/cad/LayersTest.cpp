@@ -334,8 +334,8 @@ TEST_F(LayersTest, DeleteLayerTakesItsShapesAlong) {
   EXPECT_EQ(cad->GetShapeByNumber(aNumber), nullptr);  // locked, and deleted all the same
   EXPECT_EQ(cad->GetShapeByNumber(memberNumber), nullptr);
   EXPECT_EQ(cad->GetShapeByNumber(groupNumber), nullptr);
-  // One event for every shape, the members with their group.
-  EXPECT_EQ(deletedShapes.size(), 3u);
+  // One event for every top-level shape; the members go with their group.
+  EXPECT_EQ(deletedShapes, (std::vector<int>{aNumber, groupNumber}));
   EXPECT_EQ(deleted, (std::vector<TLayerEvent>{{1, "A", true}}));
   EXPECT_EQ(cad->CurrentLayerId, 0);
   EXPECT_EQ(cad->GetSelectedCount(), 0);

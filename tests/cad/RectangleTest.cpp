@@ -308,25 +308,22 @@ TEST_P(RectangleResize, PreviewDrawsTheMovedOutlineOrNothing) {
   for (int i = 0; i < 4; ++i) before[i] = box->Points[i];
   const TMyPoint t = Turn(c.Target, kBoxCentre, angle);
   const TPoint to{Round(t.X * zoom), Round(t.Y * zoom)};
-  // Targets on whole screen pixels keep the preview comparable with the resize.
-  const TMyPoint target{static_cast<float>(to.X / zoom), static_cast<float>(to.Y / zoom)};
-  const QImage preview = RenderOnCanvas(200, 200, [&](TCanvas& canvas) {
+  const QImage preview = RenderOnCanvas(400, 400, [&](TCanvas& canvas) {
     canvas.Pen().SetColor(clBlack);
-    canvas.SetViewportOrg(60, 60);
+    canvas.SetViewportOrg(150, 150);
     box->DrawResizeOutline(canvas, TPoint{0, 0}, to);
   });
   for (int i = 0; i < 4; ++i) ExpectNear(box->Points[i], before[i], "untouched corner", i, 1e-3f);
-  const int ink = CountColor(preview, TRect{0, 0, 200, 200}, clBlack);
+  const int ink = CountColor(preview, TRect{0, 0, 400, 400}, clBlack);
   if (!c.Accepted) {
     EXPECT_EQ(ink, 0);
     return;
   }
   // The outline passes through every corner of the resized box.
   box->ResizeByHandle(TMyPoint{}, TMyPoint{static_cast<float>(to.X), static_cast<float>(to.Y)});
-  (void)target;
   EXPECT_GT(ink, 0);
   for (int i = 0; i < 4; ++i) {
-    const int x = Round(box->Points[i].X * zoom) + 60, y = Round(box->Points[i].Y * zoom) + 60;
+    const int x = Round(box->Points[i].X * zoom) + 150, y = Round(box->Points[i].Y * zoom) + 150;
     int near = 0;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) near += PixelOf(preview, x + dx, y + dy) == clBlack;
@@ -436,7 +433,7 @@ TEST(Rectangle, AreaTextInEachUnitIsStoredAsInfo) {
   const Case cases[] = {
       {pixel, 1, "Area=  4608.00pixel(s)2"}, {pixel, 2, "Area= 18432.00pixel(s)2"},
       {mm, 1, "Area=   322.58mm2"},          {cm, 1, "Area=     3.23cm2"},
-      {dm, 10, "Area=     3.23dm2"},         {m, 1000, "Area=    32.26m2"},
+      {dm, 10, "Area=     3.23dm2"},         {m, 1000, "Area=   322.58m2"},
       {inch, 1, "Area=     0.50inch2"},
   };
   for (const Case& c : cases) {
@@ -516,7 +513,7 @@ TEST(Rectangle, IsMadeByClassNameWithItsPublishedFlags) {
   EXPECT_TRUE(box->ShowVerticalSideHot());
   const TClassInfo& info = box->ClassInfo();
   const char* names[] = {"AssociateSideResizing", "ShowSideHot", "ShowHorizontalSideHot", "ShowVerticalSideHot"};
-  for (const char* name : names) EXPECT_NE(info.FindProperty(name), nullptr) << name;
+  for (const char* name : names) EXPECT_NE(info.GetPropInfo(name), nullptr) << name;
 }
 
 }  // namespace

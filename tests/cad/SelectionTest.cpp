@@ -264,24 +264,30 @@ TEST_F(SelectionTest, HitTestCallsEachClassOwnTest) {
 // skipped.
 TEST_F(SelectionTest, QuickCheckAgreesWithEveryLibraryClass) {
   cad->SetZoom(1.5);
-  int tested = 0;
+  // A coarse grid over and around the shape, and every pixel of two rows and two
+  // columns across its edges.
+  std::vector<TPoint> probes;
+  for (int y = -10; y <= 230; y += 4)
+    for (int x = -10; x <= 230; x += 4) probes.push_back({x, y});
+  for (int v = -10; v <= 230; ++v) {
+    for (int row : {90, 140}) probes.push_back({v, row});
+    for (int column : {110, 160}) probes.push_back({column, v});
+  }
+  int tested = 0, hits = 0;
   for (const std::string& name : ShapeClassNames()) {
     std::unique_ptr<TMyShape> s = cad->CreateShapeByClassName(name);
     if (!s) continue;
     ++tested;
-    s->Points = {{60, 40}, {130, 60}, {110, 130}, {50, 110}};
+    s->Points = {{60.3f, 40.7f}, {130.6f, 60.2f}, {110.4f, 130.9f}, {50.2f, 110.5f}};
     s->GetBoundsPoint(4, s->Centre);
-    int hits = 0;
-    for (int y = -10; y <= 230; y += 4)
-      for (int x = -10; x <= 230; x += 4) {
-        const TPoint p{x, y};
-        const bool own = s->PointInShape(Canvas(), p);
-        hits += own;
-        ASSERT_EQ(cad->HitTest(Canvas(), s.get(), p), own) << name << " at " << x << "," << y;
-      }
-    (void)hits;
+    for (const TPoint& p : probes) {
+      const bool own = s->PointInShape(Canvas(), p);
+      hits += own;
+      ASSERT_EQ(cad->HitTest(Canvas(), s.get(), p), own) << name << " at " << p.X << "," << p.Y;
+    }
   }
   if (tested == 0) GTEST_SKIP() << "no shape class is registered yet";
+  EXPECT_GT(hits, 0);  // the comparison covered points on shapes, not only misses
 }
 
 TEST_F(SelectionTest, ShapeInRectUsesTheOutermostGroupsScreenBox) {
@@ -403,6 +409,73 @@ TEST_F(SelectionTest, RubberBandSelectsPickableShapesWhollyInside) {
   cad->SetOperateAllLayer(false);
   cad->SelectShapesInRect({0, 0}, {100, 100});
   EXPECT_EQ(cad->Selection, (TArrMyShape{a, group}));
+}
+
+// ---- link points under the cursor ----
+
+class LinkPointSearch : public SelectionTest {
+ protected:
+  // A shape with one link point at (x, y), logical units.
+  TMyShape* WithLinkPoint(float x, float y, int layer = -2) {
+    TMyShape* s = Add({{x - 10, y - 10}, {x + 10, y + 10}}, layer);
+    s->LinkPoints = {{x + 50, y + 50}, {x, y}};  // the second one is the one under test
+    return s;
+  }
+  bool Find(TMyPoint p) { return cad->FindLinkPointAt(shapeIndex, pointIndex, p); }
+  int shapeIndex = 99, pointIndex = 99;
+};
+
+TEST_F(LinkPointSearch, FirstShapeInListOrderWithAPointWithinReach) {
+  Add({{0, 0}, {10, 10}});  // no link points at all
+  WithLinkPoint(100, 100);
+  WithLinkPoint(102, 102);
+  const struct {
+    TMyPoint P;
+    int Shape, Point;
+  } cases[] = {
+      {{100, 100}, 1, 1},  {{104.4f, 95}, 1, 1},  // within reach of both: the lower one
+      {{106, 106}, 2, 1},                        // only the upper one's
+      {{150, 150}, 1, 0},  {{95, 95}, 1, 1},
+      {{94.4f, 100}, -1, -1}, {{300, 10}, -1, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Find(c.P), c.Shape >= 0) << c.P.X << "," << c.P.Y;
+    EXPECT_EQ(shapeIndex, c.Shape) << c.P.X << "," << c.P.Y;
+    EXPECT_EQ(pointIndex, c.Point) << c.P.X << "," << c.P.Y;
+  }
+  // Nothing under the cursor: no hover mark is left behind.
+  EXPECT_EQ(cad->HoverLinkPointShape, nullptr);
+  EXPECT_EQ(cad->HoverLinkPointIndex, -1);
+}
+
+TEST_F(LinkPointSearch, SelectedShapesCountOnlyWhenAlone) {
+  TMyShape* a = WithLinkPoint(100, 100);
+  TMyShape* b = WithLinkPoint(100, 100);
+  TMyShape* c = WithLinkPoint(100, 100);
+  cad->SelectShape(a);
+  ASSERT_TRUE(Find({100, 100}));
+  EXPECT_EQ(shapeIndex, 0);  // the one selected shape is a target too
+  cad->SelectShape(b);
+  ASSERT_TRUE(Find({100, 100}));
+  EXPECT_EQ(shapeIndex, 2);
+  cad->SelectShape(c);
+  EXPECT_FALSE(Find({100, 100}));
+  EXPECT_EQ(shapeIndex, -1);
+  EXPECT_EQ(pointIndex, -1);
+}
+
+// What cannot be seen cannot be linked to.
+TEST_F(LinkPointSearch, HiddenShapesAndLayersAreNoTargets) {
+  cad->AddLayer("hidden", false);
+  WithLinkPoint(100, 100, 1);
+  TMyShape* invisible = WithLinkPoint(100, 100, 0);
+  invisible->SetVisible(false);
+  TMyShape* target = WithLinkPoint(100, 100, 0);
+  ASSERT_TRUE(Find({100, 100}));
+  EXPECT_EQ(shapeIndex, target->ListIndex);
+  cad->ShowLayer(1);
+  ASSERT_TRUE(Find({100, 100}));
+  EXPECT_EQ(shapeIndex, 0);
 }
 
 }  // namespace

@@ -940,3 +940,14 @@ TEST(CanvasTest, PolygonOutlineDrawsEveryVertexOnce) {
   }
   EXPECT_EQ(s.Count(clBlack), expected);
 }
+
+TEST(RegionPointTest, ATriangleWithVerticesOnItsBoxIsNoRectangle) {
+  const std::vector<TPoint> triangle{{0, 0}, {100, 0}, {0, 100}};
+  auto region = CreatePolygonRgn(triangle, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(*region, 10, 10));
+  EXPECT_FALSE(PtInRegion(*region, 90, 90));  // outside the hypotenuse, inside the box
+  const std::vector<TPoint> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  auto box = CreatePolygonRgn(square, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(*box, 90, 90));
+  EXPECT_EQ(box->Kind(), SIMPLEREGION);
+}

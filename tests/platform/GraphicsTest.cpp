@@ -280,3 +280,30 @@ TEST(GraphicsTest, CombineRegions) {
   EXPECT_TRUE(PtInRegion(r, 100, 0));
   EXPECT_FALSE(PtInRegion(r, 0, 0));
 }
+
+TEST(GraphicsRegistry, PenBrushAndFontPublishTheirPropertiesInOrder) {
+  auto names = [](const TClassInfo& info) {
+    std::vector<std::string> out;
+    for (const TPropInfo* p : info.Properties()) out.push_back(p->Name());
+    return out;
+  };
+  EXPECT_EQ(names(TPen::StaticClassInfo()), (std::vector<std::string>{"Color", "Mode", "Style", "Width"}));
+  EXPECT_EQ(names(TBrush::StaticClassInfo()), (std::vector<std::string>{"Color", "Style"}));
+  EXPECT_EQ(names(TFont::StaticClassInfo()),
+            (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Pitch", "Size", "Style"}));
+
+  TPen pen;
+  SetPropValue(&pen, "Color", "clRed");
+  SetPropValue(&pen, "Style", "psDot");
+  EXPECT_EQ(pen.Color(), clRed);
+  EXPECT_EQ(pen.Style(), psDot);
+  EXPECT_EQ(GetPropValue(&pen, "Mode"), "pmCopy");
+
+  TFont font;
+  SetPropValue(&font, "Style", "[fsBold,fsUnderline]");
+  EXPECT_TRUE(font.Style().contains(fsBold));
+  EXPECT_TRUE(font.Style().contains(fsUnderline));
+  EXPECT_FALSE(font.Style().contains(fsItalic));
+  EXPECT_EQ(GetPropValue(&font, "Charset"), "DEFAULT_CHARSET");
+  EXPECT_THROW(SetPropValue(&pen, "Style", "psNothing"), EConvertError);
+}

@@ -1,0 +1,84 @@
+// Feeds arbitrary bytes to the drawing reader. Whatever it makes of them must be
+// safe to use: the drawing is saved, painted and read again, and a drawing that
+// loaded must save, load and save again to the same bytes.
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "CAD.h"
+#include "Services.h"
+#include "Streams.h"
+
+namespace {
+
+TMyCAD* GCAD = nullptr;
+
+// Record classes that have no implementation yet still get read, as plain shapes
+// reporting their class name, so that every record the file names is exercised.
+template <int Index>
+class TPlainShape : public TMyShape {
+ public:
+  using TMyShape::TMyShape;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfo::Derive<TPlainShape>(ShapeClassNames()[Index], TMyShape::StaticClassInfo());
+    return info;
+  }
+};
+
+template <int Index>
+std::unique_ptr<TMyShape> MakePlain(TMyCAD* cad) {
+  return std::make_unique<TPlainShape<Index>>(cad);
+}
+
+template <int... I>
+void RegisterMissing(std::integer_sequence<int, I...>) {
+  TMyCAD probe(nullptr);
+  (void)std::initializer_list<int>{
+      (probe.CreateShapeByClassName(ShapeClassNames()[I]) ? 0
+                                                          : (RegisterShapeClass(ShapeClassNames()[I], MakePlain<I>), 0))...};
+}
+
+}  // namespace
+
+// Painting loads the font configuration, which keeps its one-time allocations for
+// the whole process; the test programs ignore the same.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(*argc, *argv);
+  // Message boxes are recorded, never shown.
+  static TMessageRecorder messages;
+  RegisterMissing(std::make_integer_sequence<int, 17>());
+  GCAD = new TMyCAD(nullptr);
+  GCAD->SetBounds(0, 0, 64, 48);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMyCAD& cad = *GCAD;
+  TBytesStream input(data, int64_t(size));
+  const bool loaded = cad.LoadFromStream(input);
+  if (cad.Loading) std::abort();
+
+  // Keep painting cheap: the stored size may be large.
+  cad.SetBounds(0, 0, 64, 48);
+  cad.Repaint();
+
+  TMemoryStream first;
+  if (!cad.SaveToStream(first)) std::abort();
+  if (!loaded) return 0;
+
+  // A drawing that loaded is a drawing like any other: what it saves reads back
+  // to the same bytes.
+  if (!cad.LoadFromStream(first)) std::abort();
+  cad.SetBounds(0, 0, 64, 48);
+  TMemoryStream second;
+  if (!cad.SaveToStream(second)) std::abort();
+  if (second.Bytes() != first.Bytes()) std::abort();
+  return 0;
+}
