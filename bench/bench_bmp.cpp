@@ -5,13 +5,10 @@
 #include <QByteArray>
 #include <QImage>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
+#include <cstdint>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "Streams.h"
@@ -99,33 +96,11 @@ BENCHMARK(BM_QImageLoadBmp24);
 BENCHMARK(BM_BitmapSave24);
 BENCHMARK(BM_QImageSaveBmp24);
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
-void PrintRatio(const RatioReporter& rep, const char* ours, const char* ref) {
-  const auto a = rep.Times.find(ours), b = rep.Times.find(ref);
-  if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
-  std::printf("ratio %s / %s = %.2f\n", ours, ref, a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "BM_DecodeBmp24", "BM_QImageLoadBmp24");
-  PrintRatio(rep, "BM_BitmapLoad24", "BM_QImageLoadBmp24");
-  PrintRatio(rep, "BM_BitmapSave24", "BM_QImageSaveBmp24");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_DecodeBmp24", "BM_QImageLoadBmp24"},
+                               {"BM_BitmapLoad24", "BM_QImageLoadBmp24"},
+                               {"BM_BitmapSave24", "BM_QImageSaveBmp24"}});
 }

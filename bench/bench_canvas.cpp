@@ -7,14 +7,10 @@
 #include <QPainter>
 #include <QPoint>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "Canvas.h"
 
 namespace {
@@ -142,35 +138,13 @@ BENCHMARK(BM_QPainterXorRubberBands);
 BENCHMARK(BM_CanvasPolylines);
 BENCHMARK(BM_QPainterPolylines);
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
-void PrintRatio(const RatioReporter& rep, const char* ours, const char* ref) {
-  const auto a = rep.Times.find(ours), b = rep.Times.find(ref);
-  if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
-  std::printf("ratio %s / %s = %.2f\n", ours, ref, a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "BM_CanvasRectangles", "BM_QPainterRectangles");
-  PrintRatio(rep, "BM_CanvasXorRubberBands", "BM_QPainterXorRubberBands");
-  PrintRatio(rep, "BM_CanvasPolylines", "BM_QPainterPolylines");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_CanvasRectangles", "BM_QPainterRectangles"},
+                               {"BM_CanvasXorRubberBands", "BM_QPainterXorRubberBands"},
+                               {"BM_CanvasPolylines", "BM_QPainterPolylines"}});
 }

@@ -5,13 +5,9 @@
 #include <QPolygonF>
 #include <QTransform>
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <string>
 
+#include "BenchCommon.h"
 #include "Geometry.h"
 
 namespace {
@@ -78,32 +74,10 @@ BENCHMARK(BM_QTransformRotate);
 BENCHMARK(BM_MyPointsBounds);
 BENCHMARK(BM_QPolygonBoundingRect);
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
-void PrintRatio(const RatioReporter& rep, const char* ours, const char* ref) {
-  const auto a = rep.Times.find(ours), b = rep.Times.find(ref);
-  if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
-  std::printf("ratio %s / %s = %.2f\n", ours, ref, a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "BM_RotateMyPoint", "BM_QTransformRotate");
-  PrintRatio(rep, "BM_MyPointsBounds", "BM_QPolygonBoundingRect");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_RotateMyPoint", "BM_QTransformRotate"},
+                               {"BM_MyPointsBounds", "BM_QPolygonBoundingRect"}});
 }

@@ -4,14 +4,11 @@
 // the z-order down; the closing line prints our time divided by the loop's.
 #include <QApplication>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "CAD.h"
 #include "Rectangle.h"
 
@@ -82,43 +79,21 @@ void BM_PlainLoopPick(benchmark::State& state) {
 BENCHMARK(BM_FindShapeToPick);
 BENCHMARK(BM_PlainLoopPick);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
-void PrintRatio(const RatioReporter& rep, const char* ours, const char* ref) {
-  const auto a = rep.Times.find(ours), b = rep.Times.find(ref);
-  if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
-  std::printf("ratio %s / %s = %.4f\n", ours, ref, a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Both searches must pick the same shapes, or the comparison means nothing.
-  {
+  const auto sameShapes = [] {
     TMyCAD& cad = Drawing();
     for (const TPoint& p : Queries()) {
       if (cad.FindShapeToPick(cad.Canvas(), p) != PlainLoopPick(cad, cad.Canvas(), p)) {
         std::fprintf(stderr, "the searches disagree at %d,%d\n", p.X, p.Y);
-        return 1;
+        return false;
       }
     }
-  }
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "BM_FindShapeToPick", "BM_PlainLoopPick");
-  benchmark::Shutdown();
-  return 0;
+    return true;
+  };
+  return bench::RunWithRatios(argc, argv, {{"BM_FindShapeToPick", "BM_PlainLoopPick", 4}}, sameShapes);
 }

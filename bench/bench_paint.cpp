@@ -1,18 +1,14 @@
 // Painting a drawing of 10,000 small closed shapes through the control's pipeline
 // (off-screen render of the whole control, culling, fill and outline per shape)
 // against Qt drawing the same polygons straight onto an image.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "CAD.h"
 
 namespace {
@@ -95,28 +91,10 @@ void BM_QPainterReference(benchmark::State& state) {
 BENCHMARK(BM_PaintShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterReference)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  const auto a = rep.Times.find("BM_PaintShapes"), b = rep.Times.find("BM_QPainterReference");
-  if (a != rep.Times.end() && b != rep.Times.end() && b->second > 0)
-    std::printf("ratio BM_PaintShapes / BM_QPainterReference = %.2f\n", a->second / b->second);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, {{"BM_PaintShapes", "BM_QPainterReference"}});
 }

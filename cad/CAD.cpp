@@ -463,6 +463,9 @@ const TClassInfo& TMyCAD::StaticClassInfo() {
           .Event("OnDeleteLayer", &TMyCAD::OnDeleteLayer, layerOp)
           .Event("OnMouseEnterShape", &TMyCAD::OnMouseEnterShape, enterLeave)
           .Event("OnMouseLeaveShape", &TMyCAD::OnMouseLeaveShape, enterLeave)
+          // Entering and leaving the control itself; the base control fires them.
+          .Event("OnMouseEnter", Get(&TMyCAD::OnMouseEnter), Set(&TMyCAD::OnMouseEnter))
+          .Event("OnMouseLeave", Get(&TMyCAD::OnMouseLeave), Set(&TMyCAD::OnMouseLeave))
           .Event("OnNewLayer", &TMyCAD::OnNewLayer, layerOp)
           .Event("OnNodeAdded", &TMyCAD::OnNodeAdded, nodeAdded)
           .Event("OnNodeDeleted", &TMyCAD::OnNodeDeleted, nodeDeleted)

@@ -3,6 +3,7 @@
 // classes replace them (delete the body here then); until then a tool that needs
 // them creates or edits nothing of that kind.
 #include "CAD.h"
+#include "Line.h"
 
 void TMyCAD::AttachLinkLineEnd(TMyShape* Line, bool AtStart, TPoint P) {}
 
@@ -22,6 +23,8 @@ void TMyCAD::JoinLinkedLines(TMyShape* Line) {}
 
 bool TMyCAD::FindSegmentAt(TMyShape* Shape, int& Index, TPoint P) {
   Index = -1;
+  // Polylines and polygons insert in front of the second point of the segment hit.
+  if (auto* line = dynamic_cast<TMyLine*>(Shape)) return line->FindSegmentAt(Index, P);
   return false;
 }
 

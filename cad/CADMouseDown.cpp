@@ -94,7 +94,9 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!s || !HitTest(canvas, s, AnchorPoint)) continue;
     if (Shift.Contains(ssShift)) {
       DeselectShape(s);
-      RequestRepaint();
+      // Painted now, not at the next turn of the event loop: the rubber band that
+      // the following moves draw in XOR must land on the picture it will erase from.
+      Repaint();
       return;
     }
     // A smaller shape lying inside the selected one is taken instead when the
@@ -123,9 +125,9 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
   TMyShape* picked = FindShapeToPick(canvas, AnchorPoint);
   if (!picked) {
-    // Empty space: the following moves draw a rubber band.
+    // Empty space: the following moves draw a rubber band (on a fresh picture).
     ClearSelection();
-    RequestRepaint();
+    Repaint();
     return;
   }
   ActiveShape = picked;
@@ -133,7 +135,7 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Shift.Contains(ssShift)) {
     SelectShape(picked);
     if (OnShapeSelected) OnShapeSelected(nullptr, picked);
-    RequestRepaint();
+    Repaint();
     return;
   }
   TMyShape* previous = Selection.empty() ? nullptr : Selection.front();
@@ -146,9 +148,8 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (OnShapeSelected) OnShapeSelected(previous, picked);
     if (picked->OnClick) picked->OnClick(this);
   }
-  if (junction)
-    RequestRepaint();
-  else
-    Repaint();
+  // Even a junction's picture is brought up to date now: the drag outlines that
+  // follow are XOR drawn and would not survive a paint between two moves.
+  Repaint();
   if (InteractionMode != imBrowse) InteractionMode = imMove;
 }

@@ -145,21 +145,16 @@ void TMyShape::SetMultiInfo(const TStrings* Value) {
   RepaintHost();
 }
 
-void TMyShape::SetColorBegin(TColor Value) {
-  if (Value == FColorBegin) return;
-  FColorBegin = Value;
+void TMyShape::SetGradientColor(TColor& Field, TColor Value) {
+  if (Value == Field) return;
+  Field = Value;
   UpdateGradient();
   StyleChanged(this);
   RepaintHost();
 }
 
-void TMyShape::SetColorEnd(TColor Value) {
-  if (Value == FColorEnd) return;
-  FColorEnd = Value;
-  UpdateGradient();
-  StyleChanged(this);
-  RepaintHost();
-}
+void TMyShape::SetColorBegin(TColor Value) { SetGradientColor(FColorBegin, Value); }
+void TMyShape::SetColorEnd(TColor Value) { SetGradientColor(FColorEnd, Value); }
 
 void TMyShape::SetGradientStyle(TGradientStyle Value) {
   if (Value == FGradientStyle) return;
@@ -191,31 +186,30 @@ void TMyShape::SetLocked(bool Value) {
   }
 }
 
-void TMyShape::StyleChanged(TObject* Sender) {
+template <class F>
+void TMyShape::ForEachMember(F Apply) {
   if (!FCAD || FCAD->Loading) return;
   TReentryGuard guard(FPropagating);
   if (!guard.Entered()) return;
   for (uint32_t index : Children) {
     TMyShape* member = FCAD->GetShapeByIndex(static_cast<int>(index));
-    if (!member || member == this) continue;
-    member->FPen->Assign(*FPen);
-    member->CopyBrush(*FBrush);
-    member->FFont->Assign(*FFont);
-    member->SetColorBegin(FColorBegin);
-    member->SetColorEnd(FColorEnd);
-    member->SetGradientStyle(FGradientStyle);
+    if (member && member != this) Apply(*member);
   }
 }
 
+void TMyShape::StyleChanged(TObject* Sender) {
+  ForEachMember([this](TMyShape& member) {
+    member.FPen->Assign(*FPen);
+    member.CopyBrush(*FBrush);
+    member.FFont->Assign(*FFont);
+    member.SetColorBegin(FColorBegin);
+    member.SetColorEnd(FColorEnd);
+    member.SetGradientStyle(FGradientStyle);
+  });
+}
+
 void TMyShape::FontChanged(TObject* Sender) {
-  if (!FCAD || FCAD->Loading) return;
-  TReentryGuard guard(FPropagating);
-  if (!guard.Entered()) return;
-  for (uint32_t index : Children) {
-    TMyShape* member = FCAD->GetShapeByIndex(static_cast<int>(index));
-    if (!member || member == this) continue;
-    member->FFont->Assign(*FFont);
-  }
+  ForEachMember([this](TMyShape& member) { member.FFont->Assign(*FFont); });
 }
 
 void TMyShape::UpdateGradient() {

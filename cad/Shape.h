@@ -272,6 +272,13 @@ class TMyShape : public TComponent {
   void CopyBrush(const TBrush& Source);
 
  private:
+  // Sets ColorBegin or ColorEnd: the gradient is rebuilt before the change is announced.
+  void SetGradientColor(TColor& Field, TColor Value);
+  // Hands a style change on to the group's members, once: a member handing it back
+  // to this shape while it is busy is ignored. Nothing is handed on while loading.
+  template <class F>
+  void ForEachMember(F Apply);
+
   // Storage in declaration order of the published properties.
   float FAngle = 0;
   std::unique_ptr<TBrush> FBrush;

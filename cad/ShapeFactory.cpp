@@ -8,8 +8,13 @@
 #include <utility>
 
 #include "CAD.h"
+#include "Ellipse.h"
 #include "Group.h"
+#include "Image.h"
+#include "Line.h"
+#include "PolyLine.h"
 #include "Rectangle.h"
+#include "RuleLine.h"
 #include "TextShape.h"
 
 namespace {
@@ -30,15 +35,15 @@ std::array<TShapeClassEntry, 17>& ShapeClassTable() {
       {"TMyRectangle", MakeShape<TMyRectangle>},
       {"TMyLinkPoint", nullptr},
       {"TMyLineLinkLine", nullptr},
-      {"TMyEllipse", nullptr},
-      {"TMyLine", nullptr},
-      {"TMyFreeLine", nullptr},
-      {"TMyRuleLine", nullptr},
-      {"TMyPolyLine", nullptr},
-      {"TMyPolygon", nullptr},
+      {"TMyEllipse", MakeShape<TMyEllipse>},
+      {"TMyLine", MakeShape<TMyLine>},
+      {"TMyFreeLine", MakeShape<TMyFreeLine>},
+      {"TMyRuleLine", MakeShape<TMyRuleLine>},
+      {"TMyPolyLine", MakeShape<TMyPolyLine>},
+      {"TMyPolygon", MakeShape<TMyPolygon>},
       {"TMyPolyBezier", nullptr},
       {"TMyText", MakeShape<TMyText>},
-      {"TMyImage", nullptr},
+      {"TMyImage", MakeShape<TMyImage>},
       {"TMyElliArc", nullptr},
       {"TMyLinkLine", nullptr},
       {"TMyCombine", MakeShape<TMyCombine>},

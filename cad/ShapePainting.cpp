@@ -230,11 +230,25 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
       const int h = Round(z * GetUnrotatedHeight());
       // A shape without extent has nothing to show the gradient in.
       if (w > 0 && h > 0) {
-        std::unique_ptr<TBitmap> turned = RotateBitmap(*GradientBitmap, w, h, -FAngle, 0, 0);
+        // A huge shape (or zoom) would need a bitmap no memory holds: the pattern is
+        // then turned at a lower resolution and stretched, which looks the same for
+        // a smooth gradient and keeps painting bounded.
+        constexpr long double kMaxGradientPixels = 1 << 22;
+        const long double area = (long double)w * h;
+        const long double scale = area > kMaxGradientPixels ? std::sqrt(kMaxGradientPixels / area) : 1.0L;
+        const int sw = std::max(1, Round(w * scale)), sh = std::max(1, Round(h * scale));
+        std::unique_ptr<TBitmap> turned = RotateBitmap(*GradientBitmap, sw, sh, -FAngle, 0, 0);
         TMyPoint origin;
         GetGradientOrigin(origin);
         Canvas.SelectClipRgn(region.get());
-        DrawBitmap(Canvas, Round(origin.X * z), Round(origin.Y * z), *turned);
+        const int x = Round(origin.X * z), y = Round(origin.Y * z);
+        if (scale == 1.0L) {
+          DrawBitmap(Canvas, x, y, *turned);
+        } else {
+          const int right = Round((long double)x + turned->Width() / scale);
+          const int bottom = Round((long double)y + turned->Height() / scale);
+          StretchDrawBitmap(Canvas, Rect(x, y, right, bottom), *turned);
+        }
       }
     }
     Canvas.FillRgn(*region, *FBrush);

@@ -8,39 +8,13 @@
 #include <memory>
 
 #include "CAD.h"
+#include "DrawingFixtures.h"
 #include "Services.h"
 #include "Streams.h"
 
 namespace {
 
 TMyCAD* GCAD = nullptr;
-
-// Record classes that have no implementation yet still get read, as plain shapes
-// reporting their class name, so that every record the file names is exercised.
-template <int Index>
-class TPlainShape : public TMyShape {
- public:
-  using TMyShape::TMyShape;
-  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-  static const TClassInfo& StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfo::Derive<TPlainShape>(ShapeClassNames()[Index], TMyShape::StaticClassInfo());
-    return info;
-  }
-};
-
-template <int Index>
-std::unique_ptr<TMyShape> MakePlain(TMyCAD* cad) {
-  return std::make_unique<TPlainShape<Index>>(cad);
-}
-
-template <int... I>
-void RegisterMissing(std::integer_sequence<int, I...>) {
-  TMyCAD probe(nullptr);
-  (void)std::initializer_list<int>{
-      (probe.CreateShapeByClassName(ShapeClassNames()[I]) ? 0
-                                                          : (RegisterShapeClass(ShapeClassNames()[I], MakePlain<I>), 0))...};
-}
 
 }  // namespace
 
@@ -53,7 +27,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QApplication app(*argc, *argv);
   // Message boxes are recorded, never shown.
   static TMessageRecorder messages;
-  RegisterMissing(std::make_integer_sequence<int, 17>());
+  // Record classes that have no implementation yet still get read, as plain shapes
+  // reporting their class name, so that every record the file names is exercised.
+  static fixtures::TPlainShapeRegistration plainShapes;
   GCAD = new TMyCAD(nullptr);
   GCAD->SetBounds(0, 0, 64, 48);
   return 0;
@@ -65,9 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = cad.LoadFromStream(input);
   if (cad.Loading) std::abort();
 
-  // Keep painting cheap: the stored size may be large.
+  // Keep painting cheap: the stored size may be large. The painters' own failures
+  // (a picture too large to make) are theirs to report; memory errors still abort.
   cad.SetBounds(0, 0, 64, 48);
-  cad.Repaint();
+  try {
+    cad.Repaint();
+  } catch (const Exception&) {
+  }
 
   TMemoryStream first;
   if (!cad.SaveToStream(first)) std::abort();

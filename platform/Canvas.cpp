@@ -1246,14 +1246,33 @@ bool TCanvas::CloseFigure() {
   return true;
 }
 
-bool TCanvas::StrokePath() {
+bool TCanvas::TakeClosedPath(QPainterPath& device) {
   if (FPathState != TPathState::Closed) return false;
-  QPainterPath device = PathAsQt();
+  device = PathAsQt();
   FPath.clear();
   FPathState = TPathState::None;
-  if (!Begin()) return true;
+  return true;
+}
+
+bool TCanvas::BeginPathDrawing() {
+  if (!Begin()) return false;
   SyncBackground();
-  if (!ApplyRop2()) return true;
+  return ApplyRop2();
+}
+
+void TCanvas::FillDevicePath(const QPainterPath& device) {
+  QBrush brush = CurrentBrush();
+  if (brush.style() == Qt::NoBrush) return;
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  brush.setTransform(QTransform());
+  FPainter.fillPath(device, brush);
+}
+
+bool TCanvas::StrokePath() {
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return true;
   UseClip();
@@ -1267,41 +1286,21 @@ bool TCanvas::StrokePath() {
 }
 
 bool TCanvas::FillPath() {
-  if (FPathState != TPathState::Closed) return false;
-  QPainterPath device = PathAsQt();
-  FPath.clear();
-  FPathState = TPathState::None;
-  if (!Begin()) return true;
-  SyncBackground();
-  if (!ApplyRop2()) return true;
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
   UseClip();
-  QBrush brush = CurrentBrush();
-  if (brush.style() != Qt::NoBrush) {
-    FPainter.setTransform(QTransform());
-    FTransformSet = false;
-    brush.setTransform(QTransform());
-    FPainter.fillPath(device, brush);
-  }
+  FillDevicePath(device);
   EndOfCall();
   return true;
 }
 
 bool TCanvas::StrokeAndFillPath() {
-  if (FPathState != TPathState::Closed) return false;
-  QPainterPath device = PathAsQt();
-  FPath.clear();
-  FPathState = TPathState::None;
-  if (!Begin()) return true;
-  SyncBackground();
-  if (!ApplyRop2()) return true;
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
   UseClip();
-  QBrush brush = CurrentBrush();
-  if (brush.style() != Qt::NoBrush) {
-    FPainter.setTransform(QTransform());
-    FTransformSet = false;
-    brush.setTransform(QTransform());
-    FPainter.fillPath(device, brush);
-  }
+  FillDevicePath(device);
   const TStroke& stroke = CurrentStroke();
   if (!stroke.None) {
     // Stroking closes the figures that the fill closed.
@@ -1400,10 +1399,8 @@ int TCanvas::GetPath(TPoint* points, uint8_t* types, int count) {
 }
 
 std::unique_ptr<TRegion> TCanvas::PathToRegion() {
-  if (FPathState != TPathState::Closed) return nullptr;
-  QPainterPath device = PathAsQt();
-  FPath.clear();
-  FPathState = TPathState::None;
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return nullptr;
   QPainterPath logical = DeviceTransform().inverted().map(device);
   logical.setFillRule(device.fillRule());
   return std::make_unique<TRegion>(logical);

@@ -284,6 +284,11 @@ class TCanvas : public TPersistent {
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
   QPainterPath PathAsQt() const;
+  // The closed path in device units, emptied from the canvas: every path operation
+  // consumes it, whether it draws or not. False when no path is closed.
+  bool TakeClosedPath(QPainterPath& device);
+  bool BeginPathDrawing();  // false: nothing to draw on, or pmNop
+  void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
   QFont TextFont();
   double Escapement() const;
   QPainterPath TextOutline(const QFont& font, int x, int y, const std::string& text, QRectF* cell);

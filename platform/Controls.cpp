@@ -533,7 +533,14 @@ bool TControl::event(QEvent* e) {
     WatchParent(parentWidget());
     ApplyToolTip();
   }
-  return QWidget::event(e);
+  // An exception must not unwind through Qt's event dispatch: like the desktop
+  // platform's default handler, show it and let the program go on.
+  try {
+    return QWidget::event(e);
+  } catch (const std::exception& ex) {
+    if (Application) Application->HandleException(ex);
+    return true;
+  }
 }
 
 bool TControl::eventFilter(QObject* watched, QEvent* e) {

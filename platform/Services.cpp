@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,21 @@ std::string FromQ(const QString& s) {
   const QByteArray b = s.toUtf8();
   return std::string(b.constData(), size_t(b.size()));
 }
+
+// Where one replaceable service is found: the one installed (a test stub), else the
+// Qt implementation, made on first use so that nothing touches Qt before it is asked.
+template <class TService, class TQtService>
+class TServiceSlot {
+ public:
+  TService& Get() {
+    static TQtService qt;
+    return FInstalled ? *FInstalled : qt;
+  }
+  TService* Install(TService* service) { return std::exchange(FInstalled, service); }
+
+ private:
+  TService* FInstalled = nullptr;
+};
 
 void Note(const char* what, const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "[non-interactive %s] %s: %s\n", what, caption.c_str(), text.c_str());
@@ -153,7 +169,7 @@ class TQtMessageService : public TMessageService {
   }
 };
 
-TMessageService* gMessageService = nullptr;
+TServiceSlot<TMessageService, TQtMessageService> gMessageService;
 
 // ------------------------------------------------------------ modal dialogs
 
@@ -194,7 +210,7 @@ class TQtFileDialogService : public TFileDialogService {
   }
 };
 
-TFileDialogService* gFileDialogService = nullptr;
+TServiceSlot<TFileDialogService, TQtFileDialogService> gFileDialogService;
 
 // ------------------------------------------------------------ clipboard
 
@@ -222,7 +238,7 @@ class TQtClipboardService : public TClipboardService {
   static QClipboard* Clipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
 };
 
-TClipboardService* gClipboardService = nullptr;
+TServiceSlot<TClipboardService, TQtClipboardService> gClipboardService;
 
 TApplication gApplication;
 TScreen gScreen;
@@ -264,16 +280,8 @@ TModalResult EscapeResultOf(TMsgDlgButtons buttons) {
   return mrCancel;
 }
 
-TMessageService& MessageService() {
-  static TQtMessageService qt;
-  return gMessageService ? *gMessageService : qt;
-}
-
-TMessageService* SetMessageService(TMessageService* service) {
-  TMessageService* previous = gMessageService;
-  gMessageService = service;
-  return previous;
-}
+TMessageService& MessageService() { return gMessageService.Get(); }
+TMessageService* SetMessageService(TMessageService* service) { return gMessageService.Install(service); }
 
 int MessageBox(const std::string& text, const std::string& caption, int flags) {
   return MessageService().MessageBox(text, caption, flags);
@@ -379,16 +387,8 @@ TModalScript::~TModalScript() { SetModalHandler(std::move(FPrevious)); }
 
 // ---------------------------------------------------------------- file dialogs
 
-TFileDialogService& FileDialogService() {
-  static TQtFileDialogService qt;
-  return gFileDialogService ? *gFileDialogService : qt;
-}
-
-TFileDialogService* SetFileDialogService(TFileDialogService* service) {
-  TFileDialogService* previous = gFileDialogService;
-  gFileDialogService = service;
-  return previous;
-}
+TFileDialogService& FileDialogService() { return gFileDialogService.Get(); }
+TFileDialogService* SetFileDialogService(TFileDialogService* service) { return gFileDialogService.Install(service); }
 
 bool PromptForOpenFile(TFileDialogOptions& options) { return FileDialogService().OpenFileName(options); }
 bool PromptForSaveFile(TFileDialogOptions& options) { return FileDialogService().SaveFileName(options); }
@@ -435,16 +435,8 @@ bool TFileDialogScript::Answer(bool save, TFileDialogOptions& options) {
 
 // ---------------------------------------------------------------- clipboard
 
-TClipboardService& ClipboardService() {
-  static TQtClipboardService qt;
-  return gClipboardService ? *gClipboardService : qt;
-}
-
-TClipboardService* SetClipboardService(TClipboardService* service) {
-  TClipboardService* previous = gClipboardService;
-  gClipboardService = service;
-  return previous;
-}
+TClipboardService& ClipboardService() { return gClipboardService.Get(); }
+TClipboardService* SetClipboardService(TClipboardService* service) { return gClipboardService.Install(service); }
 
 void SetClipboardImage(const QImage& image) { ClipboardService().SetImage(image); }
 void SetClipboardText(const std::string& text) { ClipboardService().SetText(text); }

@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 
 TForm1* Form1 = nullptr;
 
@@ -13,6 +15,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Form1");
   resize(696, 480);
   setFont(QFont("Arial"));
+  // The window has the button-face colour that the label paints behind its text,
+  // so the read-out does not sit on a strip of another grey.
+  const TColor face = ColorToRGB(clBtnFace);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+  setPalette(pal);
+  setAutoFillBackground(true);
 
   MyCAD1 = new TMyCAD();
   MyCAD1->setParent(this);

@@ -3,25 +3,16 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "CAD.h"
+#include "CadHost.h"
 #include "Services.h"
 
 namespace {
-
-// A control that counts its repaint requests.
-class TCountingCAD : public TMyCAD {
- public:
-  using TMyCAD::TMyCAD;
-  void Invalidate() override {
-    ++Repaints;
-    TMyCAD::Invalidate();
-  }
-  int Repaints = 0;
-};
 
 struct TLayerEvent {
   int Id;
@@ -32,10 +23,9 @@ struct TLayerEvent {
 
 class LayersTest : public ::testing::Test {
  protected:
-  LayersTest() : FPpi(Screen->PixelsPerInch()) {
-    Screen->SetPixelsPerInch(96);
-    cad = std::make_unique<TCountingCAD>(nullptr);
-    cad->SetBounds(0, 0, 400, 300);
+  LayersTest()
+      : host([] { return std::make_unique<TCountingCAD>(nullptr); }),
+        cad(static_cast<TCountingCAD*>(&host.CAD())) {
     cad->OnNewLayer = [this](int id, const std::string& name, bool visible) {
       added.push_back({id, name, visible});
     };
@@ -45,30 +35,15 @@ class LayersTest : public ::testing::Test {
     cad->OnShapeDeleted = [this](TMyShape* s) { deletedShapes.push_back(s->Number); };
     cad->Repaints = 0;
   }
-  ~LayersTest() override {
-    cad.reset();
-    Screen->SetPixelsPerInch(FPpi);
-  }
+  // The control goes before the lists its event handlers write to.
+  ~LayersTest() override { host.DestroyCAD(); }
 
-  // A plain shape on the given layer (the current one when omitted), numbered and
-  // placed the way the control's own callers do it.
-  TMyShape* Add(std::initializer_list<TMyPoint> points, int layer = -2) {
-    auto s = std::make_unique<TMyShape>(cad.get());
-    s->Points.assign(points.begin(), points.end());
-    s->GetBoundsPoint(4, s->Centre);
-    s->ListIndex = cad->GetShapeCount();
-    s->Number = cad->NextShapeNumber;
-    s->SetName("Shape" + std::to_string(s->Number));
-    if (layer != -2) s->LayerId = layer;
-    TMyShape* raw = s.get();
-    if (!cad->AddShape(s, layer != -2)) return nullptr;
-    return raw;
+  // A plain shape on the given layer (the current one when omitted).
+  TMyShape* Add(std::initializer_list<TMyPoint> points, std::optional<int> layer = std::nullopt) {
+    return host.AddShape(points, nullptr, layer);
   }
   static void Group(TMyShape* group, std::initializer_list<TMyShape*> members) {
-    for (TMyShape* m : members) {
-      group->Children.push_back(static_cast<uint32_t>(m->ListIndex));
-      m->ParentIndex = group->ListIndex;
-    }
+    TCadHost::MakeGroup(group, members);
   }
   std::vector<int> LayerIds() const {
     std::vector<int> ids;
@@ -76,13 +51,11 @@ class LayersTest : public ::testing::Test {
     return ids;
   }
 
-  TMessageRecorder messages;
-  std::unique_ptr<TCountingCAD> cad;
+  TCadHost host;
+  TCountingCAD* cad;
+  TMessageRecorder& messages = host.Messages();
   std::vector<TLayerEvent> added, deleted;
   std::vector<int> deletedShapes;
-
- private:
-  int FPpi;
 };
 
 // ---- adding ----

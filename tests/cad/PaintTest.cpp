@@ -331,3 +331,22 @@ TEST_F(TPaint, ARepaintKeepsTheHoverMarkItRecords) {
   s->HighlightLinkPointAt(TMyPoint{300, 300});
   EXPECT_EQ(cad.FrontImage(), clean);     // and the removal leaves no ghost
 }
+
+// ---- shapes far beyond any bitmap ----
+
+TEST_F(TPaint, GradientShapesOfAnySizePaintWithoutRunningOutOfMemory) {
+  // Fuzzing found a gradient box so large that its turned pattern needed more
+  // memory than any machine has; painting it ended the program.
+  NoGrid();
+  TOutlineShape* huge = Add({{-2e6f, -2e6f}, {2e6f, -2e6f}, {2e6f, 2e6f}, {-2e6f, 2e6f}});
+  huge->SetColorBegin(clRed);
+  huge->SetColorEnd(clBlue);
+  huge->SetGradientStyle(gsLinearH);
+  huge->Brush()->SetStyle(bsClear);  // the brush would cover the gradient
+  QImage image;
+  ASSERT_NO_THROW(image = RenderControl(cad));
+  // The visible window lies in the middle of the ramp: neither end colour, but filled.
+  const TColor middle = PixelOf(image, 200, 150);
+  EXPECT_NE(middle, clWhite);
+  EXPECT_TRUE(host.Messages().Calls.empty());
+}

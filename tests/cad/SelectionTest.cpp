@@ -2,24 +2,15 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CAD.h"
+#include "CadHost.h"
 #include "Services.h"
 
 namespace {
-
-// A control that counts its repaint requests.
-class TCountingCAD : public TMyCAD {
- public:
-  using TMyCAD::TMyCAD;
-  void Invalidate() override {
-    ++Repaints;
-    TMyCAD::Invalidate();
-  }
-  int Repaints = 0;
-};
 
 // Hit anywhere in the screen box of its points; counts how often it is asked.
 class TBoxShape : public TMyShape {
@@ -60,48 +51,29 @@ class TJunctionStub : public TBoxShape {
 
 class SelectionTest : public ::testing::Test {
  protected:
-  SelectionTest() : FPpi(Screen->PixelsPerInch()) {
-    Screen->SetPixelsPerInch(96);
-    cad = std::make_unique<TCountingCAD>(nullptr);
-    cad->SetBounds(0, 0, 400, 300);
+  SelectionTest()
+      : host([] { return std::make_unique<TCountingCAD>(nullptr); }),
+        cad(static_cast<TCountingCAD*>(&host.CAD())) {
     cad->OnShapeSelected = [this](TMyShape* last, TMyShape* now) { selected.push_back({last, now}); };
     cad->Repaints = 0;
   }
-  ~SelectionTest() override {
-    cad.reset();
-    Screen->SetPixelsPerInch(FPpi);
-  }
+  // The control goes before the list its event handler writes to.
+  ~SelectionTest() override { host.DestroyCAD(); }
 
   // A shape of class T with these points (logical units) on the given layer (the
-  // current one when omitted), numbered and placed as the control's callers do.
+  // current one when omitted).
   template <class T = TBoxShape>
-  T* Add(std::initializer_list<TMyPoint> points, int layer = -2) {
-    auto s = std::make_unique<T>(cad.get());
-    T* raw = s.get();
-    s->Points.assign(points.begin(), points.end());
-    s->GetBoundsPoint(4, s->Centre);
-    s->ListIndex = cad->GetShapeCount();
-    s->Number = cad->NextShapeNumber;
-    s->SetName("Shape" + std::to_string(s->Number));
-    if (layer != -2) s->LayerId = layer;
-    std::unique_ptr<TMyShape> base = std::move(s);
-    if (!cad->AddShape(base, layer != -2)) return nullptr;
-    return raw;
+  T* Add(std::initializer_list<TMyPoint> points, std::optional<int> layer = std::nullopt) {
+    return host.AddShapeOf<T>(points, layer);
   }
   static void Group(TMyShape* group, std::initializer_list<TMyShape*> members) {
-    for (TMyShape* m : members) {
-      group->Children.push_back(static_cast<uint32_t>(m->ListIndex));
-      m->ParentIndex = group->ListIndex;
-    }
+    TCadHost::MakeGroup(group, members);
   }
   TCanvas& Canvas() { return cad->Canvas(); }
 
-  TMessageRecorder messages;
-  std::unique_ptr<TCountingCAD> cad;
+  TCadHost host;
+  TCountingCAD* cad;
   std::vector<std::pair<TMyShape*, TMyShape*>> selected;
-
- private:
-  int FPpi;
 };
 
 // ---- the selection list ----
@@ -416,7 +388,7 @@ TEST_F(SelectionTest, RubberBandSelectsPickableShapesWhollyInside) {
 class LinkPointSearch : public SelectionTest {
  protected:
   // A shape with one link point at (x, y), logical units.
-  TMyShape* WithLinkPoint(float x, float y, int layer = -2) {
+  TMyShape* WithLinkPoint(float x, float y, std::optional<int> layer = std::nullopt) {
     TMyShape* s = Add({{x - 10, y - 10}, {x + 10, y + 10}}, layer);
     s->LinkPoints = {{x + 50, y + 50}, {x, y}};  // the second one is the one under test
     return s;

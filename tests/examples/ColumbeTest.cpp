@@ -55,6 +55,35 @@ TEST_F(Columbe, ControlStartsSelectingWithTheStoredSettings) {
   EXPECT_EQ(cad.GridOperation()->GridWidth(), 20);
   EXPECT_EQ(cad.ColorOfHot(), clGray);
   EXPECT_EQ(cad.TheUNIT(), mm);
+  // The rest of what the window stores, whether or not it equals the control's default.
+  EXPECT_EQ(cad.ArcMode(), amCircle);
+  EXPECT_EQ(cad.ArrowAngle(), 10);
+  EXPECT_EQ(cad.ArrowLength(), 30);
+  EXPECT_EQ(cad.ArrowOffset(), 0);
+  EXPECT_EQ(cad.ArrowStyle(), ANone);
+  EXPECT_EQ(cad.BkBitmapMode(), Center);
+  EXPECT_EQ(cad.ColorOfBackGround(), clWhite);
+  EXPECT_EQ(cad.DragMode(), dgBoth);
+  EXPECT_TRUE(cad.DragTrace());
+  EXPECT_EQ(cad.GridOperation()->GridColor(), clSilver);
+  EXPECT_EQ(cad.GridOperation()->GridHeight(), 20);
+  EXPECT_EQ(cad.GridOperation()->GridPenSize(), 1);
+  EXPECT_EQ(cad.GridOperation()->GridType(), gLine);
+  EXPECT_TRUE(cad.LinklineAroundShape());
+  EXPECT_FALSE(cad.LockBound());
+  EXPECT_TRUE(cad.MouseEffect());
+  EXPECT_TRUE(cad.OperateAllLayer());
+  EXPECT_EQ(cad.PageFootAlignment(), taRightJustify);
+  EXPECT_EQ(cad.PageOrientation(), poPortrait);
+  EXPECT_EQ(cad.PenStyleJoinType(), psjtROUND);
+  EXPECT_EQ(cad.PenStyleEndCapType(), psectROUND);
+  EXPECT_TRUE(cad.PrintABorder());
+  EXPECT_FALSE(cad.PrintBackground());
+  EXPECT_EQ(cad.Ratio(), 1.0);
+  EXPECT_TRUE(cad.ResizeEnable());
+  EXPECT_EQ(cad.RotateConstraintDegree(), 0);
+  EXPECT_TRUE(cad.RotateEnable());
+  EXPECT_EQ(cad.Zoom(), 1.0);
 }
 
 TEST_F(Columbe, LabelFollowsTheMouseInTheChosenAxisMode) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "Bitmap.h"
 #include "BmpCodec.h"
+#include "ByteWriter.h"
 #include "Streams.h"
 #include "SysUtils.h"
 
@@ -26,9 +28,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void PutLE(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 void SetLE(std::vector<uint8_t>& bytes, size_t at, uint64_t v, int size) {
   for (int i = 0; i < size; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
 }
@@ -58,45 +57,30 @@ struct TBmpSpec {
 };
 
 std::vector<uint8_t> Build(const TBmpSpec& s) {
-  std::vector<uint8_t> info;
+  ByteWriter info;
   if (s.headerSize == 12) {
-    PutLE(info, 12, 4);
-    PutLE(info, uint16_t(s.width), 2);
-    PutLE(info, uint16_t(s.height), 2);
-    PutLE(info, s.planes, 2);
-    PutLE(info, s.bitCount, 2);
+    info.U32(12).U16(uint16_t(s.width)).U16(uint16_t(s.height)).U16(s.planes).U16(s.bitCount);
   } else {
-    PutLE(info, s.headerSize, 4);
-    PutLE(info, uint32_t(s.width), 4);
-    PutLE(info, uint32_t(s.height), 4);
-    PutLE(info, s.planes, 2);
-    PutLE(info, s.bitCount, 2);
-    PutLE(info, s.compression, 4);
-    PutLE(info, s.sizeImage, 4);
-    PutLE(info, uint32_t(s.xppm), 4);
-    PutLE(info, uint32_t(s.yppm), 4);
-    PutLE(info, s.clrUsed, 4);
-    PutLE(info, 0, 4);
+    ByteWriter fields;
+    fields.U32(s.headerSize).I32(s.width).I32(s.height).U16(s.planes).U16(s.bitCount);
+    fields.U32(s.compression).U32(s.sizeImage).I32(s.xppm).I32(s.yppm).U32(s.clrUsed).U32(0);
     if (s.headerSize >= 52)
-      for (size_t i = 0; i < 4 && i < s.masks.size(); ++i) PutLE(info, s.masks[i], 4);
-    info.resize(s.headerSize, 0);
+      for (size_t i = 0; i < 4 && i < s.masks.size(); ++i) fields.U32(s.masks[i]);
+    // The header takes exactly its stated size: the fields cut short or zero-filled.
+    const size_t kept = std::min<size_t>(fields.Size(), s.headerSize);
+    info.Raw(fields.Bytes().data(), kept).Fill(s.headerSize - kept);
     if (s.headerSize == 40)
-      for (uint32_t m : s.masks) PutLE(info, m, 4);
+      for (uint32_t m : s.masks) info.U32(m);
   }
   for (TColor c : s.palette) {
-    info.push_back(uint8_t(GetBValue(c)));
-    info.push_back(uint8_t(GetGValue(c)));
-    info.push_back(uint8_t(GetRValue(c)));
-    if (s.headerSize != 12) info.push_back(0);
+    info.U8(uint8_t(GetBValue(c))).U8(uint8_t(GetGValue(c))).U8(uint8_t(GetRValue(c)));
+    if (s.headerSize != 12) info.U8(0);
   }
-  std::vector<uint8_t> file = {'B', 'M'};
-  const uint32_t off = uint32_t(14 + info.size());
-  PutLE(file, s.fileSize.value_or(uint32_t(off + s.pixels.size())), 4);
-  PutLE(file, 0, 4);
-  PutLE(file, s.offBits.value_or(off), 4);
-  file.insert(file.end(), info.begin(), info.end());
-  file.insert(file.end(), s.pixels.begin(), s.pixels.end());
-  return file;
+  const uint32_t off = uint32_t(14 + info.Size());
+  ByteWriter file;
+  file.Raw(std::string("BM")).U32(s.fileSize.value_or(uint32_t(off + s.pixels.size()))).U32(0);
+  file.U32(s.offBits.value_or(off)).Raw(info.Bytes().data(), info.Size()).Raw(s.pixels.data(), s.pixels.size());
+  return file.Bytes();
 }
 
 // Loads bytes into a bitmap through a stream, as drawing files do.
