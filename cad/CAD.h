@@ -48,6 +48,9 @@ bool RegisterShapeClass(const std::string& ClassName, TShapeCreator Creator, TSh
 // The seventeen class names in the factory's order.
 const std::vector<std::string>& ShapeClassNames();
 
+class TMyLinkLine;
+class TLibManager;
+
 class TMyCAD : public TGraphicControl {
  public:
   explicit TMyCAD(TComponent* AOwner = nullptr);
@@ -294,6 +297,27 @@ class TMyCAD : public TGraphicControl {
   // Bitmap is null when the block holds none; the caller owns it.
   bool ReadBitmapFromStream(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap);
 
+  // ---- the internal clipboard and block import (Clipboard.cpp, BlockLoad.cpp) ----
+  // Clones the selection (members after their group) and puts its picture on the
+  // system clipboard; nothing when no shape is selected.
+  void CopyToClipboard();
+  bool CutToClipboard();
+  // New shapes from the clones, shifted by (4, 4) logical units and selected.
+  void PasteFromClipboard();
+  int GetClipboardCount() const { return static_cast<int>(ClipboardShapes.size()); }
+  // Pastes the clones in place, each keeping its layer id; false when the drawing
+  // refused them (no layer).
+  bool PasteBlock();
+  // Adds the shapes of a drawing file on top of this drawing: Mode 0 onto the
+  // current layer, 1 by the file's layers, else keeping the stored layer ids.
+  bool LoadBlockFromFile(const std::string& FileName, uint8_t Mode);
+  bool ReadBlockFromStream(TStream& Stream, uint8_t Mode);
+
+  // ---- library blocks (BlockInsert.cpp) ----
+  // Inserts a library entry centred at (X, Y) screen pixels; the block's number, or
+  // -1 when nothing was inserted. Read errors of a damaged library reach the caller.
+  int AddUserDefineShape(TLibManager* Manager, const std::string& ShapeName, int X, int Y, TMyCAD* AOwner);
+
   // ---- operations that the shapes call back ----
   // Turns the shape about Centre (logical units) unless locked, then its members.
   void RotateShape(TMyShape* Shape, TMyPoint ACentre, double Angle);
@@ -374,6 +398,29 @@ class TMyCAD : public TGraphicControl {
   void DrawSelectionHandles();
   void FillBackground(TBitmap& Bitmap);
 
+  // ---- page printing and preview ----
+  // Prints the page on the program's printer at Scale (1 = the page's real size).
+  // An empty LayerIds prints every visible top-level shape, whatever its layer.
+  void Print(const std::vector<int>& LayerIds, double Scale);
+  // The page as Print lays it out, on any canvas of W x H device pixels at the
+  // current zoom; the shapes move by (-OffX, -OffY) logical units while drawn.
+  void PrintPageOn(TCanvas& ACanvas, int W, int H, const std::vector<int>& LayerIds, long double OffX,
+                   long double OffY);
+  // The page at AZoom into Bitmap (resized to the page), for previews.
+  void DrawPageToBitmap(const std::vector<int>& LayerIds, double AZoom, TBitmap& Bitmap);
+
+  // ---- exports: a failed export leaves an existing file untouched ----
+  void ExportToBitmap(const std::string& FileName, bool DrawBackground);
+  void ExportToJpeg(const std::string& FileName, uint8_t Quality, bool DrawBackground);
+  void ExportToMetafile(const std::string& FileName);
+  void ExportToDXF(const std::string& FileName);
+  // Write puts the whole file under the temporary name it is given; only then is
+  // that file renamed over FileName. Whatever Write throws reaches the caller.
+  static void SaveFileSafely(const std::string& FileName, const std::function<void(const std::string&)>& Write);
+  // ARC values of a circular arc: C is its centre with y already turned (cx, H - cy).
+  void GetDxfArcGeometry(TMyPoint P1, TMyPoint P2, TMyPoint P3, TMyPoint C, double& R, double& Start,
+                         double& End) const;
+
   // ---- mouse tools (press, move, release) ----
   // The host's OnMouseDown/OnMouseMove run first, its OnMouseUp last.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -427,6 +474,27 @@ class TMyCAD : public TGraphicControl {
   virtual bool FindSegmentAt(TMyShape* Shape, int& Index, TPoint P);
   // A B-spline being drawn redraws its rubber band without the moving last point.
   virtual void SetReplaceLastPoint(TMyShape* Shape, bool Value);
+
+  // ---- link-line routing and splits ----
+  // Makes Line's route between two screen points, leaving each end shape
+  // perpendicular to its nearest side and stepping around blocks on the way;
+  // the route also shows in XOR on Canvas until the next paint. Mode 4, 1 or 3
+  // starts horizontally, 0 or 2 vertically.
+  void RouteLinkLine(TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape, TMyPoint StartPoint,
+                     TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode);
+  // A new link line between link point Index1 of Shape1 and Index2 of Shape2; its
+  // number, or -1 (nothing added) for a missing shape or a link point out of range.
+  int AddLinkLineByCode(const std::string& Name, TMyShape* Shape1, int Index1, TMyShape* Shape2, int Index2);
+  // The first block (TMyCombine) whose screen box grown by 10 pixels holds P.
+  TMyShape* FindCombineAt(TPoint P) const;
+  // The first segment of a link line other than Except within HotSize of P
+  // (logical); P moves onto it. Its index and Line, or -1 and nullptr.
+  virtual int FindLinkLineSegmentAt(TMyPoint& P, TMyLinkLine*& Line, TMyLinkLine* Except);
+  // Cuts Line at P on segment SegmentIndex into two link lines ending at Junction.
+  virtual bool SplitLinkLineAtJunction(TMyPoint P, TMyLinkLine* Line, TMyShape* Junction, int SegmentIndex);
+  // Cuts Target at P where NewLine's free end was dropped; the pieces and NewLine
+  // meet at a new junction. 1 when done, 0 when nothing was done.
+  virtual int SplitLinkLineAtLineEnd(TMyLinkLine* NewLine, TMyPoint P, int SegmentIndex, TMyLinkLine* Target);
 
   // ---- selection and hit testing ----
   // A group member selects its outermost group; no event, no repaint.

@@ -5,5 +5,3 @@
 // library can call them and stays consistent.
 #include "CAD.h"
 
-// Link-line routing: no link lines to re-route yet.
-void TMyCAD::UpdateLinkLines(TMyShape* Shape) {}

@@ -2,30 +2,19 @@
 // while lines, link lines, polylines and B-splines are drawn and edited. The line
 // classes replace them (delete the body here then); until then a tool that needs
 // them creates or edits nothing of that kind.
+#include "BLine.h"
 #include "CAD.h"
 #include "Line.h"
-
-void TMyCAD::AttachLinkLineEnd(TMyShape* Line, bool AtStart, TPoint P) {}
-
-void TMyCAD::SetLinkLineEnd(TMyShape* Line, int ShapeIndex, int PointIndex) {}
-
-void TMyCAD::AttachLineEnd(TMyShape* Line, bool AtStart, TPoint P) {}
-
-bool TMyCAD::FindLineEndAt(int& ShapeRef, int& PointIndex, TPoint P) {
-  ShapeRef = -1;
-  PointIndex = -1;
-  return false;
-}
-
-bool TMyCAD::IsLineJoinedAtBothEnds(TMyShape* Line) { return false; }
-
-void TMyCAD::JoinLinkedLines(TMyShape* Line) {}
 
 bool TMyCAD::FindSegmentAt(TMyShape* Shape, int& Index, TPoint P) {
   Index = -1;
   // Polylines and polygons insert in front of the second point of the segment hit.
   if (auto* line = dynamic_cast<TMyLine*>(Shape)) return line->FindSegmentAt(Index, P);
+  // B-splines insert in front of the first point beyond the press along the curve.
+  if (auto* spline = dynamic_cast<TMyBLine*>(Shape)) return spline->FindSegmentAt(Index, P);
   return false;
 }
 
-void TMyCAD::SetReplaceLastPoint(TMyShape* Shape, bool Value) {}
+void TMyCAD::SetReplaceLastPoint(TMyShape* Shape, bool Value) {
+  if (auto* spline = dynamic_cast<TMyBLine*>(Shape)) spline->ReplaceLastPoint = Value;
+}

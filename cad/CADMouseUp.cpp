@@ -58,7 +58,7 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     ButtonDown = false;
     ReleaseCursorClip();
     // Back to the tool's own mode: browsing or rotating stays what the tool says.
-    InteractionMode = imSelect;
+    InteractionMode = ReturnMode;
     DrawSelectionHandles();
     RequestRepaint();
     if (OnShapeSelected) OnShapeSelected(previous, through);

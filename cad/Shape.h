@@ -236,6 +236,9 @@ class TMyShape : public TComponent {
   void DrawHoverMark(TCanvas& Canvas, TMyPoint P);
   // Moves the control's hover mark to the link point under P; its index or -1.
   int HighlightLinkPointAt(TMyPoint P);
+  // The same for the end vertices (first, then last) of a plain line or polyline,
+  // within HotSize of P (screen); the vertex index or -1.
+  int HighlightLineEndAt(TMyPoint P);
   void DrawSegment(TCanvas& Canvas, TMyPoint A, TMyPoint B);
   // Fills (gradient under the brush, clipped to the outline) and strokes the
   // outline of a closed shape given in integer screen points.

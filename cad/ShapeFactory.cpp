@@ -7,11 +7,16 @@
 #include <array>
 #include <utility>
 
+#include "BLine.h"
 #include "CAD.h"
+#include "ElliArc.h"
 #include "Ellipse.h"
 #include "Group.h"
 #include "Image.h"
 #include "Line.h"
+#include "LinkLine.h"
+#include "LinkPoint.h"
+#include "PolyBezier.h"
 #include "PolyLine.h"
 #include "Rectangle.h"
 #include "RuleLine.h"
@@ -33,22 +38,22 @@ struct TShapeClassEntry {
 std::array<TShapeClassEntry, 17>& ShapeClassTable() {
   static std::array<TShapeClassEntry, 17> table = {{
       {"TMyRectangle", MakeShape<TMyRectangle>},
-      {"TMyLinkPoint", nullptr},
-      {"TMyLineLinkLine", nullptr},
+      {"TMyLinkPoint", MakeShape<TMyLinkPoint>},
+      {"TMyLineLinkLine", MakeShape<TMyLineLinkLine>},
       {"TMyEllipse", MakeShape<TMyEllipse>},
       {"TMyLine", MakeShape<TMyLine>},
       {"TMyFreeLine", MakeShape<TMyFreeLine>},
       {"TMyRuleLine", MakeShape<TMyRuleLine>},
       {"TMyPolyLine", MakeShape<TMyPolyLine>},
       {"TMyPolygon", MakeShape<TMyPolygon>},
-      {"TMyPolyBezier", nullptr},
+      {"TMyPolyBezier", MakeShape<TMyPolyBezier>},
       {"TMyText", MakeShape<TMyText>},
       {"TMyImage", MakeShape<TMyImage>},
-      {"TMyElliArc", nullptr},
-      {"TMyLinkLine", nullptr},
+      {"TMyElliArc", MakeShape<TMyElliArc>},
+      {"TMyLinkLine", MakeShape<TMyLinkLine>},
       {"TMyCombine", MakeShape<TMyCombine>},
       {"TMyGroup", MakeShape<TMyGroup>},
-      {"TMyBLine", nullptr},
+      {"TMyBLine", MakeShape<TMyBLine>},
   }};
   return table;
 }

@@ -199,7 +199,6 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   if (listed && v != fvQV7) Stream.ReadBytes(8);  // reserved
   FGradientStyle = static_cast<TGradientStyle>(ReadEnumByte(Stream, gsNone));
   if (v >= fvQV2 && v <= fvQV5) Stream.ReadBytes(2);  // without meaning
-  UpdateGradient();
 
   FInfo = ReadCountedString(Stream);
   FPen->SetColor(Stream.ReadInt32());
@@ -240,6 +239,9 @@ void TMyShape::ReadFromStream(TStream& Stream) {
     FResizeEnable = Stream.ReadBool();
     FRotateEnable = Stream.ReadBool();
   }
+  // Built once the flips are known, so that a flipped shape's pattern comes back
+  // mirrored as it was saved.
+  UpdateGradient();
 }
 
 bool TMyShape::CheckReferences(int ShapeCount) {

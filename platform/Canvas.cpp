@@ -7,6 +7,7 @@
 #include "Canvas.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -430,10 +431,7 @@ void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke)
       QPen bevel = stroke.QtPen;
       bevel.setJoinStyle(Qt::BevelJoin);
       if (!anyMiter) {
-        UseTransform(true);
-        FPainter.setPen(bevel);
-        FPainter.setBrush(Qt::NoBrush);
-        FPainter.drawPath(path);
+        StrokeWidePath(path, bevel);
         return;
       }
       QPainterPathStroker stroker(bevel);
@@ -444,10 +442,38 @@ void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke)
       return;
     }
   }
+  StrokeWidePath(path, stroke.QtPen);
+}
+
+// Qt's own stroking first trims the figure to the device, which moves where the
+// sides of a joint meet: a corner pixel of a thin pen then comes and goes with the
+// size of the bitmap, and partial repaints stop matching full ones. On pixels the
+// outline is therefore made without regard to the device, and filled; vector
+// devices (printers, metafiles) keep the line as a line with its pen.
+void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
   UseTransform(true);
-  FPainter.setPen(stroke.QtPen);
-  FPainter.setBrush(Qt::NoBrush);
-  FPainter.drawPath(path);
+  const QPaintEngine* engine = FPainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) {
+    FPainter.setPen(pen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+    return;
+  }
+  // Curves are flattened as finely as the painter would at this scale.
+  const double scale = TransformScale(DeviceTransform());
+  auto outline = [&](const QPen& p) {
+    QPainterPathStroker stroker(p);
+    if (scale > 0) stroker.setCurveThreshold(0.25 / scale);
+    return stroker.createStroke(path);
+  };
+  // Dashes on an opaque background: the whole line in the background colour
+  // first, the dashes over it, as the painter does it for a dashed pen.
+  if (pen.style() != Qt::SolidLine && FPainter.backgroundMode() == Qt::OpaqueMode) {
+    QPen solid = pen;
+    solid.setStyle(Qt::SolidLine);
+    FPainter.fillPath(outline(solid), FPainter.background());
+  }
+  FPainter.fillPath(outline(pen), pen.brush());
 }
 
 void TCanvas::UseBackground(const TStroke& stroke) {

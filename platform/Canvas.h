@@ -280,6 +280,7 @@ class TCanvas : public TPersistent {
   void PixelLines(const TPoint* points, int count, const TStroke& stroke, uint32_t style);
   void UseBackground(const TStroke& stroke);
   void StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke);
+  void StrokeWidePath(const QPainterPath& path, const QPen& pen);  // alike on bitmaps of any size
   void FillLogicalPath(const QPainterPath& path, const QBrush& brush);
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);

@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
@@ -654,24 +655,41 @@ void TGraphicControl::PaintFront() {
   Paint();
 }
 
+QSize TGraphicControl::FrontSizeFor(QSize control) {
+  const int w = std::clamp(control.width(), 0, MaxFrontSide);
+  int h = std::clamp(control.height(), 0, MaxFrontSide);
+  if (w > 0 && int64_t(w) * h > MaxFrontPixels) h = int(MaxFrontPixels / w);
+  return QSize(w, h);
+}
+
 void TGraphicControl::BoundsChanged() {
   FCanvas->ReleaseDevice();
-  if (FFront.size() == size()) return;
-  // A new surface keeps what fits of the old picture until the repaint it needs.
-  QImage next(std::max(0, width()), std::max(0, height()), QImage::Format_RGB32);
-  TColor c = ColorToRGB(Color());
-  next.fill(QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-  if (!FFront.isNull() && !next.isNull()) {
-    QPainter p(&next);
-    p.drawImage(0, 0, FFront);
+  const QSize front = FrontSizeFor(size());
+  if (FFront.size() != front) {
+    // A new surface keeps what fits of the old picture until the repaint it needs.
+    QImage next(front, QImage::Format_RGB32);
+    TColor c = ColorToRGB(Color());
+    next.fill(QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    if (!FFront.isNull() && !next.isNull()) {
+      QPainter p(&next);
+      p.drawImage(0, 0, FFront);
+    }
+    FFront.swap(next);
   }
-  FFront.swap(next);
+  // A capped surface keeps its size, but what it shows may depend on the control's.
   Invalidate();
 }
 
-void TGraphicControl::paintEvent(QPaintEvent*) {
+void TGraphicControl::paintEvent(QPaintEvent* e) {
   if (FNeedsPaint) PaintFront();
   FCanvas->ReleaseDevice();
   QPainter p(this);
   p.drawImage(0, 0, FFront);
+  // The part of the control beyond a capped front image shows the background.
+  const QRegion uncovered = e->region() - QRect(QPoint(0, 0), FFront.size());
+  if (!uncovered.isEmpty()) {
+    TColor c = ColorToRGB(Color());
+    const QColor background = QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (const QRect& r : uncovered) p.fillRect(r, background);
+  }
 }

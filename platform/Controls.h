@@ -285,6 +285,13 @@ class TGraphicControl : public TControl {
   TCanvas& Canvas();
   // The front image as it stands, with pending canvas drawing flushed.
   const QImage& FrontImage();
+  // The front image covers the control from its top-left corner but never more than
+  // these bounds, so that a huge zoom cannot exhaust memory; beyond them the control
+  // shows its background colour.
+  static constexpr int MaxFrontSide = 8192;
+  static constexpr int64_t MaxFrontPixels = int64_t(1) << 25;
+  // The front image's size for a control of the given size.
+  static QSize FrontSizeFor(QSize control);
 
   void Invalidate() override;
   void Update() override;

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "TypInfo.h"
 
@@ -379,13 +382,111 @@ std::unique_ptr<TExtPen> ExtCreatePen(uint32_t style, int width, TColor color) {
 // ---------------------------------------------------------------------------
 // Regions
 
-bool TRegion::Contains(int x, int y) const { return ToQRegion().contains(QPoint(x, y)); }
-
 namespace {
+
+// No device reaches beyond this many pixels from the origin: pixels outside never
+// show, so fills, clips and point tests only work the region out inside it (four
+// times the largest front image of a control).
+constexpr double kRasterLimit = 1 << 15;
+// Up to this many pixels a region is rasterised through a mask, with exactly the
+// rule of every other fill; a larger one is scan-converted as a polygon, so that
+// a huge shape or zoom costs no more memory than its rows.
+constexpr int64_t kMaskPixels = int64_t(1) << 22;
+
+const QRectF& RasterWindow() {
+  static const QRectF window(QPointF(-kRasterLimit, -kRasterLimit), QPointF(kRasterLimit, kRasterLimit));
+  return window;
+}
+
+// The pixels the path's fill can touch inside the raster window, with a pixel of
+// margin; empty when none.
+QRect RasterBounds(const QPainterPath& path) {
+  const QRectF b = path.boundingRect();
+  const QRectF& w = RasterWindow();
+  const double l = std::max(b.left(), w.left()), t = std::max(b.top(), w.top());
+  const double r = std::min(b.right(), w.right()), btm = std::min(b.bottom(), w.bottom());
+  if (!(l <= r && t <= btm)) return {};
+  QRect bounds = QRectF(QPointF(l, t), QPointF(r, btm)).toAlignedRect().adjusted(-1, -1, 1, 1);
+  return bounds.isEmpty() ? QRect() : bounds;
+}
+
+// Whether the path is too big for a mask (or reaches beyond the raster window).
+bool IsLargePath(const QPainterPath& path) {
+  const QRectF b = path.boundingRect();
+  const QRectF& w = RasterWindow();
+  if (!(b.left() >= w.left() && b.top() >= w.top() && b.right() <= w.right() && b.bottom() <= w.bottom()))
+    return true;
+  const QRect r = RasterBounds(path);
+  return int64_t(r.width()) * r.height() > kMaskPixels;
+}
+
+// The pixels of a large path inside the raster window, scan-converted row by row
+// with the path's fill rule: a pixel belongs when its centre is inside. Qt's own
+// polygon regions take seconds for tall shapes and give up beyond 100000 rows.
+QRegion PolygonRegion(const QPainterPath& path) {
+  struct TEdge {
+    double Top, Bottom, X, Slope;  // X at Top; the edge covers centres in [Top, Bottom)
+    int Dir;
+  };
+  std::vector<TEdge> edges;
+  for (const QPolygonF& sub : path.toSubpathPolygons()) {
+    for (qsizetype i = 0; i < sub.size(); ++i) {
+      const QPointF& a = sub[i];
+      const QPointF& b = sub[(i + 1) % sub.size()];
+      if (!(a.y() != b.y()) || !std::isfinite(a.x() + a.y() + b.x() + b.y())) continue;
+      const bool down = b.y() > a.y();
+      const QPointF& top = down ? a : b;
+      const QPointF& bottom = down ? b : a;
+      edges.push_back({top.y(), bottom.y(), top.x(), (bottom.x() - top.x()) / (bottom.y() - top.y()), down ? 1 : -1});
+    }
+  }
+  if (edges.empty()) return {};
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Top < b.Top; });
+  const QRect bounds = RasterBounds(path);
+  const bool oddEven = path.fillRule() == Qt::OddEvenFill;
+  const int limit = int(kRasterLimit);
+  QVector<QRect> rects;
+  std::vector<const TEdge*> active;
+  std::vector<std::pair<double, int>> crossings;
+  size_t next = 0;
+  for (int y = std::max(bounds.top(), -limit); y <= std::min(bounds.bottom(), limit - 1); ++y) {
+    const double yc = y + 0.5;
+    while (next < edges.size() && edges[next].Top <= yc) active.push_back(&edges[next++]);
+    std::erase_if(active, [yc](const TEdge* e) { return e->Bottom <= yc; });
+    crossings.clear();
+    for (const TEdge* e : active)
+      if (e->Top <= yc) crossings.emplace_back(e->X + (yc - e->Top) * e->Slope, e->Dir);
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0, count = 0;
+    double start = 0;
+    const qsizetype rowStart = rects.size();
+    for (const auto& [x, dir] : crossings) {
+      const bool was = oddEven ? (count & 1) != 0 : winding != 0;
+      winding += dir;
+      ++count;
+      const bool is = oddEven ? (count & 1) != 0 : winding != 0;
+      if (!was && is) start = x;
+      if (was && !is) {
+        const double l = std::clamp(std::ceil(start - 0.5), double(-limit), double(limit));
+        const double r = std::clamp(std::ceil(x - 0.5), double(-limit), double(limit));
+        if (r <= l) continue;
+        // Spans that touch within the row become one rectangle.
+        if (rects.size() > rowStart && rects.last().right() + 1 >= int(l)) {
+          rects.last().setRight(std::max(rects.last().right(), int(r) - 1));
+        } else {
+          rects.append(QRect(int(l), y, int(r - l), 1));
+        }
+      }
+    }
+  }
+  QRegion region;
+  region.setRects(rects.constData(), int(rects.size()));
+  return region;
+}
 
 QRegion Rasterise(const QPainterPath& FPath) {
   if (FPath.isEmpty()) return {};
-  QRect bounds = FPath.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  const QRect bounds = RasterBounds(FPath);
   if (bounds.isEmpty()) return {};
   // A single axis-parallel rectangle needs no rasterising.
   if (FPath.elementCount() == 5 || FPath.elementCount() == 4) {
@@ -401,8 +502,13 @@ QRegion Rasterise(const QPainterPath& FPath) {
       if ((p.x() != r.left() && p.x() != r.right()) || (p.y() != r.top() && p.y() != r.bottom())) rect = false;
       if (p.x() != q.x() && p.y() != q.y()) rect = false;
     }
-    if (rect) return QRegion(QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())));
+    if (rect) {
+      r = r.intersected(RasterWindow());
+      if (r.isEmpty()) return {};
+      return QRegion(QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())));
+    }
   }
+  if (IsLargePath(FPath)) return PolygonRegion(FPath);
   // Rasterise with the fill rule of every other fill, then read the rows back.
   QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   mask.fill(0);
@@ -429,6 +535,13 @@ QRegion Rasterise(const QPainterPath& FPath) {
 
 }  // namespace
 
+bool TRegion::Contains(int x, int y) const {
+  // A large region is asked of its outline at the pixel's centre, which needs no
+  // pixels at all and also answers beyond the raster window.
+  if (IsLargePath(FPath)) return FPath.contains(QPointF(x + 0.5, y + 0.5));
+  return ToQRegion().contains(QPoint(x, y));
+}
+
 const QRegion& TRegion::ToQRegion() const {
   if (!FPixelsValid) {
     FPixels = Rasterise(FPath);
@@ -447,7 +560,9 @@ bool TRegion::IsEmpty() const { return ToQRegion().isEmpty(); }
 
 void TRegion::Offset(int dx, int dy) {
   FPath.translate(dx, dy);
-  if (FPixelsValid) FPixels.translate(dx, dy);
+  // The pixels of a large region were cut to the raster window, which stays put.
+  if (FPixelsValid && !IsLargePath(FPath)) FPixels.translate(dx, dy);
+  else FPixelsValid = false;
 }
 
 int TRegion::Kind() const {

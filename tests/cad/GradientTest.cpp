@@ -9,6 +9,7 @@
 #include "BitmapRoutines.h"
 #include "CadHost.h"
 #include "Gradient.h"
+#include "Streams.h"
 
 namespace {
 
@@ -223,4 +224,30 @@ TEST(GradientOfShape, CloneKeepsTheMirroredPattern) {
   ASSERT_EQ(clone.GradientBitmap->Width(), 256);
   EXPECT_EQ(clone.GradientBitmap->Pixel(0, 0), clBlack);  // ColorEnd now on the left
   EXPECT_EQ(clone.GradientBitmap->Pixel(255, 0), clWhite);
+}
+
+// A flipped shape read back from its record shows the mirrored pattern it was
+// saved with, in either direction and both.
+TEST(GradientOfShape, ReadRecordKeepsTheMirror) {
+  TCadHost host;
+  for (const auto& [horz, vert] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    TMyShape* s = host.AddShape({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    s->SetGradientStyle(gsDiagonalLF);
+    s->SetIsFlipHorz(horz);
+    s->SetIsFlipVert(vert);
+    TMemoryStream stream;
+    s->WriteToStream(stream);
+    stream.SetPosition(0);
+    TMyShape read(&host.CAD());
+    read.ReadFromStream(stream);
+    ASSERT_EQ(read.IsFlipHorz(), horz);
+    ASSERT_EQ(read.IsFlipVert(), vert);
+    ASSERT_EQ(read.GradientBitmap->Width(), s->GradientBitmap->Width());
+    ASSERT_EQ(read.GradientBitmap->Height(), s->GradientBitmap->Height());
+    int wrong = 0;
+    for (int y = 0; y < s->GradientBitmap->Height(); ++y)
+      for (int x = 0; x < s->GradientBitmap->Width(); ++x)
+        if (read.GradientBitmap->Pixel(x, y) != s->GradientBitmap->Pixel(x, y)) ++wrong;
+    EXPECT_EQ(wrong, 0) << horz << vert;
+  }
 }

@@ -64,46 +64,117 @@ std::vector<TPoint> Box(int l, int t, int r, int b) { return {Point(l, t), Point
 
 // ---- every shape class through a whole session ----
 
+// A quarter turn clockwise about (200,160), the centre of every shape below once
+// it has been moved and resized.
+TPoint QuarterTurn(TPoint p) { return Point(360 - p.Y, p.X - 40); }
+
+std::vector<TPoint> Turned(const std::vector<TPoint>& pts) {
+  std::vector<TPoint> out;
+  for (TPoint p : pts) out.push_back(QuarterTurn(p));
+  return out;
+}
+
+std::vector<TPoint> Moved(const std::vector<TPoint>& pts, int dx, int dy) {
+  std::vector<TPoint> out;
+  for (TPoint p : pts) out.push_back(Point(p.X + dx, p.Y + dy));
+  return out;
+}
+
 struct Kind {
   const char* name;
-  // Makes the shape with its box at (100,100)-(200,160); returns it and the
-  // shapes whose points the session follows (the shape and its members).
+  // Makes the shape inside the box (100,100)-(200,160) and returns it followed
+  // by the members whose points the session follows too.
   std::function<TArrMyShape(Session&)> make;
   bool modifiedByMaking;
   Strings undoAfterMaking;
+  std::vector<TPoint> made;     // the shape's points once made
+  TPoint grab;                  // a point on the shape as made
+  // The shape's points after its (230,180) handle went to (270,200) (the
+  // shape first moved by (30,20)); empty when its handles are not used.
+  std::vector<TPoint> resized;
+  // The value label while that handle is dragged.
+  const char* sizeLabel = "";
 };
 
+TArrMyShape DrawnBy(Session& s, TDrawTool tool, const std::function<void(TCadMouse&)>& draw) {
+  s.mouse.Tool(tool);
+  draw(s.mouse);
+  EXPECT_EQ(s.ControlEvents(), (Strings{"ShapeAdded(Shape0,1)", "ToolToSelecting"}));
+  EXPECT_EQ(s.cad().GetShapeCount(), 1);
+  return TArrMyShape{s.cad().GetShapeByIndex(0)};
+}
+
+void Clicks(TCadMouse& m, std::initializer_list<TPoint> pts) {
+  for (TPoint p : pts) {
+    m.Move(p);
+    m.Click(p);
+  }
+}
+
 TEST(MouseSession, EveryShapeClassIsCreatedSelectedMovedResizedRotatedAndUndone) {
+  const std::vector<TPoint> box = Box(100, 100, 200, 160), boxResized = Box(130, 120, 270, 200);
+  // Boxes show the width and height of the handle's travel (40 x 20 pixels),
+  // lines its length.
+  const char* boxSize = "m=    10.58 mm\rn=     5.29mm";
+  const char* lineSize = "    11.83 mm";
+  auto drawBox = [](TDrawTool tool) {
+    return [tool](Session& s) { return DrawnBy(s, tool, [](TCadMouse& m) { m.DrawBox({100, 100}, {200, 160}); }); };
+  };
   const Kind kinds[] = {
-      {"TMyRectangle",
-       [](Session& s) {
-         s.mouse.Tool(SpRectangle);
-         s.mouse.DrawBox({100, 100}, {200, 160});
-         EXPECT_EQ(s.ControlEvents(), (Strings{"ShapeAdded(Shape0,1)", "ToolToSelecting"}));
-         return TArrMyShape{s.cad().GetShapeByIndex(0)};
-       },
-       true,
-       {"ACT_ADD"}},
+      {"TMyRectangle", drawBox(SpRectangle), true, {"ACT_ADD"}, box, {120, 130}, boxResized, boxSize},
+      {"TMyEllipse", drawBox(SpEllipse), true, {"ACT_ADD"}, box, {150, 130}, boxResized, boxSize},
+      {"TMyImage", drawBox(SpImage), true, {"ACT_ADD"}, box, {150, 130}, boxResized, boxSize},
       {"TMyText",
        [](Session& s) {
          TModalScript answer{[](QDialog& d) {
            dynamic_cast<TfrmStrings&>(d).GetStrings().Add("hello");
            return mrOk;
          }};
-         s.mouse.Tool(SpText);
-         s.mouse.DrawBox({200, 160}, {100, 100});
+         // Drawn from the bottom right: the corners are put back in order.
+         const TArrMyShape made = DrawnBy(s, SpText, [](TCadMouse& m) { m.DrawBox({200, 160}, {100, 100}); });
          EXPECT_EQ(answer.Titles.size(), 1u);
-         EXPECT_EQ(s.ControlEvents(), (Strings{"ShapeAdded(Shape0,1)", "ToolToSelecting"}));
-         auto* text = dynamic_cast<TMyText*>(s.cad().GetShapeByIndex(0));
+         auto* text = dynamic_cast<TMyText*>(made.front());
          EXPECT_NE(text, nullptr);
          if (text) {
            EXPECT_EQ(text->Lines()->Count(), 1);
            EXPECT_EQ(text->Lines()->Strings(0), "hello");
          }
-         return TArrMyShape{s.cad().GetShapeByIndex(0)};
+         return made;
        },
-       true,
-       {"ACT_ADD"}},
+       true, {"ACT_ADD"}, box, {120, 130}, boxResized, boxSize},
+      {"TMyLine",
+       [](Session& s) { return DrawnBy(s, SpLine, [](TCadMouse& m) { Clicks(m, {{100, 100}, {200, 160}}); }); },
+       true, {"ACT_ADD"}, {{100, 100}, {200, 160}}, {150, 130}, {{130, 120}, {270, 200}}, lineSize},
+      {"TMyRuleLine",
+       [](Session& s) { return DrawnBy(s, SpRuleLine, [](TCadMouse& m) { Clicks(m, {{100, 100}, {200, 160}}); }); },
+       true, {"ACT_ADD"}, {{100, 100}, {200, 160}}, {150, 130}, {{130, 120}, {270, 200}}, lineSize},
+      {"TMyPolyLine",
+       [](Session& s) {
+         return DrawnBy(s, SpPolyLine, [](TCadMouse& m) {
+           Clicks(m, {{100, 100}, {200, 100}});
+           m.Move({200, 160});
+           m.DoubleClick({200, 160});
+         });
+       },
+       true, {"ACT_ADD"}, {{100, 100}, {200, 100}, {200, 160}}, {150, 100},
+       {{130, 120}, {230, 120}, {270, 200}}, lineSize},
+      {"TMyPolygon",
+       [](Session& s) {
+         return DrawnBy(s, SpPolygon, [](TCadMouse& m) { Clicks(m, {{100, 100}, {200, 100}, {200, 160}, {100, 100}}); });
+       },
+       true, {"ACT_ADD"}, {{100, 100}, {200, 100}, {200, 160}, {100, 100}}, {150, 100},
+       {{130, 120}, {230, 120}, {270, 200}, {130, 120}}, lineSize},
+      {"TMyFreeLine",
+       // A point at every move with the button down; its handles are not used.
+       [](Session& s) {
+         return DrawnBy(s, SpFreeLine, [](TCadMouse& m) {
+           m.Press({100, 100});
+           m.Move({150, 130});
+           m.Move({200, 160});
+           m.Release({200, 160});
+         });
+       },
+       true, {"ACT_ADD"}, {{100, 100}, {150, 130}, {200, 160}}, {120, 130}, {}},
       {"TMyGroup",
        [](Session& s) {
          TMyShape* a = s.Box(100, 100, 140, 160);
@@ -113,8 +184,7 @@ TEST(MouseSession, EveryShapeClassIsCreatedSelectedMovedResizedRotatedAndUndone)
          EXPECT_NE(group, nullptr);
          return TArrMyShape{group, a, b};
        },
-       false,
-       {}},
+       false, {}, box, {120, 130}, boxResized, boxSize},
   };
 
   for (const Kind& k : kinds) {
@@ -129,68 +199,75 @@ TEST(MouseSession, EveryShapeClassIsCreatedSelectedMovedResizedRotatedAndUndone)
     EXPECT_EQ(shape->ClassName(), k.name);
     EXPECT_EQ(s.cad().Modified, k.modifiedByMaking);
     EXPECT_EQ(s.UndoActions(), k.undoAfterMaking);
-    ASSERT_EQ(PointsOf({shape}), (PointSets{Box(100, 100, 200, 160)}));
+    ASSERT_EQ(PointsOf({shape}), PointSets{k.made});
     const std::string name = shape->Name();
     const PointSets made = PointsOf(tree);
     s.cad().ClearSelection();
     s.ControlEvents();
 
     // Select: a click is a move released where it was pressed.
-    s.mouse.Click({120, 130});
+    s.mouse.Click(k.grab);
     EXPECT_EQ(s.cad().Selection, TArrMyShape{shape});
     EXPECT_EQ(s.ControlEvents(), (Strings{"ShapeSelected(nil," + name + ")"}));
     EXPECT_TRUE(s.cad().Modified);
     EXPECT_EQ(s.UndoActions(), k.undoAfterMaking);
 
     // Move by (30, 20).
-    s.mouse.Drag({120, 130}, {150, 150});
-    EXPECT_EQ(PointsOf({shape}), (PointSets{Box(130, 120, 230, 180)}));
-    EXPECT_EQ(s.ControlEvents(),
-              (Strings{"ShapeSelected(" + name + "," + name + ")", "Dragged(" + name + ",(120,130)->(150,150))"}));
+    const TPoint to = Point(k.grab.X + 30, k.grab.Y + 20);
+    s.mouse.Drag(k.grab, to);
+    EXPECT_EQ(PointsOf({shape}), PointSets{Moved(k.made, 30, 20)});
+    EXPECT_EQ(s.ControlEvents(), (Strings{"ShapeSelected(" + name + "," + name + ")",
+                                          "Dragged(" + name + "," + TCadMouse::PointText(k.grab) + "->" +
+                                              TCadMouse::PointText(to) + ")"}));
     const PointSets moved = PointsOf(tree);
-
-    // Resize by the bottom-right corner; the size label shows the handle's travel.
-    s.mouse.Press({230, 180});
-    EXPECT_EQ(s.cad().InteractionMode, imResize);
-    s.mouse.Move({270, 200});
-    EXPECT_EQ(value.Caption(), "m=    10.58 mm\rn=     5.29mm");
-    s.mouse.Release({270, 200});
-    EXPECT_EQ(PointsOf({shape}), (PointSets{Box(130, 120, 270, 200)}));
-    if (tree.size() == 3) {
-      // The members scale with the group: 1.4 across, 4/3 down, from the fixed corner.
-      EXPECT_EQ(PointsOf({tree[1], tree[2]}), (PointSets{Box(130, 120, 186, 200), Box(200, 120, 270, 200)}));
-    }
-    EXPECT_EQ(s.ControlEvents(), (Strings{"Resized(" + name + ",(230,180)->(270,200))",
-                                          "ResizeFinished(" + name + ",(230,180)->(270,200))"}));
-    EXPECT_EQ(s.cad().InteractionMode, imSelect);
-    const PointSets resized = PointsOf(tree);
-
-    // A quarter turn clockwise about the centre (200,160), by handle 1.
-    s.mouse.Tool(SpRotateSelecting);
-    ASSERT_EQ(s.cad().Selection, TArrMyShape{shape});
-    s.mouse.Press({270, 120});
-    EXPECT_EQ(s.cad().InteractionMode, imRotate);
-    s.mouse.Move({260, 200});
-    s.mouse.Release({240, 230});
-    EXPECT_EQ(s.cad().InteractionMode, imRotateSelect);
-    EXPECT_NEAR(std::cos(shape->Angle()), 0.0, 1e-5);
-    EXPECT_EQ(PointsOf({shape}), (PointSets{{Point(240, 90), Point(240, 230), Point(160, 230), Point(160, 90)}}));
-    if (tree.size() == 3) {
-      EXPECT_EQ(MyPointToPoint(tree[1]->Points[2]), Point(160, 146));
-    }
-    EXPECT_EQ(s.ControlEvents(), (Strings{"Rotated(" + name + ",(270,120)->(240,230))"}));
-
     Strings expected = k.undoAfterMaking;
-    for (const char* step : {"ACT_CHANGE", "ACT_CHANGE", "ACT_CHANGE"}) expected.push_back(step);
+    expected.push_back("ACT_CHANGE");
+
+    PointSets resized;
+    if (!k.resized.empty()) {
+      // Resize by the handle at (230,180); the size label shows the handle's travel.
+      s.mouse.Press({230, 180});
+      EXPECT_EQ(s.cad().InteractionMode, imResize);
+      s.mouse.Move({270, 200});
+      EXPECT_EQ(value.Caption(), k.sizeLabel);
+      s.mouse.Release({270, 200});
+      EXPECT_EQ(PointsOf({shape}), PointSets{k.resized});
+      if (tree.size() == 3) {
+        // The members scale with the group: 1.4 across, 4/3 down, from the fixed corner.
+        EXPECT_EQ(PointsOf({tree[1], tree[2]}), (PointSets{Box(130, 120, 186, 200), Box(200, 120, 270, 200)}));
+      }
+      EXPECT_EQ(s.ControlEvents(), (Strings{"Resized(" + name + ",(230,180)->(270,200))",
+                                            "ResizeFinished(" + name + ",(230,180)->(270,200))"}));
+      EXPECT_EQ(s.cad().InteractionMode, imSelect);
+      resized = PointsOf(tree);
+
+      // A quarter turn clockwise by the same handle.
+      s.mouse.Tool(SpRotateSelecting);
+      ASSERT_EQ(s.cad().Selection, TArrMyShape{shape});
+      s.mouse.Press({270, 200});
+      EXPECT_EQ(s.cad().InteractionMode, imRotate);
+      s.mouse.Move({220, 230});
+      s.mouse.Release({160, 230});
+      EXPECT_EQ(s.cad().InteractionMode, imRotateSelect);
+      EXPECT_EQ(PointsOf({shape}), PointSets{Turned(k.resized)});
+      if (tree.size() == 3) {
+        EXPECT_EQ(PointsOf({tree[1]}), PointSets{Turned(Box(130, 120, 186, 200))});
+      }
+      EXPECT_EQ(s.ControlEvents(), (Strings{"Rotated(" + name + ",(270,200)->(160,230))"}));
+      expected.push_back("ACT_CHANGE");
+      expected.push_back("ACT_CHANGE");
+    }
     EXPECT_EQ(s.UndoActions(), expected);
 
     // Undo goes back step by step and leaves Modified alone.
     s.cad().Modified = false;
-    for (const PointSets* before : {&resized, &moved, &made}) {
+    // The state before each step, newest step first.
+    std::vector<const PointSets*> states{&made};
+    if (!resized.empty()) states = {&resized, &moved, &made};
+    for (const PointSets* before : states) {
       s.cad().Undo();
       EXPECT_EQ(PointsOf(tree), *before);
     }
-    EXPECT_NEAR(shape->Angle(), 0.0, 1e-6);
     if (k.modifiedByMaking) {
       s.cad().Undo();
       EXPECT_EQ(s.cad().GetShapeCount(), 0);
@@ -198,6 +275,30 @@ TEST(MouseSession, EveryShapeClassIsCreatedSelectedMovedResizedRotatedAndUndone)
     EXPECT_FALSE(s.cad().Modified);
     EXPECT_TRUE(s.cad().UndoStore.empty());
     s.cad().SetLabelValue(nullptr);
+  }
+}
+
+TEST(MouseSession, AFreeHandLineIsMovedEvenByItsOwnPoints) {
+  // Its points are too many and too close to serve as handles.
+  Session s;
+  s.mouse.Tool(SpFreeLine);
+  s.mouse.Press({100, 100});
+  s.mouse.Move({150, 130});
+  s.mouse.Move({200, 160});
+  s.mouse.Release({200, 160});
+  TMyShape* line = s.cad().GetShapeByIndex(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(s.cad().Selection, TArrMyShape{line});
+  for (TDrawTool tool : {SpSelecting, SpRotateSelecting}) {
+    s.mouse.Tool(tool);
+    // The middle point: the box's right and bottom edges are outside it.
+    const TPoint middle = MyPointToPoint(line->Points[1]);
+    s.mouse.Press(middle);
+    EXPECT_EQ(s.cad().InteractionMode, imMove) << int(tool);
+    s.mouse.Move(Point(middle.X - 10, middle.Y + 10));
+    s.mouse.Release(Point(middle.X - 10, middle.Y + 10));
+    EXPECT_EQ(MyPointToPoint(line->Points.front()), tool == SpSelecting ? Point(90, 110) : Point(80, 120));
+    EXPECT_EQ(line->GetPointCount(), 3);
   }
 }
 

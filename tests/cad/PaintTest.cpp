@@ -3,11 +3,17 @@
 // painting that leaves the shapes' coordinates alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "CadHost.h"
+#include "Ellipse.h"
+#include "Rectangle.h"
 #include "RenderHelper.h"
 
 namespace {
@@ -348,5 +354,85 @@ TEST_F(TPaint, GradientShapesOfAnySizePaintWithoutRunningOutOfMemory) {
   // The visible window lies in the middle of the ramp: neither end colour, but filled.
   const TColor middle = PixelOf(image, 200, 150);
   EXPECT_NE(middle, clWhite);
+  EXPECT_TRUE(host.Messages().Calls.empty());
+}
+
+TEST(PaintHugeZoom, ZoomSizesTheControlByThePageAndPaintsABoundedSurface) {
+  // A host may set any zoom: the control takes the page's pixel size (as far as a
+  // widget can be that large), while what it paints into stays bounded.
+  for (double zoom : {1e4, 1e9}) {
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    cad.SetPageStyle(A4);
+    cad.GridOperation()->SetGridType(gNone);
+    auto* box = host.AddShapeOf<TMyRectangle>({{-1, -1}, {2, -1}, {2, 2}, {-1, 2}});
+    ASSERT_NE(box, nullptr);
+    box->Brush()->SetColor(clRed);
+    box->Brush()->SetStyle(bsSolid);
+    cad.SetZoom(zoom);
+    const auto pixels = [&](uint32_t mm) {
+      return std::min(Round((long double)mm * zoom * 96 / 25.4L), QWIDGETSIZE_MAX);
+    };
+    EXPECT_EQ(cad.Width(), pixels(210)) << zoom;
+    EXPECT_EQ(cad.Height(), pixels(297)) << zoom;
+    EXPECT_EQ(cad.PageStyle(), A4);
+    EXPECT_EQ(cad.PageWidth(), 210u);
+    EXPECT_EQ(cad.PageHeight(), 297u);
+    QImage image;
+    ASSERT_NO_THROW(image = RenderControl(cad));
+    EXPECT_LE(image.width(), TGraphicControl::MaxFrontSide);
+    EXPECT_LE(image.height(), TGraphicControl::MaxFrontSide);
+    EXPECT_LE(int64_t(image.width()) * image.height(), TGraphicControl::MaxFrontPixels);
+    // The box from (-1, -1) to (2, 2) units covers the whole surface at either zoom.
+    EXPECT_EQ(PixelOf(image, image.width() - 1, image.height() - 1), clRed) << zoom;
+    EXPECT_TRUE(host.Messages().Calls.empty());
+  }
+}
+
+TEST_F(TPaint, ShapesOfAThousandMillionUnitsFillAndHitTestBounded) {
+  // Regions of such shapes would need masks far beyond any memory; filling,
+  // clipping a gradient and hit-testing them must stay within the window shown.
+  NoGrid();
+  constexpr float big = 1e9f;
+  constexpr float quarter = std::numbers::pi_v<float> / 4;
+  struct TCase {
+    const char* Name;
+    bool Ellipse;
+    float Angle;
+    // Points tested, and whether each lies in the shape (an ellipse hit-tests by its box).
+    std::vector<std::pair<TPoint, bool>> Hits;
+  };
+  const std::vector<TCase> cases = {
+      {"box", false, 0,
+       {{{200, 150}, true}, {{-900000000, -900000000}, true}, {{1100000000, 0}, false}, {{2000000000, 5}, false}}},
+      {"turned box", false, quarter,
+       {{{200, 150}, true}, {{-900000000, -900000000}, false}, {{1100000000, 0}, true}, {{2000000000, 5}, false}}},
+      {"ellipse", true, 0, {{{200, 150}, true}, {{500000000, 0}, true}, {{2000000000, 5}, false}}},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMyShape> made;
+    if (c.Ellipse)
+      made = std::make_unique<TMyEllipse>(&cad);
+    else
+      made = std::make_unique<TMyRectangle>(&cad);
+    TMyShape* shape = host.AddShape({{-big, -big}, {big, -big}, {big, big}, {-big, big}}, std::move(made));
+    ASSERT_NE(shape, nullptr);
+    if (c.Angle != 0) shape->Rotate(TMyPoint{0, 0}, c.Angle);
+    shape->Brush()->SetColor(clRed);
+    shape->Brush()->SetStyle(bsSolid);
+    QImage image;
+    ASSERT_NO_THROW(image = RenderControl(cad));
+    EXPECT_EQ(PixelOf(image, 200, 150), clRed) << c.Name;
+    // The gradient is clipped to the shape's region.
+    shape->SetColorBegin(clBlue);
+    shape->SetColorEnd(clBlue);
+    shape->SetGradientStyle(gsLinearH);
+    shape->Brush()->SetStyle(bsClear);
+    ASSERT_NO_THROW(image = RenderControl(cad));
+    EXPECT_EQ(PixelOf(image, 200, 150), clBlue) << c.Name;
+    for (const auto& [p, inside] : c.Hits)
+      EXPECT_EQ(shape->PointInShape(cad.Canvas(), p), inside) << c.Name << " at " << p.X << "," << p.Y;
+    cad.ClearShapes();
+  }
   EXPECT_TRUE(host.Messages().Calls.empty());
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -950,4 +951,150 @@ TEST(RegionPointTest, ATriangleWithVerticesOnItsBoxIsNoRectangle) {
   auto box = CreatePolygonRgn(square, ALTERNATE);
   EXPECT_TRUE(PtInRegion(*box, 90, 90));
   EXPECT_EQ(box->Kind(), SIMPLEREGION);
+}
+
+// ---- regions far larger than any device ----
+
+TEST(CanvasTest, RegionsFarLargerThanAnyDeviceFillClipAndHitTestWithoutAPixelMask) {
+  // A triangle two thousand million pixels across: a mask over its box would need
+  // more memory than exists (the sanitizer build aborts on such a request).
+  constexpr int big = 1000000000;
+  const std::vector<TPoint> triangle = {{-big, -big}, {big, big}, {-big, big}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    auto region = CreatePolygonRgn(triangle, mode);
+    Surface filled(40, 40);
+    EXPECT_TRUE(filled.canvas.FillRgn(*region, clBlack));
+    Surface clipped(40, 40);
+    EXPECT_EQ(clipped.canvas.SelectClipRgn(region.get()), COMPLEXREGION);
+    clipped.canvas.Brush().SetColor(clBlack);
+    clipped.canvas.FillRect(Rect(0, 0, 40, 40));
+    EXPECT_EQ(clipped.Image(), filled.Image()) << mode;
+    // Below the diagonal y = x is inside; pixels the diagonal runs through are ties.
+    const QImage& img = filled.Image();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (x == y) continue;
+        ASSERT_EQ((img.pixel(x, y) & 0xFFFFFF) == 0, y > x) << x << "," << y;
+        ASSERT_EQ(PtInRegion(*region, x, y), y > x) << x << "," << y;
+      }
+    // Far beyond any device the outline still answers.
+    EXPECT_TRUE(PtInRegion(*region, -big + 10, big - 10));
+    EXPECT_FALSE(PtInRegion(*region, big - 10, -big + 10));
+    EXPECT_FALSE(PtInRegion(*region, 2 * (big / 2) + 5, 0));
+    EXPECT_EQ(region->Kind(), COMPLEXREGION);
+  }
+}
+
+TEST(RegionPointTest, LargeRegionsKeepTheFillRuleAndTheirPixelsMatchThePointTest) {
+  // The star of RegionFillFollowsTheFillRule, 6000 pixels across: too large for a
+  // mask, so it is scan-converted as a polygon; its pixels and the point test must
+  // agree everywhere but on the outline itself, under both fill rules.
+  const std::vector<TPoint> base = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+  constexpr int k = 60;
+  std::vector<TPoint> star;
+  for (const TPoint& p : base) star.push_back(TPoint{p.X * k, p.Y * k});
+  auto nearOutline = [&](int x, int y) {
+    const double px = x + 0.5, py = y + 0.5;
+    for (size_t i = 0; i < star.size(); ++i) {
+      const TPoint& a = star[i];
+      const TPoint& b = star[(i + 1) % star.size()];
+      const double dx = b.X - a.X, dy = b.Y - a.Y;
+      const double t = std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      if (std::hypot(a.X + t * dx - px, a.Y + t * dy - py) < 2.0) return true;
+    }
+    return false;
+  };
+  for (int mode : {ALTERNATE, WINDING}) {
+    auto region = CreatePolygonRgn(star, mode);
+    const QRegion& pixels = region->ToQRegion();
+    EXPECT_EQ(pixels.contains(QPoint(50 * k, 45 * k)), mode == WINDING) << mode;
+    EXPECT_EQ(PtInRegion(*region, 50 * k, 45 * k), mode == WINDING) << mode;
+    EXPECT_TRUE(PtInRegion(*region, 50 * k, 10 * k));
+    EXPECT_EQ(region->Kind(), COMPLEXREGION);
+    // The box of the star, give or take the first rows of its sharp tips.
+    const TRect box = region->Box();
+    EXPECT_LE(std::abs(box.Left - 2 * k), 3);
+    EXPECT_LE(std::abs(box.Right - 98 * k), 3);
+    EXPECT_LE(std::abs(box.Top), 3);
+    EXPECT_LE(std::abs(box.Bottom - 90 * k), 3);
+    int compared = 0;
+    for (int y = -37; y < 91 * k; y += 37)
+      for (int x = -41; x < 99 * k; x += 41) {
+        if (nearOutline(x, y)) continue;
+        ++compared;
+        ASSERT_EQ(pixels.contains(QPoint(x, y)), PtInRegion(*region, x, y)) << mode << ": " << x << "," << y;
+      }
+    EXPECT_GT(compared, 10000);
+  }
+}
+
+// ---- wide and geometric strokes on targets of any size ----
+
+TEST(CanvasTest, StrokesKeepTheirPixelsWhateverTheTargetSizeAndOrigin) {
+  // A partial repaint draws the same figures into a smaller bitmap with the viewport
+  // moved: where both show a pixel it must be the same. The first outline is a
+  // shape's (a one-pixel geometric pen with round joins), whose corners once came
+  // and went with the size of the bitmap; the others vary joins, widths and dashes.
+  struct Stroke {
+    const char* name;
+    uint32_t extStyle;  // 0: the canvas's own pen of the given width
+    int width;
+    bool opaque;
+  };
+  const Stroke strokes[] = {
+      {"geometric 1 round", PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_ROUND | PS_SOLID, 1, false},
+      {"geometric 3 round", PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_ROUND | PS_SOLID, 3, false},
+      {"geometric 2 bevel", PS_GEOMETRIC | PS_JOIN_BEVEL | PS_ENDCAP_FLAT | PS_SOLID, 2, false},
+      {"geometric 1 dashed on opaque", PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_ROUND | PS_DASH, 1, true},
+      {"plain pen 2", 0, 2, false},
+  };
+  struct Target {
+    int w, h, dx, dy;  // size and viewport origin
+  };
+  const Target targets[] = {{261, 191, 0, 0},     {300, 200, 0, 0},    {121, 81, -140, -110}, {90, 90, -250, -130},
+                            {61, 61, -240, -120}, {45, 45, -270, -150}, {399, 297, -1, -3},   {13, 32, -387, -268}};
+  // The shape's box with a corner at (240, 120), a triangle with sloping edges and
+  // an open line with a bend.
+  const std::vector<TPoint> box = {{240, 120}, {300, 120}, {300, 180}, {240, 180}};
+  const std::vector<TPoint> triangle = {{250, 130}, {330, 150}, {270, 200}};
+  const std::vector<TPoint> bent = {{20, 20}, {276, 80}, {250, 160}};
+  auto draw = [&](TCanvas& c, const Stroke& st, int dx, int dy) {
+    c.SetViewportOrg(dx, dy);
+    c.SetBkMode(st.opaque ? OPAQUE : TRANSPARENT);
+    c.SetBkColor(clRed);
+    std::unique_ptr<TExtPen> pen;
+    if (st.extStyle) {
+      pen = ExtCreatePen(st.extStyle, st.width, clBlack);
+      c.SelectExtPen(pen.get());
+    } else {
+      c.Pen().SetWidth(st.width);
+      c.Pen().SetColor(clBlack);
+    }
+    for (const auto* figure : {&box, &triangle}) {
+      c.BeginPath();
+      c.Polygon(*figure);
+      c.EndPath();
+      c.StrokePath();
+    }
+    c.Polyline(bent);
+    c.SelectExtPen(nullptr);
+  };
+  for (const Stroke& st : strokes) {
+    Surface full(400, 300);
+    draw(full.canvas, st, 0, 0);
+    const QImage& want = full.Image();
+    ASSERT_EQ(full.At(240, 120), clBlack) << st.name;
+    for (const Target& t : targets) {
+      Surface part(t.w, t.h);
+      draw(part.canvas, st, t.dx, t.dy);
+      const QImage& got = part.Image();
+      int wrong = 0;
+      for (int y = 0; y < t.h; ++y)
+        for (int x = 0; x < t.w; ++x)
+          if ((got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x - t.dx, y - t.dy) & 0xFFFFFF) && wrong++ < 5)
+            ADD_FAILURE() << st.name << " on " << t.w << " x " << t.h << " at " << t.dx << "," << t.dy
+                          << ": pixel " << x - t.dx << "," << y - t.dy;
+      EXPECT_EQ(wrong, 0) << st.name << " on " << t.w << " x " << t.h << " at " << t.dx << "," << t.dy;
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -680,3 +681,54 @@ TEST_F(ControlsTest, ShiftStateHasTheClassLibrarysElementOrder) {
 }
 
 }  // namespace
+
+// --- controls larger than any image -------------------------------------------------
+
+TEST_F(ControlsTest, FrontImageStaysBoundedWhateverTheControlsSize) {
+  // A host may size a control to millions of pixels (a drawing at a huge zoom):
+  // the control keeps that size, for scrolling, but its front image is capped.
+  constexpr int side = TGraphicControl::MaxFrontSide;
+  constexpr int capped = int(TGraphicControl::MaxFrontPixels / side);
+  struct TCase {
+    int W, H;
+    QSize Front;
+  };
+  const TCase cases[] = {
+      {300, 200, {300, 200}},
+      {side, 17, {side, 17}},
+      {20000, 30, {side, 30}},
+      {30, 1000000000, {30, side}},
+      {11225197, 7937008, {side, capped}},
+      {1000000000, 1000000000, {side, capped}},
+  };
+  TProbe probe;
+  for (const TCase& c : cases) {
+    probe.SetBounds(0, 0, c.W, c.H);
+    EXPECT_EQ(probe.Width(), std::min(c.W, QWIDGETSIZE_MAX)) << c.W;
+    EXPECT_EQ(probe.Height(), std::min(c.H, QWIDGETSIZE_MAX)) << c.H;
+    probe.Repaint();
+    const QImage& front = probe.FrontImage();
+    ASSERT_EQ(front.size(), c.Front) << c.W << " x " << c.H;
+    EXPECT_EQ(TMouseDriver::PixelAt(front, c.Front.width() - 1, c.Front.height() - 1), clWhite);
+  }
+  // Back to an ordinary size, the front image follows the control again.
+  probe.SetBounds(0, 0, 50, 40);
+  EXPECT_EQ(probe.FrontImage().size(), QSize(50, 40));
+}
+
+TEST_F(ControlsTest, PartOfAHugeControlBeyondItsFrontImageShowsTheBackground) {
+  QWidget host;
+  host.resize(300, 100);
+  auto* probe = new TProbe();  // owned by host
+  probe->SetParent(&host);
+  probe->SetColor(clRed);
+  // Scrolled so that the front image ends at x = 100 of the host.
+  probe->SetBounds(100 - TGraphicControl::MaxFrontSide, 0, 5000000, 100);
+  host.show();
+  QApplication::processEvents();
+  const QImage shot = host.grab().toImage();
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 50, 50), clWhite);  // painted by Paint
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 99, 50), clWhite);
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 100, 50), clRed);  // beyond: the control's colour
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 299, 99), clRed);
+}
