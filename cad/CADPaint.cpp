@@ -179,9 +179,19 @@ void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
     case Tiled: {
       const int aw = ByTargetSize ? Bitmap.Width() : W;
       const int ah = ByTargetSize ? Bitmap.Height() : H;
-      for (int i = 0; i <= aw / bw; ++i)
-        for (int j = 0; j <= ah / bh; ++j)
-          c.CopyRect(Rect(i * bw + DX, j * bh + DY, (i + 1) * bw + DX, (j + 1) * bh + DY), image, source);
+      // Only the tiles that reach the target are copied: a control made huge by
+      // its zoom would otherwise cost billions of copies for a small bitmap.
+      auto firstLast = [](int64_t count, int64_t size, int64_t offset, int64_t extent) {
+        const int64_t first = std::max<int64_t>(0, (-offset) / size - 1);
+        const int64_t last = std::min<int64_t>(count, (extent - offset) / size + 1);
+        return std::pair{first, last};
+      };
+      const auto [i0, i1] = firstLast(aw / bw, bw, DX, Bitmap.Width());
+      const auto [j0, j1] = firstLast(ah / bh, bh, DY, Bitmap.Height());
+      for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j)
+          c.CopyRect(Rect(int(i * bw + DX), int(j * bh + DY), int((i + 1) * bw + DX), int((j + 1) * bh + DY)), image,
+                     source);
       break;
     }
   }

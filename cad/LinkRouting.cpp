@@ -48,33 +48,44 @@ void PushLegs(TArrDirAndPoints& Stack, const TArrDirAndPoints& Legs) {
   for (auto it = Legs.rbegin(); it != Legs.rend(); ++it) Stack.push_back(*it);
 }
 
-// The blocks of the drawing and their rounded screen boxes, gathered once per
-// routing and only when the walk first needs them.
+// The blocks of the drawing and their screen boxes, gathered once per routing
+// (or re-route) and only when the walk first needs them.
 class TBlockFinder {
  public:
   explicit TBlockFinder(const TMyCAD& CAD) : FCAD(CAD) {}
   const TMyShape* At(TPoint P) {
     if (!FBlocks) Gather();
-    for (const auto& [shape, box] : *FBlocks)
-      if (P.X >= box.Left && P.Y >= box.Top && P.X < box.Right && P.Y < box.Bottom) return shape;
+    const long double x = P.X, y = P.Y;
+    for (const TBlock& b : *FBlocks) {
+      // Rounding moves an edge by half a pixel at most: a point this far outside
+      // the unrounded box is outside the rounded one too, and is not rounded for.
+      if (x < b.Box.Left - kBlockMargin - 1 || x > b.Box.Right + kBlockMargin + 1 ||
+          y < b.Box.Top - kBlockMargin - 1 || y > b.Box.Bottom + kBlockMargin + 1)
+        continue;
+      const TRect r = MyRectToRect(b.Box);
+      if (x >= (long double)r.Left - kBlockMargin && y >= (long double)r.Top - kBlockMargin &&
+          x < (long double)r.Right + kBlockMargin && y < (long double)r.Bottom + kBlockMargin)
+        return b.Shape;
+    }
     return nullptr;
   }
 
  private:
-  struct TBox {
-    long double Left, Top, Right, Bottom;
+  struct TBlock {
+    const TMyShape* Shape;
+    TMyRect Box;  // screen units, not rounded
   };
   void Gather() {
     FBlocks.emplace();
     for (const auto& s : FCAD.Shapes) {
-      if (!dynamic_cast<const TMyCombine*>(s.get())) continue;
-      const TRect r = MyRectToRect(FCAD.GetShapesScreenBounds(TArrMyShape{s.get()}));
-      FBlocks->push_back({s.get(), TBox{(long double)r.Left - kBlockMargin, (long double)r.Top - kBlockMargin,
-                                        (long double)r.Right + kBlockMargin, (long double)r.Bottom + kBlockMargin}});
+      // Compared by class description: far cheaper than a cast over a long list, and
+      // no class derives from the block.
+      if (!s || &s->ClassInfo() != &TMyCombine::StaticClassInfo()) continue;
+      FBlocks->push_back({s.get(), FCAD.GetShapesScreenBounds(TArrMyShape{s.get()})});
     }
   }
   const TMyCAD& FCAD;
-  std::optional<std::vector<std::pair<const TMyShape*, TBox>>> FBlocks;
+  std::optional<std::vector<TBlock>> FBlocks;
 };
 
 // The routing itself. Blocks never move while lines are routed (a block's box is

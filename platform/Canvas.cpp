@@ -415,6 +415,8 @@ void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke)
     }
     return;
   }
+  // Every caller's gaps follow the canvas's background mode, not the last call's.
+  UseBackground(stroke);
   if (stroke.Cosmetic) {
     UseTransform(false);
     FPainter.setPen(stroke.QtPen);

@@ -436,3 +436,17 @@ TEST_F(TPaint, ShapesOfAThousandMillionUnitsFillAndHitTestBounded) {
   }
   EXPECT_TRUE(host.Messages().Calls.empty());
 }
+
+TEST_F(TPaint, TilingAHugeControlCopiesOnlyTheTilesInView) {
+  NoGrid();
+  auto bk = PositionBitmap(2, 2);
+  cad.SetBkBitmap(bk.get());
+  cad.SetBkBitmapMode(Tiled);
+  cad.SetZoom(1000);  // the control becomes hundreds of thousands of pixels wide
+  ASSERT_GT(cad.Width(), 100000);
+  // Copying every tile of the control would take hours; a view far inside it is
+  // tiled with the same phase as at the origin.
+  const QImage far = RenderArea(cad, Rect(90001, 70000, 90041, 70030));
+  EXPECT_EQ(PixelOf(far, 0, 0), RGB(1, 0, 200));
+  EXPECT_EQ(PixelOf(far, 1, 1), RGB(0, 1, 200));
+}

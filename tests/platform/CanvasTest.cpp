@@ -1098,3 +1098,34 @@ TEST(CanvasTest, StrokesKeepTheirPixelsWhateverTheTargetSizeAndOrigin) {
     }
   }
 }
+
+TEST(CanvasTest, GeometricDashesFillTheirGapsOnlyOnAnOpaqueBackground) {
+  // A fresh canvas and a lone LineTo: the gaps follow the canvas's mode, whatever
+  // state earlier calls left in the painter.
+  for (int mode : {OPAQUE, TRANSPARENT}) {
+    Surface s(40, 10);
+    auto pen = ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_FLAT | PS_DASH, 3, clBlack);
+    s.canvas.SelectExtPen(pen.get());
+    s.canvas.SetBkMode(mode);
+    s.canvas.SetBkColor(clRed);
+    s.canvas.MoveTo(2, 5);
+    s.canvas.LineTo(38, 5);
+    s.canvas.SelectExtPen(nullptr);
+    int black = 0, red = 0, white = 0;
+    for (int x = 3; x < 37; ++x) {
+      const TColor c = s.At(x, 5);
+      black += c == clBlack;
+      red += c == clRed;
+      white += c == clWhite;
+    }
+    EXPECT_GT(black, 0) << mode;
+    EXPECT_EQ(black + red + white, 34) << mode;
+    if (mode == OPAQUE) {
+      EXPECT_GT(red, 0);
+      EXPECT_EQ(white, 0);
+    } else {
+      EXPECT_GT(white, 0);
+      EXPECT_EQ(red, 0);
+    }
+  }
+}
