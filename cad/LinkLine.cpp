@@ -12,8 +12,6 @@
 
 namespace {
 
-TPoint RoundPoint(TMyPoint P) { return TPoint{Round((long double)P.X), Round((long double)P.Y)}; }
-
 // Straightening treats corners within this many logical units as one row or column.
 constexpr float kStraightenTolerance = 10;
 

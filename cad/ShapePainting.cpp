@@ -85,7 +85,7 @@ void TMyShape::DrawHandle(TCanvas& Canvas, TMyPoint P) {
     return;
   }
   SetHandleStyle(Canvas);
-  const uint8_t mode = FCAD ? FCAD->InteractionMode : imIdle;
+  const uint8_t mode = FCAD ? uint8_t(FCAD->InteractionMode) : uint8_t(imIdle);
   if (mode == imRotateSelect || mode == imRotate) {
     if (!FRotateEnable) return;
     // A top-level shape shows a circular rotation handle; a member a small square.

@@ -348,7 +348,7 @@ TEST_F(LinkLineFixture, BothEndsOnOneShapeKeepItsListingUntilBothAreFree) {
   TMyLinkLine* l = Line({{100, 50}, {150, 50}, {150, 100}, {50, 100}}, a, a);
   l->SetEndLinkPointIndex(1);
   cad().AttachLinkLineEnd(l, true, TPoint{250, 250});  // the start comes free
-  EXPECT_EQ(a->LinkLines, TMyShapeNo{l->ListIndex});  // the end still holds a
+  EXPECT_EQ(a->LinkLines, TMyShapeNo{uint32_t(l->ListIndex)});  // the end still holds a
   ExpectConsistent(cad());
   cad().AttachLinkLineEnd(l, false, TPoint{250, 250});
   EXPECT_TRUE(a->LinkLines.empty());
@@ -404,7 +404,9 @@ TEST_F(LinkLineFixture, CheckReferencesFreesEndsThatNameNothingAndRestoresMissin
     l->SetStartLinkPointIndex(c.point);
     EXPECT_EQ(l->CheckReferences(cad().GetShapeCount()), c.ok);
     EXPECT_EQ(l->StartShapeIndex(), c.shapeAfter);
-    if (c.shapeAfter < 0) EXPECT_EQ(l->StartLinkPointIndex(), -1);
+    if (c.shapeAfter < 0) {
+      EXPECT_EQ(l->StartLinkPointIndex(), -1);
+    }
   }
   // An end whose shape does not list the line: the listing is put back.
   a->LinkLines.clear();

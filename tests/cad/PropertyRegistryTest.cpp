@@ -198,7 +198,9 @@ void WalkRows(TObject* instance, const std::vector<TPropRow>& rows,
     const TPropInfo* p = GetPropInfo(instance, r.Name);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->PropType().Name(), r.Type);
-    if (r.Default != kUnfixed) EXPECT_EQ(DefaultText(*p), r.Default);
+    if (r.Default != kUnfixed) {
+      EXPECT_EQ(DefaultText(*p), r.Default);
+    }
     if (p->Kind() == tkMethod) {
       const auto h = handlers.find(r.Name);
       if (h == handlers.end()) ADD_FAILURE() << "no handler maker";
@@ -210,7 +212,9 @@ void WalkRows(TObject* instance, const std::vector<TPropRow>& rows,
       WalkObjectProperty(instance, p);
       continue;
     }
-    if (r.Initial) EXPECT_EQ(GetPropValue(instance, p), r.Initial);
+    if (r.Initial) {
+      EXPECT_EQ(GetPropValue(instance, p), r.Initial);
+    }
     if (r.Write == kReadOnly) {
       EXPECT_TRUE(p->ReadOnly());
       EXPECT_THROW(SetPropValue(instance, p, GetPropValue(instance, p)), EPropertyError);

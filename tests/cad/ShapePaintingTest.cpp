@@ -269,9 +269,15 @@ TEST_F(TPaintFixture, MultiInfoLinesAlignInTheirBlock) {
     for (int i = 0; i < 3; ++i) ink.push_back(InkColumns(img, top + i * g, top + (i + 1) * g));
     for (int i = 1; i < 3; ++i) {
       ASSERT_GE(ink[i].second, 0);
-      if (c.which == 0) EXPECT_EQ(ink[i].first, ink[0].first) << int(c.align);
-      if (c.which == 1) EXPECT_EQ(ink[i].second, ink[0].second) << int(c.align);
-      if (c.which == 2) EXPECT_NEAR(ink[i].first + ink[i].second, ink[0].first + ink[0].second, 2) << int(c.align);
+      if (c.which == 0) {
+        EXPECT_EQ(ink[i].first, ink[0].first) << int(c.align);
+      }
+      if (c.which == 1) {
+        EXPECT_EQ(ink[i].second, ink[0].second) << int(c.align);
+      }
+      if (c.which == 2) {
+        EXPECT_NEAR(ink[i].first + ink[i].second, ink[0].first + ink[0].second, 2) << int(c.align);
+      }
     }
     // The widest line is centred on InfoPos.
     EXPECT_NEAR((ink[1].first + ink[1].second) / 2.0, 100, 2);

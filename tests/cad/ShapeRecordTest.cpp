@@ -451,8 +451,12 @@ TEST(BitmapBlock, SizesAndContents) {
     auto out = std::make_unique<TBitmap>(2, 2);  // replaced, or emptied
     EXPECT_EQ(ReadBitmapBlock(s, out), c.ok);
     EXPECT_EQ(out != nullptr, c.bitmap);
-    if (c.consumed >= 0) EXPECT_EQ(s.Position(), c.consumed);
-    if (c.bitmap) EXPECT_EQ(BmpOf(out.get()), bmp);
+    if (c.consumed >= 0) {
+      EXPECT_EQ(s.Position(), c.consumed);
+    }
+    if (c.bitmap) {
+      EXPECT_EQ(BmpOf(out.get()), bmp);
+    }
   }
 }
 
