@@ -1,7 +1,6 @@
-// First, minimal bodies of the line-family operations that the mouse tools call
-// while lines, link lines, polylines and B-splines are drawn and edited. The line
-// classes replace them (delete the body here then); until then a tool that needs
-// them creates or edits nothing of that kind.
+// The line-family questions the mouse tools ask while polylines, polygons and
+// B-splines are edited: where a new node goes, and whether the spline's rubber band
+// replaces its last point. Each class answers for itself.
 #include "BLine.h"
 #include "CAD.h"
 #include "Line.h"
