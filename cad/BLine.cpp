@@ -227,8 +227,7 @@ void TMyBLine::ResizeByHandle(TMyPoint FromPoint, TMyPoint ToPoint) {
 void TMyBLine::DrawHotPoints(TCanvas& Canvas) {
   if (!CAD() || !CAD()->HotShow()) return;
   for (const TMyPoint& p : ScreenPoints()) DrawHandle(Canvas, p);
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 int TMyBLine::FindHandleAt(TPoint P) {

@@ -1,32 +1,13 @@
 // Block import: the shapes of a drawing file added on top of the current drawing,
 // read first into the internal clipboard list and then pasted in place as one
 // undo step. The file's drawing settings replace the current ones.
-#include <cmath>
-#include <limits>
 
 #include "CAD.h"
 #include "StreamHelpers.h"
 
 namespace {
 
-// The same bounds as the drawing reader: the stored size may become the control's.
-constexpr int32_t kMaxDrawingSide = 16384;
-constexpr int64_t kMaxDrawingPixels = int64_t(1) << 26;
-constexpr int64_t kLayerRecordMinBytes = 12;
-constexpr int64_t kShapeMinBytes = 16 + 99;
-
 [[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged block file: ") + what); }
-
-class TLoadingScope {
- public:
-  explicit TLoadingScope(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~TLoadingScope() { FFlag = false; }
-  TLoadingScope(const TLoadingScope&) = delete;
-  TLoadingScope& operator=(const TLoadingScope&) = delete;
-
- private:
-  bool& FFlag;
-};
 
 // The block layer a shape was stored on: its own id, or for files that kept only
 // the id's low byte in the shape, the layer whose id has that low byte. The last
@@ -44,7 +25,7 @@ int BlockLayerPosition(const std::vector<LayerRec>& BlockLayers, int32_t LayerId
 bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
   // The drawing's own shapes keep their names and captions: nothing here needs
   // them out of the way, since pasted shapes get fresh names of their own.
-  TLoadingScope loading(Loading);
+  TFlagScope loading(Loading);
   ClipboardShapes.clear();
   FZoom = 1.0;  // stored without the setter: the control keeps its size
   ClearSelection();
@@ -55,26 +36,8 @@ bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
     Stream.SetPosition(0);
     FormatTag = ReadDrawingHeader(Stream);
 
-    FColorOfBackGround = Stream.ReadInt32();
-    const int32_t width = Stream.ReadInt32();
-    const int32_t height = Stream.ReadInt32();
-    if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide ||
-        int64_t(width) * height > kMaxDrawingPixels)
-      Damaged("drawing size");
-    if (width > Width()) SetWidth(width);
-    if (height > Height()) SetHeight(height);
-    FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));
-
-    std::unique_ptr<TBitmap> background;
-    if (!ReadBitmapBlock(Stream, background)) Damaged("background bitmap");
-    SetBkBitmap(background.get());  // null empties it
-    background.reset();
-    const int32_t mode = Stream.ReadInt32() & 0xFF;
-    if (mode > LeftTop) Damaged("bitmap mode");
-    SetBkBitmapMode(static_cast<TBkBitmapMode>(mode));
-    const double ratio = Stream.ReadDouble();
-    if (!std::isfinite(ratio)) Damaged("ratio");
-    SetRatio(ratio);
+    // The block's settings replace the drawing's, but the control only ever grows.
+    ReadDrawingSettings(Stream, true);
 
     if (FrameHasTagAndUserData(FormatTag)) {
       SetTag(Stream.ReadInt32());

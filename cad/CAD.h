@@ -624,6 +624,9 @@ class TMyCAD : public TGraphicControl {
   bool StepShape(TMyShape* Shape, bool Up);
   // Removes one shape from the list, compacting every stored list position.
   void RemoveShapeAt(int Index);
+  // The drawing settings of a file, from the background colour to the ratio
+  // (DrawingFile.cpp); GrowOnly only ever enlarges the control, as block import does.
+  void ReadDrawingSettings(TStream& Stream, bool GrowOnly);
   // Drops the oldest steps until fewer than Room steps are held.
   void EvictUndoSteps(int Room);
 };

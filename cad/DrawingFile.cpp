@@ -15,27 +15,7 @@
 
 namespace {
 
-// The stored size becomes the control's size and the size of its back buffer, so
-// a damaged file must not ask for more than any page at any screen density needs.
-constexpr int32_t kMaxDrawingSide = 16384;
-constexpr int64_t kMaxDrawingPixels = int64_t(1) << 26;
-// A layer record takes at least its name length, id and visibility.
-constexpr int64_t kLayerRecordMinBytes = 12;
-// The class-name field plus the smallest base record (the layout of an unknown tag).
-constexpr int64_t kShapeMinBytes = 16 + 99;
-
 [[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged drawing file: ") + what); }
-
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
 
 // A name next to the target, so that the final rename stays on one file system.
 std::string TemporaryNameFor(const std::string& FileName) {
@@ -90,6 +70,29 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
   }
 }
 
+void TMyCAD::ReadDrawingSettings(TStream& Stream, bool GrowOnly) {
+  FColorOfBackGround = Stream.ReadInt32();
+  const int32_t width = Stream.ReadInt32();
+  const int32_t height = Stream.ReadInt32();
+  if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide ||
+      int64_t(width) * height > kMaxDrawingPixels)
+    Damaged("drawing size");
+  if (!GrowOnly || width > Width()) SetWidth(width);
+  if (!GrowOnly || height > Height()) SetHeight(height);
+  FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));
+
+  std::unique_ptr<TBitmap> background;
+  if (!ReadBitmapBlock(Stream, background)) Damaged("background bitmap");
+  SetBkBitmap(background.get());  // null empties it
+  background.reset();
+  const int32_t mode = Stream.ReadInt32() & 0xFF;
+  if (mode > LeftTop) Damaged("bitmap mode");
+  SetBkBitmapMode(static_cast<TBkBitmapMode>(mode));
+  const double ratio = Stream.ReadDouble();
+  if (!std::isfinite(ratio)) Damaged("ratio");
+  SetRatio(ratio);
+}
+
 bool TMyCAD::LoadFromStream(TStream& Stream) {
   TFlagScope loading(Loading);
   bool ok = false;
@@ -106,26 +109,7 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
     Stream.SetPosition(0);
     FormatTag = ReadDrawingHeader(Stream);
 
-    FColorOfBackGround = Stream.ReadInt32();
-    const int32_t width = Stream.ReadInt32();
-    const int32_t height = Stream.ReadInt32();
-    if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide ||
-        int64_t(width) * height > kMaxDrawingPixels)
-      Damaged("drawing size");
-    SetWidth(width);
-    SetHeight(height);
-    FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));
-
-    std::unique_ptr<TBitmap> background;
-    if (!ReadBitmapBlock(Stream, background)) Damaged("background bitmap");
-    SetBkBitmap(background.get());  // null empties it
-    background.reset();
-    const int32_t mode = Stream.ReadInt32() & 0xFF;
-    if (mode > LeftTop) Damaged("bitmap mode");
-    SetBkBitmapMode(static_cast<TBkBitmapMode>(mode));
-    const double ratio = Stream.ReadDouble();
-    if (!std::isfinite(ratio)) Damaged("ratio");
-    SetRatio(ratio);
+    ReadDrawingSettings(Stream, false);
 
     if (FrameHasTagAndUserData(FormatTag)) {
       SetTag(Stream.ReadInt32());

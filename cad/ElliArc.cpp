@@ -327,8 +327,7 @@ void TMyElliArc::DrawHotPoints(TCanvas& Canvas) {
       DrawHandle(Canvas, p);
     }
   }
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 int TMyElliArc::FindHandleAt(TPoint P) {

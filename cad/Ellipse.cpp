@@ -6,15 +6,8 @@
 #include <numbers>
 
 #include "CAD.h"
-#include "Services.h"
-#include "TextUtils.h"
 
 namespace {
-
-int ScreenPixelsPerInch() {
-  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-  return ppi > 0 ? ppi : 96;
-}
 
 TArrPoint Rounded(const TArrMyPoint& Pts) {
   TArrPoint out;
@@ -80,20 +73,5 @@ void TMyEllipse::Draw(TCanvas& Canvas) {
 
 void TMyEllipse::UpdateInfo(std::string& Text) {
   const long double a = GetUnrotatedWidth() / 2.0L, b = GetUnrotatedHeight() / 2.0L;
-  const long double R = CAD() ? CAD()->Ratio() : 1.0;
-  const long double ppi = ScreenPixelsPerInch();
-  const long double px = std::numbers::pi_v<long double> * a * b * R * R;
-  const long double mm2 = px / (ppi * ppi) * 25.4L * 25.4L;
-  long double v = 0;
-  const char* unit = "";
-  switch (CAD() ? CAD()->TheUNIT() : mm) {
-    case pixel: v = px; unit = "pixel(s)2"; break;
-    case mm: v = mm2; unit = "mm2"; break;
-    case cm: v = mm2 / 100; unit = "cm2"; break;
-    case dm: v = mm2 / 10000; unit = "dm2"; break;
-    case m: v = mm2 / 1000000; unit = "m2"; break;
-    case inch: v = px / (ppi * ppi); unit = "inch2"; break;
-  }
-  Text = "Area=" + FormatFixed(v, 9, 2) + unit;
-  SetInfo(Text);
+  SetAreaInfo(std::numbers::pi_v<long double> * a * b, Text);
 }

@@ -127,8 +127,7 @@ void TMyLine::DrawResizeOutline(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoin
 void TMyLine::DrawHotPoints(TCanvas& Canvas) {
   if (!CAD() || !CAD()->HotShow()) return;
   for (int i = 0; i < GetPointCount(); ++i) DrawHandle(Canvas, ScreenPointOf(i));
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 int TMyLine::FindHandleAt(TPoint P) {

@@ -171,8 +171,7 @@ void TMyLinkLine::DrawHotPoints(TCanvas& Canvas) {
       if (i == 0 || i == n - 1) square(ScreenPointOf(i), true);
     }
   }
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 TCursor TMyLinkLine::GetCursorAt(int X, int Y) {

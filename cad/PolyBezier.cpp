@@ -174,8 +174,7 @@ void TMyPolyBezier::DrawHotPoints(TCanvas& Canvas) {
       Canvas.LineTo(b.X, b.Y);
     }
   }
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 int TMyPolyBezier::FindHandleAt(TPoint P) {

@@ -173,8 +173,7 @@ void TMyPolygon::DrawHotPoints(TCanvas& Canvas) {
   if (!CAD() || !CAD()->HotShow()) return;
   // The repeated closing point shares the start vertex's handle.
   for (int i = 0; i + 1 < GetPointCount(); ++i) DrawHandle(Canvas, ScreenPointOf(i));
-  const long double z = Zoom();
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 bool TMyPolygon::IsCreationComplete(TMouseButton, TPoint P) {

@@ -145,7 +145,7 @@ void TMyRectangle::DrawHotPoints(TCanvas& Canvas) {
       }
     }
   }
-  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+  DrawInfoHandle(Canvas);
 }
 
 // ---- creation ----
@@ -312,10 +312,13 @@ void TMyRectangle::GetMeasureText(TPoint P1, TPoint P2, std::string& Text) {
 }
 
 void TMyRectangle::UpdateInfo(std::string& Text) {
-  const long double W = GetUnrotatedWidth(), H = GetUnrotatedHeight();
+  SetAreaInfo(GetUnrotatedWidth() * GetUnrotatedHeight(), Text);
+}
+
+void TMyRectangle::SetAreaInfo(long double Area, std::string& Text) {
   const long double R = CAD() ? CAD()->Ratio() : 1.0;
   const long double ppi = ScreenPixelsPerInch();
-  const long double px = W * H * R * R;
+  const long double px = Area * R * R;
   const long double mm2 = px / (ppi * ppi) * 25.4L * 25.4L;
   long double v = 0;
   const char* unit = "";

@@ -65,6 +65,9 @@ class TMyRectangle : public TMyShape {
   // the Angle setter, as the control's rotation does).
   void GetOwnFrameBounds(TMyPoint& LT, TMyPoint& RB);
   bool IsHandleShown(int Index) const;
+  // Text becomes "Area=" and Area (square logical pixels, before the ratio) in the
+  // control's unit, and the shape's Info shows it.
+  void SetAreaInfo(long double Area, std::string& Text);
 
  private:
   bool FAssociateSideResizing = false;

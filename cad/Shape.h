@@ -231,6 +231,8 @@ class TMyShape : public TComponent {
   void DrawLinkPoints(TCanvas& Canvas);
   // The diamond that drags the Info text; nothing for text shapes or without text.
   void DrawInfoHandle(TCanvas& Canvas, TMyPoint P);
+  // The same diamond at the shape's own (zoomed) InfoPos.
+  void DrawInfoHandle(TCanvas& Canvas);
   bool IsOnInfoHandle(TPoint P) const;
   // The not-XOR mark of the link point under the mouse; nothing on a locked shape.
   void DrawHoverMark(TCanvas& Canvas, TMyPoint P);

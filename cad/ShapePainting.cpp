@@ -118,6 +118,11 @@ void TMyShape::DrawInfoHandle(TCanvas& Canvas, TMyPoint P) {
   Canvas.Polygon(diamond, 4);
 }
 
+void TMyShape::DrawInfoHandle(TCanvas& Canvas) {
+  const long double z = Zoom();
+  DrawInfoHandle(Canvas, TMyPoint{static_cast<float>(InfoPos.X * z), static_cast<float>(InfoPos.Y * z)});
+}
+
 bool TMyShape::IsOnInfoHandle(TPoint P) const {
   const int h = FCAD ? FCAD->HotSize() : 4;
   const long double z = Zoom();

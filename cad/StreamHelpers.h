@@ -80,6 +80,28 @@ uint8_t ReadEnumByte(TStream& Stream, uint8_t Max);
 
 // ---- the drawing file frame ----
 
+// The stored size becomes the control's size and the size of its back buffer, so
+// a damaged file must not ask for more than any page at any screen density needs.
+constexpr int32_t kMaxDrawingSide = 16384;
+constexpr int64_t kMaxDrawingPixels = int64_t(1) << 26;
+// A layer record takes at least its name length, id and visibility.
+constexpr int64_t kLayerRecordMinBytes = 12;
+// The class-name field plus the smallest base record (the layout of an unknown tag).
+constexpr int64_t kShapeMinBytes = 16 + 99;
+
+// Sets a flag (the control's Loading) while a file is read, and clears it again
+// also when the read throws.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
 constexpr int kDrawingHeaderSize = 218;
 constexpr const char* kDrawingSignature = "Vindrel Component";
 // Writes the 218-byte header with the newest tag.

@@ -644,6 +644,16 @@ void TCanvas::MoveTo(int x, int y) {
   FFigureOpen = false;
 }
 
+const TCanvas::TStroke* TCanvas::BeginStroke() {
+  if (!Begin()) return nullptr;
+  SyncBackground();
+  if (!ApplyRop2()) return nullptr;
+  const TStroke& stroke = CurrentStroke();
+  if (stroke.None) return nullptr;
+  UseClip();
+  return &stroke;
+}
+
 void TCanvas::LineTo(int x, int y) {
   if (InPath()) {
     QTransform t = DeviceTransform();
@@ -655,12 +665,9 @@ void TCanvas::LineTo(int x, int y) {
   }
   TPoint from = FPenPos;
   FPenPos = TPoint{x, y};
-  if (!Begin()) return;
-  SyncBackground();
-  if (!ApplyRop2()) return;
-  const TStroke& stroke = CurrentStroke();
-  if (stroke.None) return;
-  UseClip();
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
   if (stroke.Cosmetic && PixelExact()) {
     TPoint line[2] = {from, TPoint{x, y}};
     PixelLines(line, 2, stroke, stroke.Style);
@@ -810,12 +817,9 @@ void TCanvas::Polyline(const TPoint* points, int count) {
     AddToPath(path, false);
     return;
   }
-  if (!Begin()) return;
-  SyncBackground();
-  if (!ApplyRop2()) return;
-  const TStroke& stroke = CurrentStroke();
-  if (stroke.None) return;
-  UseClip();
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
   if (stroke.Cosmetic && PixelExact()) {
     PixelLines(points, count, stroke, stroke.Style);
   } else if (stroke.Cosmetic) {
@@ -1246,12 +1250,14 @@ bool TCanvas::SetMiterLimit(float limit, float* oldLimit) {
 // ---------------------------------------------------------------------------
 // Paths
 
-bool TCanvas::BeginPath() {
+bool TCanvas::ResetPath(TPathState State) {
   FPath.clear();
-  FPathState = TPathState::Open;
+  FPathState = State;
   FFigureOpen = false;
   return true;
 }
+
+bool TCanvas::BeginPath() { return ResetPath(TPathState::Open); }
 
 bool TCanvas::EndPath() {
   if (FPathState != TPathState::Open) return false;
@@ -1260,12 +1266,7 @@ bool TCanvas::EndPath() {
   return true;
 }
 
-bool TCanvas::AbortPath() {
-  FPath.clear();
-  FPathState = TPathState::None;
-  FFigureOpen = false;
-  return true;
-}
+bool TCanvas::AbortPath() { return ResetPath(TPathState::None); }
 
 bool TCanvas::CloseFigure() {
   if (FPathState != TPathState::Open || FPath.empty()) return false;

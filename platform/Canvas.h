@@ -271,6 +271,9 @@ class TCanvas : public TPersistent {
   QBrush CurrentBrush();
   QBrush MakeBrush(const TBrush& brush);
   bool ApplyRop2();  // false: pmNop, draw nothing
+  // Prepares a stroke with the current pen; null when nothing is drawn (no device,
+  // pmNop or a null pen), else the pen's stroke with the clip in place.
+  const TStroke* BeginStroke();
   void SetComposition(QPainter::CompositionMode mode);
   void UseTransform(bool strokeOffset);
   void UseClip();
@@ -287,6 +290,8 @@ class TCanvas : public TPersistent {
   QPainterPath PathAsQt() const;
   // The closed path in device units, emptied from the canvas: every path operation
   // consumes it, whether it draws or not. False when no path is closed.
+  // Empties the path and leaves it in State; always true.
+  bool ResetPath(TPathState State);
   bool TakeClosedPath(QPainterPath& device);
   bool BeginPathDrawing();  // false: nothing to draw on, or pmNop
   void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
