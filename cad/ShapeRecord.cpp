@@ -193,6 +193,10 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   }
   FFont->SetHeight(height);
   FFont->SetSize(size);
+  // The size turns into a height at the stored density: both must stay in range, or
+  // the record written back would be refused the next time it is read.
+  if (std::abs(int64_t(FFont->Height())) > kMaxFontHeight || std::abs(int64_t(FFont->Size())) > kMaxFontHeight)
+    Damaged("font size");
   FFont->SetPitch(pitch);
   FFont->SetStyle(TFontStyles::FromBits(Stream.ReadUInt8()));
 

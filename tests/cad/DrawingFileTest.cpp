@@ -622,3 +622,17 @@ TEST_F(DrawingFiles, IsDrawingFileLooksAtTheTrimmedSignatureOnly) {
 }
 
 }  // namespace
+
+TEST_F(DrawingFile, WhatLoadsSavesToBytesThatLoadAgain) {
+  // Found by fuzzing: a font size that is in range only at another density became
+  // a height out of range once read, so the drawing saved a record it then refused.
+  TMemoryStream input;
+  input.LoadFromFile(FIXTURES_DIR "/fuzz-reload-mismatch.qirn");
+  if (!cad.LoadFromStream(input)) return;  // refusing it is fine too
+  TMemoryStream first;
+  ASSERT_TRUE(cad.SaveToStream(first));
+  ASSERT_TRUE(cad.LoadFromStream(first));
+  TMemoryStream second;
+  ASSERT_TRUE(cad.SaveToStream(second));
+  EXPECT_EQ(first.Bytes(), second.Bytes());
+}
