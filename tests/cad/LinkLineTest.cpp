@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CadHost.h"
+#include "LinkFixtures.h"
 #include "CadMouse.h"
 #include "DrawingFixtures.h"
 #include "EditFixtures.h"
@@ -37,16 +38,8 @@ class LinkLineFixture : public ::testing::Test {
   // A line added by code with the given points, attached at the given ends.
   TMyLinkLine* Line(std::initializer_list<TMyPoint> pts, TMyShape* start = nullptr, TMyShape* end = nullptr) {
     TMyLinkLine* l = host.AddShapeOf<TMyLinkLine>(pts);
-    if (start) {
-      l->SetStartShapeIndex(start->ListIndex);
-      l->SetStartLinkPointIndex(0);
-      start->AddLinkLine(l->ListIndex);
-    }
-    if (end) {
-      l->SetEndShapeIndex(end->ListIndex);
-      l->SetEndLinkPointIndex(0);
-      end->AddLinkLine(l->ListIndex);
-    }
+    if (start) AttachLinkEnd(l, true, start);
+    if (end) AttachLinkEnd(l, false, end);
     return l;
   }
   TCadHost host;

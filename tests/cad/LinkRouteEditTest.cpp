@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CadHost.h"
+#include "LinkFixtures.h"
 #include "CadMouse.h"
 #include "LinkLine.h"
 #include "Rectangle.h"
@@ -36,16 +37,7 @@ struct Drawing {
     s->LinkPoints = {link};
     return s;
   }
-  static void Attach(TMyLinkLine* line, bool atStart, TMyShape* shape) {
-    if (atStart) {
-      line->SetStartShapeIndex(shape->ListIndex);
-      line->SetStartLinkPointIndex(0);
-    } else {
-      line->SetEndShapeIndex(shape->ListIndex);
-      line->SetEndLinkPointIndex(0);
-    }
-    shape->AddLinkLine(static_cast<uint32_t>(line->ListIndex));
-  }
+  static void Attach(TMyLinkLine* line, bool atStart, TMyShape* shape) { AttachLinkEnd(line, atStart, shape); }
   // Grabs the handle under From and drags it to To, as the release does.
   static void Drag(TMyLinkLine* line, TPoint from, TPoint to) {
     ASSERT_GE(line->FindHandleAt(from), 0);

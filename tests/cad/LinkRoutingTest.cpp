@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CadHost.h"
+#include "LinkFixtures.h"
 #include "EditFixtures.h"
 #include "Group.h"
 #include "LinkLine.h"
@@ -33,12 +34,8 @@ class Routing : public ::testing::Test {
   }
   TMyLinkLine* NewLine() { return host.AddShapeOf<TMyLinkLine>({}); }
   void Attach(TMyLinkLine* l, TMyShape* start, int sp, TMyShape* end, int ep) {
-    l->SetStartShapeIndex(start->ListIndex);
-    l->SetStartLinkPointIndex(sp);
-    start->AddLinkLine(l->ListIndex);
-    l->SetEndShapeIndex(end->ListIndex);
-    l->SetEndLinkPointIndex(ep);
-    end->AddLinkLine(l->ListIndex);
+    AttachLinkEnd(l, true, start, sp);
+    AttachLinkEnd(l, false, end, ep);
   }
   TCadHost host;
 };

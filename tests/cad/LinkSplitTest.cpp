@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CadHost.h"
+#include "LinkFixtures.h"
 #include "CadMouse.h"
 #include "Line.h"
 #include "LinkLine.h"
@@ -38,16 +39,7 @@ struct LinkSplit : ::testing::Test {
     j->LinkPoints = {c};
     return j;
   }
-  static void AttachEnd(TMyLinkLine* line, bool atStart, TMyShape* shape) {
-    if (atStart) {
-      line->SetStartShapeIndex(shape->ListIndex);
-      line->SetStartLinkPointIndex(0);
-    } else {
-      line->SetEndShapeIndex(shape->ListIndex);
-      line->SetEndLinkPointIndex(0);
-    }
-    shape->AddLinkLine(static_cast<uint32_t>(line->ListIndex));
-  }
+  static void AttachEnd(TMyLinkLine* line, bool atStart, TMyShape* shape) { AttachLinkEnd(line, atStart, shape); }
   Strings UndoActions() {
     Strings out;
     const auto& store = cad().UndoStore;
