@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "BenchCommon.h"
-#include "Geometry.h"
+#include "routines/Geometry.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "CAD.h"
-#include "Rectangle.h"
+#include "control/CAD.h"
+#include "shapes/Rectangle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "CAD.h"
+#include "control/CAD.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "CAD.h"
-#include "Group.h"
-#include "LinkLine.h"
-#include "Rectangle.h"
+#include "control/CAD.h"
+#include "shapes/Group.h"
+#include "links/LinkLine.h"
+#include "shapes/Rectangle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Geometry.h"
+#include "routines/Geometry.h"
 
 class TObject;
 class TMyShape;

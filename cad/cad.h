@@ -1,9 +1,9 @@
 // Chief header of the drawing library: include this to use shapes and the control.
 #pragma once
 
-#include "Geometry.h"
+#include "routines/Geometry.h"
 #include "CadTypes.h"
-#include "UserData.h"
-#include "Shape.h"
-#include "CAD.h"
-#include "Group.h"
+#include "document/UserData.h"
+#include "shapes/Shape.h"
+#include "control/CAD.h"
+#include "shapes/Group.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "CAD.h"
+#include "control/CAD.h"
 #include "DrawingFixtures.h"
 #include "Services.h"
 #include "Streams.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "CAD.h"
+#include "control/CAD.h"
 #include "DrawingFixtures.h"
-#include "LibManager.h"
+#include "document/LibManager.h"
 #include "LibraryFixtures.h"
 #include "Services.h"
 #include "Streams.h"

@@ -11,7 +11,8 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev
   libwmf-dev libemf2svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-urw-base35
+  fonts-dejavu-core fonts-urw-base35 fonts-wqy-microhei
+  libdxflib-dev libboost-dev
 )
 
 missing=()

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "CAD.h"
+#include "control/CAD.h"
 
 class TForm1 : public QWidget {
  public:

@@ -1,0 +1,359 @@
+// Edit operations of the drawing control made by code: creating a shape from
+// points, deleting with the renumbering of every stored list position, aligning
+// the selection and moving shapes in the z-order.
+#include <algorithm>
+#include <unordered_set>
+
+#include "control/CAD.h"
+
+namespace {
+
+// Nested groups never reach this depth; it only stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = 1024;
+
+// Which class each tool creates by code, and how many points it takes.
+struct TToolRule {
+  TDrawTool Tool;
+  const char* ClassName;
+  bool (*Accepts)(size_t n);
+};
+
+const TToolRule* RuleOfTool(TDrawTool Tool) {
+  static const TToolRule kRules[] = {
+      {SpLine, "TMyLine", [](size_t n) { return n == 2; }},
+      {SpRuleLine, "TMyRuleLine", [](size_t n) { return n == 2; }},
+      {SpPolyLine, "TMyPolyLine", [](size_t n) { return n >= 2; }},
+      {SpRectangle, "TMyRectangle", [](size_t n) { return n == 4; }},
+      {SpLineLinkLine, "TMyLineLinkLine", [](size_t n) { return n >= 1; }},
+      {SpEllipse, "TMyEllipse", [](size_t n) { return n == 4; }},
+      {SpText, "TMyText", [](size_t n) { return n == 4; }},
+      {SpPolygon, "TMyPolygon", [](size_t n) { return n >= 2; }},
+      {SpPolyBezier, "TMyPolyBezier", [](size_t n) { return n % 3 == 1; }},
+      {SpElliArc, "TMyElliArc", [](size_t n) { return n == 3; }},
+      {SpBLine, "TMyBLine", [](size_t n) { return n >= 3; }},
+  };
+  for (const TToolRule& r : kRules)
+    if (r.Tool == Tool) return &r;
+  return nullptr;
+}
+
+// Renumbers one stored list position after the shape at Removed left the list.
+// Returns false when the position named the removed shape itself.
+bool Compact(int32_t& Index, int32_t Removed) {
+  if (Index == Removed) return false;
+  if (Index > Removed) --Index;
+  return true;
+}
+
+void CompactList(TMyShapeNo& List, int32_t Removed) {
+  TMyShapeNo kept;
+  kept.reserve(List.size());
+  for (uint32_t v : List) {
+    int32_t i = static_cast<int32_t>(v);
+    if (Compact(i, Removed)) kept.push_back(static_cast<uint32_t>(i));
+  }
+  List = std::move(kept);
+}
+
+}  // namespace
+
+int TMyCAD::AddShapeByCode(TMyCAD* AOwner, TDrawTool ShapeTool, const std::string& Name, const TArrMyPoint& Points,
+                           double Angle, const std::string& Info) {
+  const TToolRule* rule = RuleOfTool(ShapeTool);
+  if (!rule || !rule->Accepts(Points.size())) return -1;
+  std::unique_ptr<TMyShape> shape = CreateShapeByClassName(rule->ClassName, AOwner);
+  if (!shape) return -1;
+
+  // Hosts give points in the axes they show; the control keeps them top-down.
+  TArrMyPoint pts = Points;
+  const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+  for (TMyPoint& p : pts) {
+    if (FXYMode == Mode2 || FXYMode == Mode3) p.X = w - p.X;
+    if (FXYMode == Mode1 || FXYMode == Mode2) p.Y = h - p.Y;
+  }
+
+  TMyShape* raw = shape.get();
+  ActiveShape = raw;
+  try {
+    if (ShapeTool == SpText) shape->SetInfo(Info);
+    for (const TMyPoint& p : pts) shape->AddMyPoint(p);
+    shape->LinkPoints.clear();
+    if (ShapeTool == SpPolygon) shape->AddMyPoint(pts.front());
+    // The junction has its corners already; this gives a four-cornered one its
+    // link point at the centre.
+    if (ShapeTool == SpLineLinkLine) shape->AddPoint(MyPointToPoint(pts.front()));
+    shape->SetName(Name);
+  } catch (...) {
+    // The shape never joins the list: nothing may keep pointing at it.
+    ActiveShape = nullptr;
+    throw;
+  }
+  shape->Number = NextShapeNumber;
+  shape->ListIndex = GetShapeCount();
+  // The angle turns the points about the shape's centre; every class must see its
+  // own box centre here rather than the origin a fresh shape starts with.
+  shape->GetBoundsPoint(4, shape->Centre);
+  shape->SetAngle(static_cast<float>(Angle));
+  shape->GetBoundsPoint(4, shape->Centre);
+  TMyPoint bottom;
+  shape->GetBoundsPoint(2, bottom);
+  shape->InfoPos = TMyPoint{shape->Centre.X, static_cast<float>((long double)bottom.Y + 10)};
+
+  if (!AddShape(shape, false, false)) {
+    ActiveShape = nullptr;
+    return -1;
+  }
+  if (OnShapeAdded) {
+    TMyShape* handed = ActiveShape;
+    OnShapeAdded(handed, GetShapeCount());
+    // The handler may hand back another shape; a nil one would leave nothing to select.
+    ActiveShape = handed ? handed : raw;
+  }
+  SaveUndoStep(TArrMyShape{ActiveShape}, "ACT_ADD");
+  const int result = ActiveShape->Number;
+  ClearSelection();
+  SelectShape(ActiveShape);
+  RequestRepaint();
+  return result;
+}
+
+// ---- deletion ----
+
+namespace {
+
+// The tree of Shape, members before their group, each shape once. False when a
+// shape of the tree is locked: a tree is deleted whole or not at all, so that no
+// locked member is left pointing at a group that has gone.
+bool CollectTree(const TMyCAD& CAD, TMyShape* Shape, std::vector<TMyShape*>& Out,
+                 std::unordered_set<TMyShape*>& Seen, int Depth) {
+  if (!Shape || Depth > kMaxTreeDepth || !Seen.insert(Shape).second) return true;
+  for (uint32_t index : Shape->Children)
+    if (!CollectTree(CAD, CAD.GetShapeByIndex(static_cast<int>(index)), Out, Seen, Depth + 1)) return false;
+  if (Shape->Locked()) return false;
+  Out.push_back(Shape);
+  return true;
+}
+
+}  // namespace
+
+bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
+  TMyShape* shape = GetShapeByIndex(IndexOfShapeNumber(Number));
+  if (!shape) return false;
+  std::vector<TMyShape*> tree;
+  std::unordered_set<TMyShape*> seen;
+  if (!CollectTree(*this, shape, tree, seen, 0)) return false;
+
+  if (OnShapeDeleted && !FDestroying) {
+    OnShapeDeleted(shape);
+    // The handler may have changed the drawing: start again from what is there now.
+    shape = GetShapeByIndex(IndexOfShapeNumber(Number));
+    tree.clear();
+    seen.clear();
+    if (!shape || !CollectTree(*this, shape, tree, seen, 0)) return false;
+  }
+  if (RecordUndo) SaveUndoStep(TArrMyShape{shape}, "ACT_DELETE");
+
+  std::vector<int32_t> numbers;
+  numbers.reserve(tree.size());
+  for (TMyShape* s : tree) {
+    // Link lines attached to a leaving shape keep a free end there.
+    for (uint32_t index : s->LinkLines) {
+      TMyShape* line = GetShapeByIndex(static_cast<int>(index));
+      if (!line || !line->IsLinkLine()) continue;
+      for (bool atStart : {true, false})
+        if (line->LinkEndShapeIndex(atStart) == s->ListIndex) line->FreeLinkEnd(atStart);
+    }
+    // A leaving link line is taken off the lists of the shapes it connects.
+    if (s->IsLinkLine()) {
+      for (bool atStart : {true, false}) {
+        TMyShape* end = GetShapeByIndex(s->LinkEndShapeIndex(atStart));
+        if (end) end->RemoveLinkLine(static_cast<uint32_t>(s->ListIndex));
+      }
+    }
+    numbers.push_back(s->Number);
+  }
+  for (int32_t number : numbers) {
+    const int index = IndexOfShapeNumber(number);
+    if (index >= 0) RemoveShapeAt(index);
+  }
+  ClearSelection();
+  ActiveShape = nullptr;
+  SelectedChild = nullptr;
+  return true;
+}
+
+void TMyCAD::RemoveShapeAt(int Index) {
+  if (Index < 0 || Index >= GetShapeCount()) return;
+  TMyShape* removed = Shapes[Index].get();
+  const int32_t b = Index;
+  for (const auto& entry : Shapes) {
+    TMyShape* s = entry.get();
+    if (!s || s == removed) continue;
+    // Every reference to the removed position goes with it; the rest move down.
+    if (!Compact(s->ParentIndex, b)) s->ParentIndex = -1;
+    CompactList(s->Children, b);
+    CompactList(s->LinkLines, b);
+    if (s->IsLinkLine()) {
+      for (bool atStart : {true, false}) {
+        int32_t end = s->LinkEndShapeIndex(atStart);
+        if (end < 0) continue;
+        if (!Compact(end, b))
+          s->FreeLinkEnd(atStart);
+        else if (end != s->LinkEndShapeIndex(atStart))
+          s->SetLinkEndShapeIndex(atStart, end);
+      }
+    }
+  }
+  // No pointer of the control may outlive the shape.
+  std::erase(Selection, removed);
+  if (ActiveShape == removed) ActiveShape = nullptr;
+  if (SelectedChild == removed) SelectedChild = nullptr;
+  if (HoverShape == removed) HoverShape = nullptr;
+  if (ClickThroughShape == removed) ClickThroughShape = nullptr;
+  if (HoverLinkPointShape == removed) ResetHoverLinkPoint();
+  Shapes.erase(Shapes.begin() + Index);
+  for (int i = Index; i < GetShapeCount(); ++i)
+    if (Shapes[i]) Shapes[i]->ListIndex = i;
+}
+
+bool TMyCAD::DeleteSelectedShapes() {
+  try {
+    TArrMyShape doomed = Selection;
+    // A junction takes the link lines attached to it along, unless they go anyway
+    // as part of a selected tree.
+    auto goesAnyway = [&](TMyShape* s) {
+      return std::find(doomed.begin(), doomed.end(), s) != doomed.end() ||
+             std::find(Selection.begin(), Selection.end(), GetTopGroup(s)) != Selection.end();
+    };
+    for (TMyShape* s : Selection) {
+      if (!s || s->ClassName() != "TMyLineLinkLine") continue;
+      for (uint32_t index : s->LinkLines) {
+        TMyShape* line = GetShapeByIndex(static_cast<int>(index));
+        if (line && line->IsLinkLine() && !goesAnyway(line)) doomed.push_back(line);
+      }
+    }
+    // All or nothing: one locked shape anywhere in what would go keeps everything.
+    for (TMyShape* s : doomed) {
+      std::vector<TMyShape*> tree;
+      std::unordered_set<TMyShape*> seen;
+      if (!s || !CollectTree(*this, s, tree, seen, 0)) return false;
+    }
+    SaveUndoStep(doomed, "ACT_DELETE");
+    std::vector<int32_t> numbers;
+    for (TMyShape* s : doomed) numbers.push_back(s->Number);
+    for (int32_t number : numbers) DeleteShapeByNumber(number, false);
+    RequestRepaint();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- alignment ----
+
+void TMyCAD::AlignSelection(TAlignKind Kind) {
+  // Aligning needs something to align to: with fewer than two shapes nothing
+  // moves, and a step would only clutter the history.
+  if (Selection.size() < 2) return;
+  const TArrMyShape shapes = Selection;
+  SaveUndoStep(shapes, "ACT_CHANGE");
+  const TMyRect all = GetShapesBounds(shapes);
+  const long double z = FZoom;
+  for (TMyShape* s : shapes) {
+    const TMyRect own = GetShapesBounds(TArrMyShape{s});
+    TMyPoint c;
+    s->GetCentre(c);
+    long double dx = 0, dy = 0;
+    switch (Kind) {
+      case akLeft: dx = ((long double)all.Left - own.Left) * z; break;
+      case akRight: dx = ((long double)all.Right - own.Right) * z; break;
+      case akTop: dy = ((long double)all.Top - own.Top) * z; break;
+      case akBottom: dy = ((long double)all.Bottom - own.Bottom) * z; break;
+      case akHorzCenter: dx = ((long double)all.Left + ((long double)all.Right - all.Left) / 2 - c.X) * z; break;
+      case akVertCenter: dy = ((long double)all.Top + ((long double)all.Bottom - all.Top) / 2 - c.Y) * z; break;
+    }
+    MoveShapeTree(s, static_cast<double>(dx), static_cast<double>(dy));
+  }
+  for (TMyShape* s : shapes) UpdateLinkLines(s);
+  RequestRepaint();
+}
+
+void TMyCAD::AlignLeft() { AlignSelection(akLeft); }
+void TMyCAD::AlignRight() { AlignSelection(akRight); }
+void TMyCAD::AlignTop() { AlignSelection(akTop); }
+void TMyCAD::AlignBottom() { AlignSelection(akBottom); }
+void TMyCAD::AlignHorzCenter() { AlignSelection(akHorzCenter); }
+void TMyCAD::AlignVertCenter() { AlignSelection(akVertCenter); }
+
+// ---- z-order ----
+
+void TMyCAD::SwapShapes(TMyShape* A, TMyShape* B) {
+  if (!A || !B || A == B) return;
+  const int32_t a = A->ListIndex, b = B->ListIndex;
+  if (GetShapeByIndex(a) != A || GetShapeByIndex(b) != B) return;
+  auto swapped = [a, b](int32_t v) { return v == a ? b : v == b ? a : v; };
+  for (const auto& entry : Shapes) {
+    TMyShape* s = entry.get();
+    if (!s) continue;
+    s->ParentIndex = swapped(s->ParentIndex);
+    for (uint32_t& v : s->Children) v = static_cast<uint32_t>(swapped(static_cast<int32_t>(v)));
+    for (uint32_t& v : s->LinkLines) v = static_cast<uint32_t>(swapped(static_cast<int32_t>(v)));
+    if (s->IsLinkLine()) {
+      for (bool atStart : {true, false}) {
+        const int32_t end = s->LinkEndShapeIndex(atStart);
+        if (end == a || end == b) s->SetLinkEndShapeIndex(atStart, swapped(end));
+      }
+    }
+  }
+  std::swap(Shapes[a], Shapes[b]);
+  Shapes[a]->ListIndex = a;
+  Shapes[b]->ListIndex = b;
+}
+
+bool TMyCAD::StepShape(TMyShape* Shape, bool Up) {
+  TMyShape* other = Up ? NextTopLevelShape(Shape->ListIndex) : PrevTopLevelShape(Shape->ListIndex);
+  if (!other) return false;
+  SwapShapes(Shape, other);
+  return true;
+}
+
+namespace {
+
+// Only top-level shapes of this very list take part in the z-order.
+bool InZOrder(const TMyCAD& CAD, const TMyShape* Shape) {
+  return Shape && !Shape->HasParent() && CAD.GetShapeByIndex(Shape->ListIndex) == Shape;
+}
+
+}  // namespace
+
+// Each move is recorded before it happens, so the clone keeps the position that
+// undo returns the shape to; a move that changes nothing records nothing.
+void TMyCAD::BringShapeToFront(TMyShape* Shape, bool RecordUndo) {
+  if (!InZOrder(*this, Shape) || !NextTopLevelShape(Shape->ListIndex)) return;
+  if (RecordUndo) SaveUndoStep(TArrMyShape{Shape}, "ACT_BRINGTOFRONT");
+  while (StepShape(Shape, true)) {
+  }
+  RequestRepaint();
+}
+
+void TMyCAD::BringShapeToFrontByStep(TMyShape* Shape, bool RecordUndo) {
+  if (!InZOrder(*this, Shape) || !NextTopLevelShape(Shape->ListIndex)) return;
+  if (RecordUndo) SaveUndoStep(TArrMyShape{Shape}, "ACT_BRINGTOFRONTBYSTEP");
+  StepShape(Shape, true);
+  RequestRepaint();
+}
+
+void TMyCAD::SendShapeToBack(TMyShape* Shape, bool RecordUndo) {
+  if (!InZOrder(*this, Shape) || !PrevTopLevelShape(Shape->ListIndex)) return;
+  if (RecordUndo) SaveUndoStep(TArrMyShape{Shape}, "ACT_SENDTOBACK");
+  while (StepShape(Shape, false)) {
+  }
+  RequestRepaint();
+}
+
+void TMyCAD::SendShapeToBackByStep(TMyShape* Shape, bool RecordUndo) {
+  if (!InZOrder(*this, Shape) || !PrevTopLevelShape(Shape->ListIndex)) return;
+  if (RecordUndo) SaveUndoStep(TArrMyShape{Shape}, "ACT_SENDTOBACKBYSTEP");
+  StepShape(Shape, false);
+  RequestRepaint();
+}

@@ -1,0 +1,228 @@
+// The paint pipeline of the drawing control: the requested area is rendered into
+// an off-screen bitmap (background colour, background bitmap, grid, shapes, link
+// points), copied onto the control, and the selection's handles go on top.
+#include <algorithm>
+#include <cmath>
+
+#include "control/CAD.h"
+#include "control/Grid.h"
+
+namespace {
+
+// Sets a flag for a scope and clears it again, also when painting throws.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+
+ private:
+  bool& FFlag;
+};
+
+// Shifts a canvas's viewport for a scope. Painting moves the picture, never the
+// shapes: their stored coordinates stay exactly as they were, even after an error.
+class TViewportScope {
+ public:
+  TViewportScope(TCanvas& canvas, int dx, int dy) : FCanvas(canvas), FOld(canvas.OffsetViewportOrg(dx, dy)) {}
+  ~TViewportScope() { FCanvas.SetViewportOrg(FOld.X, FOld.Y); }
+
+ private:
+  TCanvas& FCanvas;
+  TPoint FOld;
+};
+
+struct TPixelBox {
+  long double Left, Top, Right, Bottom;
+  bool Empty = true;
+  void Add(long double l, long double t, long double r, long double b) {
+    if (Empty) {
+      Left = l, Top = t, Right = r, Bottom = b;
+      Empty = false;
+      return;
+    }
+    Left = std::min(Left, l), Top = std::min(Top, t);
+    Right = std::max(Right, r), Bottom = std::max(Bottom, b);
+  }
+};
+
+}  // namespace
+
+// Everything a shape and its members may paint, in screen pixels and generously:
+// the points and link points widened by the pen and arrow heads, and the Info text
+// around its position. Culling by this box cannot leave holes in a partial repaint.
+static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box, int depth) {
+  const long double z = cad.Zoom();
+  const long double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
+  auto addPoints = [&](const TArrMyPoint& points) {
+    for (const TMyPoint& p : points)
+      box.Add(p.X * z - margin, p.Y * z - margin, p.X * z + margin, p.Y * z + margin);
+  };
+  addPoints(s.Points);
+  addPoints(s.LinkPoints);
+  if (s.CaptionShow() && (!s.Info().empty() || s.MultiInfo()->Count() > 0)) {
+    // An over-estimate: each byte at most one em wide, lines two ems apart.
+    const long double em = std::abs(static_cast<long double>(s.Font()->Size())) * z + 2;
+    size_t longest = s.Info().size();
+    const int lines = s.Info().empty() ? s.MultiInfo()->Count() : 1;
+    if (s.Info().empty())
+      for (int i = 0; i < lines; ++i) longest = std::max(longest, s.MultiInfo()->Strings(i).size());
+    const long double hw = longest * em + margin;
+    const long double hh = lines * em * 2 + margin;
+    box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
+  }
+  if (depth > cad.GetShapeCount()) return;  // a group tree that loops (damaged file)
+  for (uint32_t index : s.Children) {
+    const TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
+    if (member && member != &s) AddPaintBounds(cad, *member, box, depth + 1);
+  }
+}
+
+static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
+  TPixelBox box;
+  AddPaintBounds(cad, s, box, 0);
+  if (box.Empty) return false;
+  const long double l = std::min(r.Left, r.Right), rt = std::max(r.Left, r.Right);
+  const long double t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
+  return box.Right >= l && box.Left <= rt && box.Bottom >= t && box.Top <= b;
+}
+
+static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
+  if (!s.Visible()) return;
+  if (depth <= cad.GetShapeCount())
+    for (uint32_t index : s.Children) {
+      TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
+      if (member && member != &s) DrawTree(cad, *member, canvas, depth + 1);
+    }
+  s.Draw(canvas);
+}
+
+static void DrawLinkPointTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
+  // A hidden shape shows nothing, its link marks included.
+  if (!s.Visible()) return;
+  s.DrawLinkPoints(canvas);
+  if (depth > cad.GetShapeCount()) return;
+  for (uint32_t index : s.Children) {
+    TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
+    if (member && member != &s) DrawLinkPointTree(cad, *member, canvas, depth + 1);
+  }
+}
+
+void TMyCAD::Paint() {
+  if (Busy) return;
+  TFlagScope busy(Busy);
+  TCanvas& c = Canvas();
+  const TRect clip = c.ClipRect();
+  RenderClipRect(clip);
+  if (!OffscreenBitmap->Empty())
+    c.CopyRect(clip, OffscreenBitmap->Canvas(), Rect(0, 0, OffscreenBitmap->Width(), OffscreenBitmap->Height()));
+  DrawSelectionHandles();
+  // The repaint wiped the hover mark; put it back so that the control's hover
+  // fields keep describing what is on screen (the next removal XORs it away).
+  if (HoverLinkPointIndex >= 0 && HoverLinkPointShape) {
+    const bool listed = std::any_of(Shapes.begin(), Shapes.end(),
+                                    [&](const auto& s) { return s.get() == HoverLinkPointShape; });
+    if (listed && !HoverLinkPointShape->Locked() && HoverLinkPointIndex < HoverLinkPointShape->GetLinkPointCount()) {
+      TMyPoint p;
+      HoverLinkPointShape->GetScreenLinkPoint(HoverLinkPointIndex, p);
+      HoverLinkPointShape->DrawHoverMark(c, p);
+    } else {
+      ResetHoverLinkPoint();
+    }
+  }
+  if (OnPaint && !FDestroying) OnPaint(this);
+}
+
+void TMyCAD::RenderClipRect(const TRect& Rect) {
+  const int w = Rect.Right - Rect.Left;
+  const int h = Rect.Bottom - Rect.Top;
+  if (w <= 0 || h <= 0) {
+    OffscreenBitmap->SetSize(0, 0);
+    return;
+  }
+  OffscreenBitmap->SetSize(w, h);
+  FillBackground(*OffscreenBitmap);
+  DrawBkBitmap(*OffscreenBitmap, -Rect.Left, false, -Rect.Top);
+  DrawGrid(*OffscreenBitmap, Rect);
+  PaintShapes(OffscreenBitmap->Canvas(), Rect);
+}
+
+void TMyCAD::FillBackground(TBitmap& Bitmap) {
+  if (Bitmap.Empty()) return;
+  TCanvas& c = Bitmap.Canvas();
+  c.Brush().SetColor(FColorOfBackGround);
+  c.Brush().SetStyle(bsSolid);
+  c.FillRect(Rect(0, 0, Bitmap.Width(), Bitmap.Height()));
+}
+
+void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
+  const int bw = FBkBitmap->Width();
+  const int bh = FBkBitmap->Height();
+  if (bw <= 0 || bh < 1 || Bitmap.Empty()) return;
+  const int W = Width();
+  const int H = Height();
+  const QImage image = FBkBitmap->ToImage();
+  const TRect source = Rect(0, 0, bw, bh);
+  TCanvas& c = Bitmap.Canvas();
+  switch (FBkBitmapMode) {
+    case LeftTop:
+      c.CopyRect(Rect(DX, DY, DX + bw, DY + bh), image, source);
+      break;
+    case Center: {
+      const int cx = (W - bw) / 2;
+      const int cy = (H - bh) / 2;
+      c.CopyRect(Rect(cx + DX, cy + DY, cx + bw + DX, cy + bh + DY), image, source);
+      break;
+    }
+    case Stretch:
+      c.StretchDraw(Rect(DX, DY, DX + W, DY + H), image);
+      break;
+    case Tiled: {
+      const int aw = ByTargetSize ? Bitmap.Width() : W;
+      const int ah = ByTargetSize ? Bitmap.Height() : H;
+      // Only the tiles that reach the target are copied: a control made huge by
+      // its zoom would otherwise cost billions of copies for a small bitmap.
+      auto firstLast = [](int64_t count, int64_t size, int64_t offset, int64_t extent) {
+        const int64_t first = std::max<int64_t>(0, (-offset) / size - 1);
+        const int64_t last = std::min<int64_t>(count, (extent - offset) / size + 1);
+        return std::pair{first, last};
+      };
+      const auto [i0, i1] = firstLast(aw / bw, bw, DX, Bitmap.Width());
+      const auto [j0, j1] = firstLast(ah / bh, bh, DY, Bitmap.Height());
+      for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j)
+          c.CopyRect(Rect(int(i * bw + DX), int(j * bh + DY), int((i + 1) * bw + DX), int((j + 1) * bh + DY)), image,
+                     source);
+      break;
+    }
+  }
+}
+
+void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
+  if (Bitmap.Empty()) return;
+  DrawGridOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), *FGridOperation, FZoom, Rect.Left, Rect.Top);
+}
+
+void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
+  PaintList.clear();
+  std::vector<TMyShape*> listed;
+  for (const auto& s : Shapes) {
+    if (!s || s->HasParent() || !IsLayerVisible(s->LayerId) || !MeetsRect(*this, *s, Rect)) continue;
+    PaintList.push_back(static_cast<uint32_t>(s->ListIndex));
+    listed.push_back(s.get());
+  }
+  TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
+  for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+  for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
+}
+
+void TMyCAD::DrawSelectionHandles() {
+  if (!FHotShow) return;
+  TCanvas& c = Canvas();
+  auto shown = [&](TMyShape* s) { return s && s->Visible() && IsLayerVisible(s->LayerId); };
+  if (SelectedChild) {
+    if (shown(SelectedChild)) SelectedChild->DrawHotPoints(c);
+    return;
+  }
+  for (TMyShape* s : Selection)
+    if (shown(s)) s->DrawHotPoints(c);
+}

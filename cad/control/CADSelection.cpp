@@ -1,0 +1,208 @@
+// The selection of the drawing control and the tests with which the mouse picks
+// shapes: hit tests, the rubber-band rectangle test, which shapes may be picked at
+// all, and the search for the link point under the cursor.
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+
+#include "control/CAD.h"
+
+namespace {
+
+// How far outside the screen box of its points a shape's own hit test can reach,
+// for the classes whose hit area is known: boxes hit inside their rounded corners,
+// lines within 8 pixels of a segment, Bezier curves within 10 pixels of their
+// flattened path (which stays inside the hull of the control points). Arcs and
+// interpolating splines bulge beyond their points, and other classes are unknown:
+// they are always asked.
+constexpr float kUnknownReach = -1.0f;
+
+// What the searches need to know of a shape's class.
+struct TClassTraits {
+  float Reach = kUnknownReach;
+  bool Junction = false;  // a junction point, preferred by a click
+};
+
+TClassTraits TraitsOfClassName(const std::string& Name) {
+  static const std::pair<const char*, float> kReach[] = {
+      {"TMyRectangle", 2.0f}, {"TMyEllipse", 2.0f},   {"TMyText", 2.0f},      {"TMyImage", 2.0f},
+      {"TMyGroup", 2.0f},     {"TMyCombine", 2.0f},   {"TMyLinkPoint", 2.0f}, {"TMyLineLinkLine", 2.0f},
+      {"TMyLine", 10.0f},     {"TMyPolyLine", 10.0f}, {"TMyFreeLine", 10.0f}, {"TMyPolygon", 10.0f},
+      {"TMyRuleLine", 10.0f}, {"TMyLinkLine", 10.0f}, {"TMyPolyBezier", 12.0f}};
+  TClassTraits traits;
+  traits.Junction = Name == "TMyLineLinkLine";
+  for (const auto& [name, reach] : kReach)
+    if (Name == name) traits.Reach = reach;
+  return traits;
+}
+
+// The traits by class, remembered per class so that a search over many shapes
+// compares pointers rather than names.
+TClassTraits TraitsOf(const TMyShape& Shape) {
+  static std::vector<std::pair<const TClassInfo*, TClassTraits>> cache;
+  const TClassInfo* info = &Shape.ClassInfo();
+  for (const auto& [cls, traits] : cache)
+    if (cls == info) return traits;
+  const TClassTraits traits = TraitsOfClassName(Shape.ClassName());
+  cache.emplace_back(info, traits);
+  return traits;
+}
+
+// False only when P certainly lies outside what the shape's own hit test can hit;
+// this spares the costly region and path tests for the shapes far from P.
+bool MayHit(const TMyShape& Shape, TPoint P, double Zoom) {
+  const float reach = TraitsOf(Shape).Reach;
+  if (reach < 0 || Shape.Points.empty() || !std::isfinite(Zoom)) return true;
+  float left = Shape.Points[0].X, right = left, top = Shape.Points[0].Y, bottom = top;
+  for (const TMyPoint& q : Shape.Points) {
+    // A point that is not finite (damaged data) leaves no box to judge by.
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return true;
+    left = std::min(left, q.X);
+    right = std::max(right, q.X);
+    top = std::min(top, q.Y);
+    bottom = std::max(bottom, q.Y);
+  }
+  const double x = P.X, y = P.Y;
+  return x >= left * Zoom - reach && x <= right * Zoom + reach && y >= top * Zoom - reach &&
+         y <= bottom * Zoom + reach;
+}
+
+bool Contains(const TArrMyShape& List, const TMyShape* Shape) {
+  return std::find(List.begin(), List.end(), Shape) != List.end();
+}
+
+}  // namespace
+
+// ---- the selection ----
+
+void TMyCAD::SelectShape(TMyShape* Shape) {
+  if (!Shape) return;
+  TMyShape* top = GetTopGroup(Shape);
+  if (!Contains(Selection, top)) Selection.push_back(top);
+}
+
+void TMyCAD::DeselectShape(TMyShape* Shape) {
+  auto it = std::find(Selection.begin(), Selection.end(), Shape);
+  if (!Shape || it == Selection.end()) return;
+  if (ActiveShape == Shape) ActiveShape = nullptr;
+  // A member picked on its own shows its handles only while its group is selected.
+  if (SelectedChild && (SelectedChild == Shape || GetTopGroup(SelectedChild) == Shape)) SelectedChild = nullptr;
+  Selection.erase(it);
+}
+
+void TMyCAD::ClearSelection() {
+  while (!Selection.empty()) {
+    const size_t before = Selection.size();
+    DeselectShape(Selection.front());
+    if (Selection.size() == before) Selection.erase(Selection.begin());  // a null entry
+  }
+  Selection.clear();
+  SelectedChild = nullptr;
+}
+
+void TMyCAD::DeselectAll() {
+  ClearSelection();
+  RequestRepaint();
+}
+
+bool TMyCAD::SelectShapeByNumber(int Number, bool ClearFirst) {
+  TMyShape* shape = GetShapeByNumber(Number);
+  if (!shape) return false;
+  if (ClearFirst) ClearSelection();
+  SelectShape(shape);
+  // The shape itself is reported, not the group that the selection holds.
+  if (OnShapeSelected && !FDestroying) OnShapeSelected(Selection.front(), shape);
+  RequestRepaint();
+  return true;
+}
+
+TMyShape* TMyCAD::GetSelectedShape() const { return Selection.size() == 1 ? Selection.front() : nullptr; }
+
+int TMyCAD::IndexOfSelected(const TMyShape* Shape) const {
+  for (int i = static_cast<int>(Selection.size()) - 1; i >= 0; --i)
+    if (Selection[i] == Shape) return i;
+  return -1;
+}
+
+// ---- hit tests ----
+
+bool TMyCAD::HitTest(TCanvas& Canvas, TMyShape* Shape, TPoint P) {
+  if (!Shape || !Shape->Visible()) return false;
+  if (MayHit(*Shape, P, FZoom) && Shape->PointInShape(Canvas, P)) return true;
+  // A group is hit on its members too (one level), whether they show or not.
+  for (uint32_t index : Shape->Children) {
+    TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+    if (!member || member == Shape) continue;
+    if (MayHit(*member, P, FZoom) && member->PointInShape(Canvas, P)) return true;
+  }
+  return false;
+}
+
+bool TMyCAD::ShapeInRect(TPoint A, TPoint B, TMyShape* Shape) const {
+  TMyShape* top = GetTopGroup(Shape);
+  if (!top) return false;
+  TMyPoint lt, rb;
+  top->GetLeftTop(lt);
+  top->GetRightBottom(rb);
+  const double z = FZoom;
+  const double left = lt.X * z, topY = lt.Y * z, right = rb.X * z, bottom = rb.Y * z;
+  return std::min(A.X, B.X) <= left && std::min(A.Y, B.Y) <= topY && std::max(A.X, B.X) >= right &&
+         std::max(A.Y, B.Y) >= bottom;
+}
+
+bool TMyCAD::IsShapePickable(const TMyShape* Shape) const {
+  if (!Shape || !Shape->Visible() || Shape->HasParent()) return false;
+  if (!IsLayerVisible(Shape->LayerId)) return false;
+  return FOperateAllLayer || Shape->LayerId == CurrentLayerId;
+}
+
+TMyShape* TMyCAD::FindShapeToPick(TCanvas& Canvas, TPoint P) {
+  // A large selection (after a rubber band) is looked up through a set.
+  std::unordered_set<const TMyShape*> selectedSet;
+  const bool bigSelection = Selection.size() > 16;
+  if (bigSelection) selectedSet.insert(Selection.begin(), Selection.end());
+  const auto isSelected = [&](const TMyShape* s) {
+    return bigSelection ? selectedSet.count(s) != 0 : Contains(Selection, s);
+  };
+  // From the top of the z-order down; a junction anywhere under P wins over the
+  // other shapes, since it sits on link lines that would otherwise catch the click.
+  TMyShape* found = nullptr;
+  for (int i = GetShapeCount() - 1; i >= 0; --i) {
+    TMyShape* s = Shapes[i].get();
+    if (!s || !s->Visible() || s->HasParent()) continue;
+    const bool junction = TraitsOf(*s).Junction;
+    if (found && !junction) continue;
+    if (!IsShapePickable(s) || isSelected(s) || !HitTest(Canvas, s, P)) continue;
+    if (junction) return s;
+    found = s;
+  }
+  return found;
+}
+
+void TMyCAD::SelectShapesInRect(TPoint A, TPoint B) {
+  for (const auto& s : Shapes)
+    if (IsShapePickable(s.get()) && ShapeInRect(A, B, s.get())) SelectShape(s.get());
+}
+
+bool TMyCAD::FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P) {
+  ShapeIndex = -1;
+  PointIndex = -1;
+  // With several shapes selected and being dragged together, their own link
+  // points are no targets; a single selected shape may still be linked to.
+  const bool skipSelected = Selection.size() >= 2;
+  for (int i = 0; i < GetShapeCount(); ++i) {
+    TMyShape* s = Shapes[i].get();
+    if (!s || s->GetLinkPointCount() == 0) continue;
+    // What cannot be seen cannot be linked to.
+    if (!s->Visible() || !IsLayerVisible(s->LayerId)) continue;
+    if (skipSelected && Contains(Selection, s)) continue;
+    const int index = s->HighlightLinkPointAt(P);
+    if (index >= 0) {
+      ShapeIndex = i;
+      PointIndex = index;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,258 @@
+// The control's shape list: appending, lookups by position, number and name, the
+// group tree, bounds, and the moves, rotations, flips and locks made by code.
+#include <algorithm>
+
+#include "control/CAD.h"
+#include "Services.h"
+
+namespace {
+
+// Nested groups never reach this depth; it only stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = 1024;
+
+}  // namespace
+
+bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool KeepCounter) {
+  if (!Shape) return false;
+  if (Layers.empty()) {
+    // Refused, not fatal: the caller keeps the shape and the user keeps the drawing.
+    MessageBox("Error!There is no Layer!", "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (!KeepLayer) Shape->LayerId = CurrentLayerId;
+  // A pending shape handed over through another pointer must not stay owned twice.
+  if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
+  Shapes.push_back(std::move(Shape));
+  if (!KeepCounter) ++NextShapeNumber;
+  return true;
+}
+
+bool TMyCAD::AddShapeAt(int Index, std::unique_ptr<TMyShape>& Shape, bool KeepCounter) {
+  if (!Shape) return false;
+  if (Layers.empty()) {
+    MessageBox("Error!There is no Layer!", "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (Index < 0 || Index >= GetShapeCount()) return false;
+  // A pending shape handed over through another pointer must not stay owned twice.
+  if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
+  Shapes[Index] = std::move(Shape);
+  if (!KeepCounter) ++NextShapeNumber;
+  return true;
+}
+
+std::unique_ptr<TMyShape> TMyCAD::CreateShapeByTool(TDrawTool Tool) {
+  static const struct {
+    TDrawTool Tool;
+    const char* ClassName;
+  } kTools[] = {{SpLinkLine, "TMyLinkLine"},   {SpLine, "TMyLine"},
+                {SpRuleLine, "TMyRuleLine"},   {SpPolyLine, "TMyPolyLine"},
+                {SpRectangle, "TMyRectangle"}, {SpLinkPoint, "TMyLinkPoint"},
+                {SpLineLinkLine, "TMyLineLinkLine"}, {SpEllipse, "TMyEllipse"},
+                {SpText, "TMyText"},           {SpImage, "TMyImage"},
+                {SpPolygon, "TMyPolygon"},     {SpPolyBezier, "TMyPolyBezier"},
+                {SpElliArc, "TMyElliArc"},     {SpFreeLine, "TMyFreeLine"},
+                {SpBLine, "TMyBLine"}};
+  for (const auto& t : kTools) {
+    if (t.Tool != Tool) continue;
+    std::unique_ptr<TMyShape> shape = CreateShapeByClassName(t.ClassName, this);
+    // A new link line takes the control's draw style; the class publishes it.
+    if (shape && Tool == SpLinkLine) {
+      if (const TPropInfo* prop = ::GetPropInfo(shape.get(), "LinkLineDrawStyle"))
+        SetOrdProp(shape.get(), prop, FLinkLineDrawStyle);
+    }
+    return shape;
+  }
+  return nullptr;
+}
+
+TMyShape* TMyCAD::GetShapeByIndex(int Index) const {
+  if (Index < 0 || Index >= GetShapeCount()) return nullptr;
+  return Shapes[Index].get();
+}
+
+TMyShape* TMyCAD::GetShapeByNumber(int Number) const {
+  if (Number < 0 || Number >= NextShapeNumber) return nullptr;
+  for (const auto& s : Shapes)
+    if (s && s->Number == Number) return s.get();
+  return nullptr;
+}
+
+int TMyCAD::IndexOfShapeNumber(int Number) const {
+  for (int i = GetShapeCount() - 1; i >= 0; --i)
+    if (Shapes[i] && Shapes[i]->Number == Number) return Shapes[i]->ListIndex;
+  return -1;
+}
+
+TMyShape* TMyCAD::GetShapeByName(const std::string& Name) const {
+  for (const auto& s : Shapes)
+    if (s && s->Name() == Name) return s.get();
+  return nullptr;
+}
+
+TMyShape* TMyCAD::GetTopGroup(TMyShape* Shape) const {
+  TMyShape* top = Shape;
+  for (int depth = 0; top && top->ParentIndex >= 0 && depth < kMaxTreeDepth; ++depth) {
+    TMyShape* parent = GetShapeByIndex(top->ParentIndex);
+    if (!parent || parent == top) break;
+    top = parent;
+  }
+  return top;
+}
+
+TMyShape* TMyCAD::NextTopLevelShape(int Index) const {
+  for (int i = std::max(Index + 1, 0); i < GetShapeCount(); ++i)
+    if (Shapes[i] && !Shapes[i]->HasParent()) return Shapes[i].get();
+  return nullptr;
+}
+
+TMyShape* TMyCAD::PrevTopLevelShape(int Index) const {
+  for (int i = std::min(Index - 1, GetShapeCount() - 1); i >= 0; --i)
+    if (Shapes[i] && !Shapes[i]->HasParent()) return Shapes[i].get();
+  return nullptr;
+}
+
+TMyRect TMyCAD::GetShapesBounds(const TArrMyShape& AShapes) const {
+  // Starts from the first point that exists, so shapes without points neither
+  // contribute nor pull the box to the origin.
+  TMyRect r;
+  bool any = false;
+  for (const TMyShape* s : AShapes) {
+    if (!s) continue;
+    for (const TMyPoint& p : s->Points) {
+      if (!any) {
+        r = TMyRect{p.X, p.Y, p.X, p.Y};
+        any = true;
+        continue;
+      }
+      r.Left = std::min(r.Left, p.X);
+      r.Top = std::min(r.Top, p.Y);
+      r.Right = std::max(r.Right, p.X);
+      r.Bottom = std::max(r.Bottom, p.Y);
+    }
+  }
+  return r;
+}
+
+TMyRect TMyCAD::GetShapesScreenBounds(const TArrMyShape& AShapes) const {
+  const TMyRect r = GetShapesBounds(AShapes);
+  const long double z = FZoom;
+  return TMyRect{static_cast<float>(r.Left * z), static_cast<float>(r.Top * z), static_cast<float>(r.Right * z),
+                 static_cast<float>(r.Bottom * z)};
+}
+
+void TMyCAD::ClearShapes() {
+  ClearSelection();
+  SelectedChild = nullptr;
+  ActiveShape = nullptr;
+  HoverShape = nullptr;
+  ClickThroughShape = nullptr;
+  ResetHoverLinkPoint();
+  PendingShape.reset();
+  Shapes.clear();
+  NextShapeNumber = 0;
+  RequestRepaint();
+}
+
+void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
+  if (!Shape) return;
+  if (OnShapeCodeDragging) OnShapeCodeDragging(Shape, dx, dy);
+  MoveShapeTree(Shape, dx, dy);
+  UpdateLinkLines(Shape);
+  RequestRepaint();
+}
+
+void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) { MoveShapeTreeDepth(Shape, dx, dy, 0); }
+
+void TMyCAD::MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth) {
+  if (!Shape || Depth > kMaxTreeDepth) return;
+  for (uint32_t index : Shape->Children) {
+    TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+    if (member && member != Shape) MoveShapeTreeDepth(member, dx, dy, Depth + 1);
+  }
+  if (!Shape->Locked()) Shape->MoveBy(dx, dy);
+}
+
+void TMyCAD::RotateShapeByCode(TMyShape* Shape, float Angle) {
+  if (!Shape) return;
+  if (OnShapeCodeRotating) OnShapeCodeRotating(Shape, Angle);
+  Shape->SetAngle(Angle);
+  UpdateLinkLines(Shape);
+  RequestRepaint();
+}
+
+void TMyCAD::RotateShape(TMyShape* Shape, TMyPoint ACentre, double Angle) {
+  // Iterative over the tree so a looping member list cannot recurse without end.
+  std::vector<std::pair<TMyShape*, int>> stack{{Shape, 0}};
+  while (!stack.empty()) {
+    auto [s, depth] = stack.back();
+    stack.pop_back();
+    if (!s || depth > kMaxTreeDepth) continue;
+    if (!s->Locked()) s->Rotate(ACentre, Angle);
+    for (auto it = s->Children.rbegin(); it != s->Children.rend(); ++it) {
+      TMyShape* member = GetShapeByIndex(static_cast<int>(*it));
+      if (member && member != s) stack.emplace_back(member, depth + 1);
+    }
+  }
+}
+
+void TMyCAD::FlipShapeHorz(TMyShape* Shape) { FlipShapeTree(Shape, true); }
+
+void TMyCAD::FlipShapeVert(TMyShape* Shape) { FlipShapeTree(Shape, false); }
+
+void TMyCAD::FlipShapeTree(TMyShape* Shape, bool Horizontal) {
+  // Link lines follow the shapes they connect; they are never mirrored themselves.
+  if (!Shape || Shape->ClassName() == "TMyLinkLine") return;
+  SaveUndoStep(TArrMyShape{Shape}, "ACT_CHANGE");
+  // Members before their group, so that each member turns about the top group's
+  // centre while that group has not moved yet.
+  struct Local {
+    static void Walk(TMyCAD& cad, TMyShape* s, bool horizontal, int depth) {
+      if (!s || depth > kMaxTreeDepth) return;
+      for (uint32_t index : s->Children) {
+        TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
+        if (member && member != s) Walk(cad, member, horizontal, depth + 1);
+      }
+      if (s->Locked()) return;
+      if (horizontal)
+        s->FlipHorizontal();
+      else
+        s->FlipVertical();
+      cad.UpdateLinkLines(s);
+    }
+  };
+  Local::Walk(*this, Shape, Horizontal, 0);
+}
+
+bool TMyCAD::LockShape(TMyShape* Shape, bool ALocked) {
+  struct Local {
+    static void Walk(TMyCAD& cad, TMyShape* s, bool locked, int depth) {
+      if (!s || depth > kMaxTreeDepth) return;
+      for (uint32_t index : s->Children) {
+        TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
+        if (member && member != s) Walk(cad, member, locked, depth + 1);
+      }
+      s->FLocked = locked;
+    }
+  };
+  Local::Walk(*this, Shape, ALocked, 0);
+  return ALocked;
+}
+
+bool TMyCAD::SetImageBitmapByNumber(int Number, TBitmap* Bitmap) {
+  try {
+    TMyShape* shape = GetShapeByNumber(Number);
+    if (!shape || shape->ClassName() != "TMyImage") return false;
+    // The image class publishes its picture; its setter copies the bitmap.
+    SetObjectProp(shape, "Bitmap", Bitmap);
+    RequestRepaint();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TMyCAD::ResetHoverLinkPoint() {
+  HoverLinkPointIndex = -1;
+  HoverLinkPointShape = nullptr;
+}

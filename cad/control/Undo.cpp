@@ -1,0 +1,234 @@
+// The bounded undo history of the drawing control: recording steps as clones,
+// evicting the oldest, and replaying the newest step backwards.
+#include "control/Undo.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
+#include "control/CAD.h"
+#include "Streams.h"
+
+namespace {
+
+// Nested groups never reach this depth; it only stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = 1024;
+// The store keeps shape names in a short string.
+constexpr size_t kMaxShapeNameLength = 255;
+
+// Restores a field of the control when the scope ends, also on an exception.
+template <class T>
+class TRestoreValue {
+ public:
+  TRestoreValue(T& field, T value) : FField(field), FSaved(field) { FField = std::move(value); }
+  ~TRestoreValue() { FField = std::move(FSaved); }
+  TRestoreValue(const TRestoreValue&) = delete;
+  TRestoreValue& operator=(const TRestoreValue&) = delete;
+
+ private:
+  T& FField;
+  T FSaved;
+};
+
+// Passes the shape's own record through a memory stream, so that the settings
+// only the record keeps (and each class's record tail) reach the copy. False when
+// the record could not be read back; the target is then unusable.
+bool CopyThroughRecord(TMyCAD& CAD, const TMyShape& Source, TMyShape& Target) {
+  try {
+    TMemoryStream stream;
+    // Writing only reads the shape; the interface is not const-qualified.
+    const_cast<TMyShape&>(Source).WriteToStream(stream);
+    if (stream.Size() == 0) return true;
+    stream.Seek(0, soBeginning);
+    // Read as the newest layout, which the writer produced.
+    TRestoreValue<std::string> tag(CAD.FormatTag, "QV.j");
+    Target.ReadFromStream(stream);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::unique_ptr<TMyShape> NewShapeOfClass(TMyCAD& CAD, const TMyShape& Source) {
+  std::unique_ptr<TMyShape> shape = CAD.CreateShapeByClassName(Source.ClassName(), &CAD);
+  if (!shape) shape = std::make_unique<TMyShape>(&CAD);
+  return shape;
+}
+
+}  // namespace
+
+std::unique_ptr<TMyShape> CloneShapeForStore(TMyCAD& CAD, const TMyShape& Source) {
+  // A copy of a group names live shapes as its members; while it takes its pen,
+  // brush and font, Loading keeps it from handing them down to those shapes.
+  TRestoreValue<bool> loading(CAD.Loading, true);
+  std::unique_ptr<TMyShape> clone = NewShapeOfClass(CAD, Source);
+  if (!CopyThroughRecord(CAD, Source, *clone)) clone = NewShapeOfClass(CAD, Source);
+  clone->CopyFrom(Source);
+  // The base settings that the record keeps and CopyFrom leaves at the
+  // constructor's values: without them a restored shape would come back changed.
+  clone->SetVisible(Source.Visible());
+  clone->SetLogHeight(Source.LogHeight());
+  clone->SetLogUse(Source.LogUse());
+  clone->SetLogWidth(Source.LogWidth());
+  clone->SetPenStyleEndCapType(Source.PenStyleEndCapType());
+  clone->SetPenStyleJoinType(Source.PenStyleJoinType());
+  clone->SetHotShow(Source.HotShow());
+  clone->SetResizeEnable(Source.ResizeEnable());
+  clone->SetRotateEnable(Source.RotateEnable());
+  // Attachments are live relations; a kept copy must not claim any.
+  clone->LinkLines.clear();
+  return clone;
+}
+
+void TMyCAD::ClearUndo() { UndoStore.clear(); }
+
+void TMyCAD::EvictUndoSteps(int Room) {
+  // Steps are numbered 0..newest without gaps, so newest + 1 steps are held.
+  while (!UndoStore.empty() && UndoStore.back().Step + 1 >= Room) {
+    const int32_t oldest = UndoStore.front().Step;
+    auto end = std::find_if(UndoStore.begin(), UndoStore.end(),
+                            [oldest](const TSavedShape& r) { return r.Step != oldest; });
+    UndoStore.erase(UndoStore.begin(), end);
+    for (TSavedShape& r : UndoStore) --r.Step;
+  }
+}
+
+void TMyCAD::SaveUndoStep(const TArrMyShape& AShapes, const std::string& ActionName) {
+  if (FUndoRedoSize == 0) return;
+  // Room for the new step; a size lowered since the last step is enforced here too.
+  EvictUndoSteps(FUndoRedoSize);
+  const int32_t step = UndoStore.empty() ? 0 : UndoStore.back().Step + 1;
+  // One record per shape and step: a shape passed twice, or reached both as a
+  // member and on its own, would otherwise be re-created twice.
+  std::unordered_set<const TMyShape*> saved;
+  auto save = [&](TMyShape* s) {
+    if (!s || !saved.insert(s).second) return;
+    TSavedShape r;
+    r.Step = step;
+    r.ShapeName = s->Name().substr(0, kMaxShapeNameLength);
+    r.Clone = CloneShapeForStore(*this, *s);
+    r.ActionName = ActionName;
+    UndoStore.push_back(std::move(r));
+  };
+  auto saveTree = [&](auto& self, TMyShape* s, int depth) -> void {
+    if (!s || depth > kMaxTreeDepth || saved.count(s)) return;
+    save(s);
+    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
+  };
+  TMyShape* first = AShapes.empty() ? nullptr : AShapes.front();
+  if (ActionName == "ACT_DELETE" || ActionName == "ACT_CHANGE") {
+    for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) saveTree(saveTree, *it, 0);
+  } else if (ActionName == "ACT_ADD") {
+    for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) save(*it);
+  } else if (ActionName == "ACT_GROUP" || ActionName == "ACT_BRINGTOFRONT" ||
+             ActionName == "ACT_BRINGTOFRONTBYSTEP" || ActionName == "ACT_SENDTOBACK" ||
+             ActionName == "ACT_SENDTOBACKBYSTEP") {
+    save(first);
+  } else if (ActionName == "ACT_UNGROUP") {
+    save(first);
+    if (first && first->HasChildren() && !first->HasParent())
+      for (uint32_t index : first->Children) save(GetShapeByIndex(static_cast<int>(index)));
+  }
+}
+
+int TMyCAD::Undo() {
+  if (FUndoRedoSize == 0 || UndoStore.empty()) return -1;
+  ClearSelection();
+  const int32_t step = UndoStore.back().Step;
+  // The step leaves the store before it is replayed: the events fired while
+  // replaying may record steps of their own, and the clones stay valid here.
+  auto begin = UndoStore.end();
+  while (begin != UndoStore.begin() && std::prev(begin)->Step == step) --begin;
+  std::vector<TSavedShape> records(std::make_move_iterator(begin), std::make_move_iterator(UndoStore.end()));
+  UndoStore.erase(begin, UndoStore.end());
+
+  std::vector<const TSavedShape*> recreate;
+  TArrMyShape regroup;
+  const TMyShape* groupClone = nullptr;
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const TSavedShape& r = *it;
+    const TMyShape* clone = r.Clone.get();
+    if (!clone) continue;
+    // A record whose shape has gone since (a cleared drawing, a deleted layer)
+    // has nothing to act on.
+    TMyShape* live = GetShapeByIndex(IndexOfShapeNumber(clone->Number));
+    const std::string& action = r.ActionName;
+    if (action == "ACT_DELETE") {
+      recreate.push_back(&r);
+    } else if (action == "ACT_UNGROUP") {
+      if (!clone->HasParent() && clone->HasChildren())
+        groupClone = clone;
+      else if (live && std::find(regroup.begin(), regroup.end(), live) == regroup.end())
+        regroup.push_back(live);
+    } else if (!live) {
+      continue;
+    } else if (action == "ACT_ADD") {
+      DeleteShapeByNumber(clone->Number, false);
+    } else if (action == "ACT_CHANGE") {
+      live->RestoreFrom(*clone);
+      UpdateLinkLines(live);
+    } else if (action == "ACT_GROUP") {
+      UngroupShape(live, false);
+    } else if (!live->HasParent()) {
+      // Z-order moves go back to the position the shape held before the move,
+      // passing the same top-level shapes in reverse.
+      const int32_t old = clone->ListIndex;
+      if (action == "ACT_BRINGTOFRONT" || action == "ACT_BRINGTOFRONTBYSTEP") {
+        for (TMyShape* p; (p = PrevTopLevelShape(live->ListIndex)) && p->ListIndex >= old;) SwapShapes(live, p);
+      } else if (action == "ACT_SENDTOBACK" || action == "ACT_SENDTOBACKBYSTEP") {
+        for (TMyShape* n; (n = NextTopLevelShape(live->ListIndex)) && n->ListIndex <= old;) SwapShapes(live, n);
+      }
+    }
+  }
+
+  if (!regroup.empty()) {
+    const int number = GroupShapes(regroup, false);
+    TMyShape* group = GetShapeByIndex(IndexOfShapeNumber(number));
+    if (group && groupClone) {
+      group->UserData()->Assign(*groupClone->UserData());
+      group->SetName(groupClone->Name());
+      // Older steps name the dissolved group by its number; they now mean this one.
+      for (TSavedShape& older : UndoStore)
+        if (older.Clone && older.Clone->Number == groupClone->Number) older.Clone->Number = group->Number;
+    }
+  }
+
+  // A shape of that number came back already (or never left): numbers stay unique.
+  std::erase_if(recreate, [this](const TSavedShape* r) { return IndexOfShapeNumber(r->Clone->Number) >= 0; });
+  if (!recreate.empty()) {
+    // The clones' list positions are those of saving time; each comes back on top.
+    const int base = GetShapeCount();
+    auto translate = [&](int32_t old) -> int32_t {
+      for (size_t i = 0; i < recreate.size(); ++i)
+        if (recreate[i]->Clone->ListIndex == old) return base + static_cast<int32_t>(i);
+      return -1;
+    };
+    for (const TSavedShape* r : recreate) {
+      const TMyShape& clone = *r->Clone;
+      std::unique_ptr<TMyShape> shape = CloneShapeForStore(*this, clone);
+      shape->SetName(r->ShapeName);
+      // A parent or member outside this step is no longer where the clone says.
+      shape->ParentIndex = clone.ParentIndex >= 0 ? translate(clone.ParentIndex) : -1;
+      TMyShapeNo members;
+      for (uint32_t index : clone.Children) {
+        const int32_t now = translate(static_cast<int32_t>(index));
+        if (now >= 0) members.push_back(static_cast<uint32_t>(now));
+      }
+      shape->Children = std::move(members);
+      shape->LinkLines.clear();
+      if (shape->IsLinkLine()) {
+        shape->FreeLinkEnd(true);
+        shape->FreeLinkEnd(false);
+      }
+      shape->ListIndex = GetShapeCount();
+      const int32_t number = shape->Number;
+      // Back on its own layer while that layer exists, else on the current one.
+      const bool keepLayer = IndexOfLayerId(shape->LayerId) >= 0;
+      if (!AddShape(shape, keepLayer, true)) break;
+      // After a cleared drawing the counter may lie below a restored number.
+      NextShapeNumber = std::max(NextShapeNumber, number + 1);
+    }
+  }
+  RequestRepaint();
+  return step - 1;
+}

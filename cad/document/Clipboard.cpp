@@ -1,0 +1,230 @@
+// The internal clipboard: copies of the selected shapes kept by the control, a
+// picture of them on the system clipboard for other programs, and the pastes that
+// make new shapes from the copies (also the in-place paste of the block import).
+#include <algorithm>
+#include <unordered_set>
+
+#include "Bitmap.h"
+#include "control/CAD.h"
+#include "Services.h"
+#include "control/Undo.h"
+
+namespace {
+
+// Nested groups never reach this depth; it only stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = 1024;
+// The clipboard picture is a courtesy to other programs; a selection spread over
+// a huge area is pictured up to this size instead of asking for gigabytes.
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+
+// A copy that keeps everything the shape's record keeps as well as what CopyFrom
+// copies, and the attached link lines: the clipboard's clones, and the shapes
+// pasted from them, must be the shapes that were copied.
+std::unique_ptr<TMyShape> FaithfulCopy(TMyCAD& CAD, const TMyShape& Source) {
+  std::unique_ptr<TMyShape> copy = CloneShapeForStore(CAD, Source);
+  copy->LinkLines = Source.LinkLines;
+  return copy;
+}
+
+// Draws a shape somewhere else for a moment and puts its geometry back exactly:
+// shifting there and back again in single precision could move it a little.
+class TShiftedGeometry {
+ public:
+  TShiftedGeometry(TMyShape& Shape, float DX, float DY)
+      : FShape(Shape), FPoints(Shape.Points), FLinkPoints(Shape.LinkPoints), FInfoPos(Shape.InfoPos) {
+    FShape.ShiftPoints(DX, DY);
+  }
+  ~TShiftedGeometry() {
+    FShape.Points = std::move(FPoints);
+    FShape.LinkPoints = std::move(FLinkPoints);
+    FShape.InfoPos = FInfoPos;
+  }
+  TShiftedGeometry(const TShiftedGeometry&) = delete;
+  TShiftedGeometry& operator=(const TShiftedGeometry&) = delete;
+
+ private:
+  TMyShape& FShape;
+  TArrMyPoint FPoints;
+  TArrMyPoint FLinkPoints;
+  TMyPoint FInfoPos;
+};
+
+// The old list positions of the clones, in clipboard order.
+std::vector<int32_t> OldPositions(const std::vector<std::unique_ptr<TMyShape>>& Clones) {
+  std::vector<int32_t> positions;
+  positions.reserve(Clones.size());
+  for (const auto& c : Clones) positions.push_back(c ? c->ListIndex : -1);
+  return positions;
+}
+
+// References to shapes that were not copied go, in the clones themselves, so a
+// paste never attaches anything to shapes of the drawing that merely share a
+// position with the copied ones.
+void DropOutsideReferences(std::vector<std::unique_ptr<TMyShape>>& Clones) {
+  const std::vector<int32_t> old = OldPositions(Clones);
+  auto copied = [&](int32_t position) { return std::find(old.begin(), old.end(), position) != old.end(); };
+  for (const auto& c : Clones) {
+    if (!c) continue;
+    TMyShapeNo lines = c->LinkLines;
+    for (uint32_t index : lines)
+      if (!copied(static_cast<int32_t>(index))) c->RemoveLinkLine(index);
+    if (c->IsLinkLine()) {
+      if (!copied(c->LinkEndShapeIndex(true))) c->FreeLinkEnd(true);
+      if (!copied(c->LinkEndShapeIndex(false))) c->FreeLinkEnd(false);
+    }
+  }
+}
+
+// Maps the clones' old positions to where the pasted shapes land. An old position
+// no clone has is -1 (the reference is dropped): mapping it onto position 0 would
+// tie the pasted shape to whatever shape happens to lie there.
+class TPositionMap {
+ public:
+  TPositionMap(const std::vector<int32_t>& Old, std::vector<int32_t> New) : FOld(Old), FNew(std::move(New)) {}
+  int32_t operator()(int32_t Old) const {
+    for (size_t k = FOld.size(); k-- > 0;)  // the last match wins
+      if (FOld[k] == Old) return FNew[k];
+    return -1;
+  }
+
+ private:
+  std::vector<int32_t> FOld;
+  std::vector<int32_t> FNew;
+};
+
+// Rewrites every stored list position of a pasted shape through the map.
+void TranslateReferences(TMyShape& Shape, const TPositionMap& Map) {
+  if (Shape.ParentIndex >= 0) Shape.ParentIndex = Map(Shape.ParentIndex);
+  auto translateList = [&](TMyShapeNo& List) {
+    TMyShapeNo kept;
+    for (uint32_t index : List) {
+      const int32_t now = Map(static_cast<int32_t>(index));
+      if (now >= 0) kept.push_back(static_cast<uint32_t>(now));
+    }
+    List = std::move(kept);
+  };
+  translateList(Shape.Children);
+  translateList(Shape.LinkLines);
+  if (Shape.IsLinkLine()) {
+    for (bool atStart : {true, false}) {
+      const int32_t end = Shape.LinkEndShapeIndex(atStart);
+      if (end < 0) continue;
+      const int32_t now = Map(end);
+      if (now >= 0)
+        Shape.SetLinkEndShapeIndex(atStart, now);
+      else
+        Shape.FreeLinkEnd(atStart);
+    }
+  }
+}
+
+}  // namespace
+
+void TMyCAD::CopyToClipboard() {
+  if (Selection.empty()) return;
+  const TRect box = InflateRectSafe(MyRectToRect(GetShapesScreenBounds(Selection)), 2);
+  int width = std::clamp(box.Right - box.Left, 0, kMaxPictureSide);
+  int height = std::clamp(box.Bottom - box.Top, 0, kMaxPictureSide);
+  if (int64_t(width) * height > kMaxPicturePixels) height = static_cast<int>(kMaxPicturePixels / std::max(width, 1));
+  TBitmap picture(width, height);
+
+  ClipboardShapes.clear();
+  const long double zoom = (FZoom > 0) ? FZoom : 1.0L;
+  const float dx = static_cast<float>(-box.Left / zoom);
+  const float dy = static_cast<float>(-box.Top / zoom);
+  // Each shape once, even when a damaged tree names it twice.
+  std::unordered_set<const TMyShape*> cloned;
+  auto cloneTree = [&](auto& self, TMyShape* s, int depth) -> void {
+    if (!s || depth > kMaxTreeDepth || !cloned.insert(s).second) return;
+    ClipboardShapes.push_back(FaithfulCopy(*this, *s));
+    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
+  };
+  std::unordered_set<const TMyShape*> drawn;
+  auto drawTree = [&](auto& self, TMyShape* s, int depth) -> void {
+    if (!s || depth > kMaxTreeDepth || !drawn.insert(s).second) return;
+    {
+      TShiftedGeometry shifted(*s, dx, dy);
+      s->Draw(picture.Canvas());
+    }
+    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
+  };
+  for (TMyShape* s : Selection) {
+    cloneTree(cloneTree, s, 0);
+    drawTree(drawTree, s, 0);
+  }
+  SetClipboardImage(picture.ToImage());
+}
+
+bool TMyCAD::CutToClipboard() {
+  CopyToClipboard();
+  return DeleteSelectedShapes();
+}
+
+void TMyCAD::PasteFromClipboard() {
+  ClearSelection();
+  DropOutsideReferences(ClipboardShapes);
+  const int n = GetClipboardCount();
+  const int c = GetShapeCount();
+  // The clipboard's last clone lands first, on top of the drawing.
+  std::vector<int32_t> landing(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) landing[k] = c + (n - 1 - k);
+  const TPositionMap map(OldPositions(ClipboardShapes), std::move(landing));
+
+  TArrMyShape collected;
+  for (int k = n - 1; k >= 0; --k) {
+    const TMyShape* clone = ClipboardShapes[k].get();
+    if (!clone) continue;
+    std::unique_ptr<TMyShape> shape = FaithfulCopy(*this, *clone);
+    shape->ShiftPoints(4, 4);
+    shape->Number = NextShapeNumber;
+    shape->SetName("Shape" + std::to_string(shape->Number));
+    shape->GetBoundsPoint(4, shape->Centre);
+    TranslateReferences(*shape, map);
+    shape->ListIndex = GetShapeCount();
+    TMyShape* raw = shape.get();
+    // Refused only without a layer, and then for every clone alike.
+    if (!AddShape(shape, false, false)) break;
+    if (OnShapeAdded) {
+      TMyShape* handed = raw;
+      OnShapeAdded(handed, GetShapeCount());
+    }
+    if (!raw->HasParent()) {
+      SelectShape(raw);
+      collected.push_back(raw);
+    }
+  }
+  if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
+  RequestRepaint();
+}
+
+bool TMyCAD::PasteBlock() {
+  ClearSelection();
+  const int n = GetClipboardCount();
+  const int c = GetShapeCount();
+  std::vector<int32_t> landing(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) landing[k] = c + k;
+  const TPositionMap map(OldPositions(ClipboardShapes), std::move(landing));
+
+  bool pasted = true;
+  TArrMyShape collected;
+  for (int k = 0; k < n; ++k) {
+    const TMyShape* clone = ClipboardShapes[k].get();
+    if (!clone) continue;
+    std::unique_ptr<TMyShape> shape = FaithfulCopy(*this, *clone);
+    shape->Number = NextShapeNumber;
+    shape->SetName("Shape" + std::to_string(shape->Number));
+    TranslateReferences(*shape, map);
+    shape->ListIndex = GetShapeCount();
+    TMyShape* raw = shape.get();
+    if (!AddShape(shape, true, false)) {
+      pasted = false;
+      break;
+    }
+    if (!raw->HasParent()) collected.push_back(raw);
+  }
+  if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
+  for (TMyShape* s : collected) SelectShape(s);
+  RequestRepaint();
+  return pasted;
+}

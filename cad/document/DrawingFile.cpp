@@ -1,0 +1,208 @@
+// The drawing file: the whole drawing (settings, background bitmap, user data,
+// layers and every shape record) written to and read from a stream or a file.
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <unordered_set>
+
+#include "control/CAD.h"
+#include "document/StreamHelpers.h"
+#include "TextUtils.h"
+
+namespace {
+
+[[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged drawing file: ") + what); }
+
+// A name next to the target, so that the final rename stays on one file system.
+std::string TemporaryNameFor(const std::string& FileName) {
+  static std::atomic<unsigned> counter{0};
+  return FileName + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+}  // namespace
+
+bool TMyCAD::WriteStringChars(TStream& Stream, const std::string& S, int Len) {
+  return ::WriteStringChars(Stream, S, Len);
+}
+
+bool TMyCAD::WriteBitmapToStream(TStream& Stream, TBitmap* Bitmap) { return WriteBitmapBlock(Stream, Bitmap); }
+
+bool TMyCAD::ReadBitmapFromStream(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
+  return ReadBitmapBlock(Stream, Bitmap);
+}
+
+bool TMyCAD::SaveToStream(TStream& Stream) {
+  try {
+    WriteDrawingHeader(Stream);
+    Stream.WriteInt32(FColorOfBackGround);
+    // A zoom that is no scale at all stores the size as shown, as shapes treat it.
+    const long double zoom = (FZoom > 0 && std::isfinite(FZoom)) ? FZoom : 1.0;
+    Stream.WriteInt32(Round(Width() / zoom));
+    Stream.WriteInt32(Round(Height() / zoom));
+    Stream.WriteUInt8(FTheUNIT);
+    const TBitmap* background = (FBkBitmap && !FBkBitmap->Empty()) ? FBkBitmap.get() : nullptr;
+    if (!WriteBitmapBlock(Stream, background)) throw EWriteError("Stream write error");
+    Stream.WriteInt32(FBkBitmapMode);
+    Stream.WriteDouble(FRatio);
+    Stream.WriteInt32(Tag());
+    WriteUserDataPairs(Stream, FUserData->Items);
+    // The count is a byte's worth wherever drawings keep it; AddLayer keeps to it.
+    const size_t layers = std::min<size_t>(Layers.size(), 255);
+    Stream.WriteInt32(static_cast<int32_t>(layers));
+    for (size_t i = 0; i < layers; ++i) {
+      WriteCountedString(Stream, Layers[i].Name);
+      Stream.WriteInt32(Layers[i].Id);
+      Stream.WriteInt32(Layers[i].Visible ? 1 : 0);
+    }
+    Stream.WriteInt32(CurrentLayerId);
+    Stream.WriteInt32(static_cast<int32_t>(Shapes.size()));
+    for (const auto& shape : Shapes) {
+      WriteClassNameField(Stream, shape->ClassName());
+      shape->WriteToStream(Stream);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TMyCAD::ReadDrawingSettings(TStream& Stream, bool GrowOnly) {
+  FColorOfBackGround = Stream.ReadInt32();
+  const int32_t width = Stream.ReadInt32();
+  const int32_t height = Stream.ReadInt32();
+  if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide ||
+      int64_t(width) * height > kMaxDrawingPixels)
+    Damaged("drawing size");
+  if (!GrowOnly || width > Width()) SetWidth(width);
+  if (!GrowOnly || height > Height()) SetHeight(height);
+  FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));
+
+  std::unique_ptr<TBitmap> background;
+  if (!ReadBitmapBlock(Stream, background)) Damaged("background bitmap");
+  SetBkBitmap(background.get());  // null empties it
+  background.reset();
+  const int32_t mode = Stream.ReadInt32() & 0xFF;
+  if (mode > LeftTop) Damaged("bitmap mode");
+  SetBkBitmapMode(static_cast<TBkBitmapMode>(mode));
+  const double ratio = Stream.ReadDouble();
+  if (!std::isfinite(ratio)) Damaged("ratio");
+  SetRatio(ratio);
+}
+
+bool TMyCAD::LoadFromStream(TStream& Stream) {
+  TFlagScope loading(Loading);
+  bool ok = false;
+  try {
+    ClipboardShapes.clear();
+    FZoom = 1.0;  // stored without the setter: the control keeps its size until the file gives one
+    ClearSelection();
+    RequestRepaint();
+    ClearShapes();
+    Layers.clear();
+    // The drawing's user data are the file's, not a mixture with the previous drawing's.
+    FUserData->Clear();
+
+    Stream.SetPosition(0);
+    FormatTag = ReadDrawingHeader(Stream);
+
+    ReadDrawingSettings(Stream, false);
+
+    if (FrameHasTagAndUserData(FormatTag)) {
+      SetTag(Stream.ReadInt32());
+      std::unordered_set<std::string> keys;
+      for (TUserDataRecord& r : ReadUserDataPairs(Stream))
+        if (keys.insert(r.Key).second) FUserData->Items.push_back(std::move(r));
+    }
+
+    const int32_t layerCount = ReadCount(Stream, kLayerRecordMinBytes);
+    if (layerCount > 255) Damaged("layer count");
+    for (int32_t i = 0; i < layerCount; ++i) {
+      LayerRec layer = ReadLayerRecord(Stream);
+      // Ids are handed out upwards from 0; the next id must still fit.
+      if (layer.Id < 0 || layer.Id == std::numeric_limits<int32_t>::max()) Damaged("layer id");
+      Layers.push_back(std::move(layer));
+    }
+    CurrentLayerId = Stream.ReadInt32();
+
+    const int32_t shapeCount = ReadCount(Stream, kShapeMinBytes);
+    // Shapes need a layer; a file without one is damaged, not a reason to stop.
+    if (shapeCount > 0 && Layers.empty()) Damaged("shapes without layers");
+    Shapes.reserve(static_cast<size_t>(shapeCount));
+    for (int32_t i = 0; i < shapeCount; ++i) {
+      std::unique_ptr<TMyShape> shape = ReadShapeWithClassName(Stream, *this);
+      if (shape->Number < 0 || shape->Number == std::numeric_limits<int32_t>::max()) Damaged("shape number");
+      shape->GetBoundsPoint(4, shape->Centre);
+      Shapes.emplace_back();
+      if (!AddShapeAt(i, shape, true)) {
+        Shapes.pop_back();
+        Damaged("shape list");
+      }
+    }
+    ok = true;
+  } catch (...) {
+    ok = false;
+  }
+
+  // Whatever was read stays, so it must be consistent and safe to use.
+  try {
+    while (!Shapes.empty() && !Shapes.back()) Shapes.pop_back();
+    if (!CheckShapeReferences(Shapes)) ok = false;
+    int32_t maxNumber = 0;
+    for (const auto& s : Shapes) maxNumber = std::max(maxNumber, s->Number);
+    NextShapeNumber = maxNumber + 1;
+    int32_t maxLayerId = 0;
+    for (const LayerRec& l : Layers) maxLayerId = std::max(maxLayerId, l.Id);
+    NextLayerId = maxLayerId + 1;
+    RequestRepaint();
+    ClearUndo();
+  } catch (...) {
+    ok = false;
+  }
+  return ok;
+}
+
+bool TMyCAD::SaveToFile(const std::string& FileName) {
+  // Renaming would replace a file the user may not write; refuse as creating it would.
+  if (access(FileName.c_str(), F_OK) == 0 && access(FileName.c_str(), W_OK) != 0)
+    throw EFCreateError("Cannot create file \"" + FileName + "\"");
+  const std::string temporary = TemporaryNameFor(FileName);
+  bool ok = false;
+  {
+    TFileStream file(temporary, fmCreate);  // EFCreateError reaches the caller
+    ok = SaveToStream(file) && file.Flush();
+  }
+  if (ok) {
+    std::error_code ec;
+    // The replacement keeps the permissions of the file it replaces.
+    const auto status = std::filesystem::status(FileName, ec);
+    if (!ec && std::filesystem::exists(status))
+      std::filesystem::permissions(temporary, status.permissions(), ec);
+    ok = std::rename(temporary.c_str(), FileName.c_str()) == 0;
+  }
+  if (!ok) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  Modified = false;
+  return true;
+}
+
+bool TMyCAD::LoadFromFile(const std::string& FileName) {
+  if (!IsDrawingFile(FileName)) return false;
+  try {
+    TFileStream file(FileName, fmOpenRead);
+    ClearShapes();
+    return LoadFromStream(file);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TMyCAD::IsDrawingFile(const std::string& FileName) {
+  TFileStream file(FileName, fmOpenRead);
+  return Trim(file.ReadBytes(64)) == kDrawingSignature;
+}

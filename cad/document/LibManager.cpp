@@ -1,0 +1,255 @@
+#include "document/LibManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Canvas.h"
+#include "document/StreamHelpers.h"
+#include "TypInfo.h"
+
+namespace {
+
+constexpr int kSignatureLength = 10;
+constexpr const char* kSignaturePrefix = "QIRNLIBX.";
+constexpr const char* kNewestSignature = "QIRNLIBX.j";
+// A thumbnail is a small picture; a side beyond this is a caller's mistake, not a
+// reason to ask for hundreds of megabytes.
+constexpr int kMaxThumbnailSide = 4096;
+
+[[noreturn]] void Damaged(const std::string& what) { throw EReadError("Damaged shape library: " + what); }
+
+// The record layout of the shapes of a library version.
+std::string FormatTagOfVersion(char Version) {
+  switch (Version) {
+    case 'j': case 'i': case 'h': case 'e': case 'a': case '9': case '8': case '7': case '6':
+      return std::string("QV.") + Version;
+    case '3':
+      return "QV.4";
+    case '2':
+      return "QV.2";
+    default:
+      return "";
+  }
+}
+
+// True for a link point and for classes derived from it (junctions), known by
+// their class information so that no shape class needs to be linked in here.
+bool IsLinkPointClass(const TMyShape& Shape) {
+  for (const TClassInfo* c = &Shape.ClassInfo(); c; c = c->Parent())
+    if (c->Name() == "TMyLinkPoint") return true;
+  return false;
+}
+
+// Scales a stored coordinate by the entry's extent; a result beyond the single
+// range would poison every later computation with infinities.
+float Scaled(float V, int Extent) {
+  const float r = static_cast<float>((long double)V * Extent);
+  if (!std::isfinite(r)) Damaged("coordinate beyond range");
+  return r;
+}
+
+void ScaleGeometry(TMyShape& Shape, int W, int H, bool WithInfoPos) {
+  for (TMyPoint& p : Shape.Points) p = TMyPoint{Scaled(p.X, W), Scaled(p.Y, H)};
+  if (WithInfoPos) Shape.InfoPos = TMyPoint{Scaled(Shape.InfoPos.X, W), Scaled(Shape.InfoPos.Y, H)};
+}
+
+// A record that does not read (a name that is no identifier, a value a setter
+// refuses) is a damaged library like a short one, and is reported the same way.
+std::unique_ptr<TMyShape> ReadEntryShape(TStream& Stream, TMyCAD& Host) {
+  try {
+    return ReadShapeWithClassName(Stream, Host);
+  } catch (const EReadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Damaged(e.what());
+  }
+}
+
+}  // namespace
+
+bool IsLibFile(const std::string& FileName) {
+  TFileStream file(FileName, fmOpenRead);  // file errors reach the caller
+  if (file.Size() < kSignatureLength) return false;
+  const std::string signature = file.ReadBytes(kSignatureLength);
+  // Versions i and e are read by the manager but are not offered to be opened.
+  static const std::string kAccepted = "jha98763" "2";
+  return signature.compare(0, 9, kSignaturePrefix) == 0 && kAccepted.find(signature[9]) != std::string::npos;
+}
+
+TLibManager::TLibManager(TCreateEmpty)
+    : LibStream(std::make_unique<TMemoryStream>()), HiddenCAD(std::make_unique<TMyCAD>(nullptr)) {}
+
+TLibManager::TLibManager() : TLibManager(TCreateEmpty{}) { WriteSignature(); }
+
+std::unique_ptr<TLibManager> TLibManager::CreateFromFile(const std::string& FileName) {
+  std::unique_ptr<TLibManager> manager(new TLibManager(TCreateEmpty{}));
+  try {
+    manager->LibStream->LoadFromFile(FileName);
+    manager->FileName = FileName;
+  } catch (...) {
+    manager->LibStream->Clear();
+    manager->FileName.clear();
+  }
+  return manager;
+}
+
+TLibManager::~TLibManager() = default;
+
+bool TLibManager::LoadFromFile(const std::string& Name) {
+  try {
+    LibStream->LoadFromFile(Name);  // replaces the contents only once the file is read
+    FileName = Name;
+    return true;
+  } catch (...) {
+    FileName.clear();
+    return false;
+  }
+}
+
+void TLibManager::WriteSignature() {
+  LibStream->SetPosition(0);
+  LibStream->WriteBytes(kNewestSignature);
+}
+
+bool TLibManager::StartWalk() {
+  if (LibStream->Size() == 0) return false;
+  LibStream->SetPosition(0);
+  const std::string signature = LibStream->ReadBytes(kSignatureLength);
+  HiddenCAD->SetFormatTag(FormatTagOfVersion(signature[9]));
+  return true;
+}
+
+void TLibManager::ReadEntryHeader(std::string& Name, int32_t& PayloadSize) {
+  const uint8_t length = LibStream->ReadUInt8();
+  Name = LibStream->ReadBytes(length);
+  PayloadSize = LibStream->ReadInt32();
+  // A negative size would walk backwards for ever; one beyond the end is a cut entry.
+  if (PayloadSize < 0 || PayloadSize > LibStream->Remaining()) Damaged("entry size beyond the data");
+}
+
+int TLibManager::GetShapeCount() {
+  if (!StartWalk()) return 0;
+  int count = 0;
+  std::string name;
+  int32_t size = 0;
+  while (LibStream->Position() < LibStream->Size()) {
+    ReadEntryHeader(name, size);
+    LibStream->Seek(size, soCurrent);
+    ++count;
+  }
+  return count;
+}
+
+std::string TLibManager::GetShapeName(int Index) {
+  if (!StartWalk()) return "";
+  std::string name;
+  int32_t size = 0;
+  for (int i = 0; LibStream->Position() < LibStream->Size(); ++i) {
+    ReadEntryHeader(name, size);
+    if (i == Index) return name;
+    LibStream->Seek(size, soCurrent);
+  }
+  return "";
+}
+
+bool TLibManager::FindEntry(const std::string& Name, int& Offset, int& Size) {
+  if (!StartWalk()) return false;
+  std::string name;
+  int32_t size = 0;
+  while (LibStream->Position() < LibStream->Size()) {
+    const int64_t start = LibStream->Position();
+    ReadEntryHeader(name, size);
+    if (name == Name) {
+      // Positions stay below the stream size, which a library held in memory keeps
+      // within an int as the interface has it.
+      Offset = static_cast<int>(start);
+      Size = static_cast<int>(1 + int64_t(name.size()) + 4 + size);
+      return true;
+    }
+    LibStream->Seek(size, soCurrent);
+  }
+  return false;
+}
+
+bool TLibManager::ReadEntry(const std::string& ShapeName, TArrMyPoint& LinkPoints, TUserData& UserData,
+                            std::vector<std::unique_ptr<TMyShape>>& Shapes, int& Width, int& Height,
+                            bool LinkPointFlag) {
+  int offset = 0, entrySize = 0;
+  if (!FindEntry(ShapeName, offset, entrySize)) return false;
+  LibStream->SetPosition(offset);
+  std::string name;
+  int32_t payloadSize = 0;
+  ReadEntryHeader(name, payloadSize);
+  // The entry's records are read from its own bytes, so a damaged record cannot
+  // wander into the next entry.
+  TMemoryStream payload;
+  if (payloadSize > 0) payload.CopyFrom(*LibStream, payloadSize);  // a count of 0 would copy everything
+  payload.SetPosition(0);
+  const int32_t w = payload.ReadInt32();
+  const int32_t h = payload.ReadInt32();
+
+  LibStream->SetPosition(0);
+  const std::string signature = LibStream->ReadBytes(kSignatureLength);
+  HiddenCAD->SetFormatTag(FormatTagOfVersion(signature[9]));
+  if (signature == kNewestSignature) {
+    TArrUserDataRecord pairs = ReadUserDataPairs(payload);
+    UserData.Clear();
+    for (const TUserDataRecord& r : pairs) UserData.Add(r.Key, r.Value);
+  }
+
+  // Only complete shapes are handed over; a failure part way frees what was read.
+  std::vector<std::unique_ptr<TMyShape>> shapes;
+  TArrMyPoint linkPoints;
+  const int32_t count = ReadCount(payload, kClassNameFieldWidth);
+  HiddenCAD->SetZoom(1.0);
+  HiddenCAD->ClearShapes();
+  for (int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<TMyShape> shape = ReadEntryShape(payload, *HiddenCAD);
+    if (LinkPointFlag && shape->ClassName() == "TMyLinkPoint") {
+      ScaleGeometry(*shape, w, h, false);
+      TMyPoint centre;
+      shape->GetBoundsPoint(4, centre);
+      linkPoints.push_back(centre);
+      continue;
+    }
+    shape->SetName("");
+    ScaleGeometry(*shape, w, h, true);
+    shapes.push_back(std::move(shape));
+  }
+  Shapes = std::move(shapes);
+  LinkPoints = std::move(linkPoints);
+  Width = w;
+  Height = h;
+  return true;
+}
+
+void TLibManager::DrawThumbnail(const std::string& ShapeName, TBitmap& Bitmap, double Size, TColor BackColor) {
+  TUserData userData;
+  TArrMyPoint linkPoints;
+  std::vector<std::unique_ptr<TMyShape>> shapes;
+  int w = 0, h = 0;
+  const bool found = ReadEntry(ShapeName, linkPoints, userData, shapes, w, h, false);
+  if (w == 0) w = 1;
+  if (h == 0) h = 1;
+  const long double zoom = ((long double)Size - 2) / std::max(w, h);
+
+  const int side = std::isfinite(Size) ? std::clamp(Round(Size), 0, kMaxThumbnailSide) : 0;
+  Bitmap.SetSize(side, side);
+  TCanvas& canvas = Bitmap.Canvas();
+  canvas.Brush().SetColor(BackColor);
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.FillRect(TRect{0, 0, side, side});
+  // A zoom that is no scale (a tiny or negative size, a negative extent) draws nothing.
+  if (!found || !(zoom > 0) || !std::isfinite(static_cast<double>(zoom))) return;
+
+  HiddenCAD->SetZoom(static_cast<double>(zoom));
+  const long double z = HiddenCAD->Zoom();
+  const int dx = Round(((long double)Size - w * z) / 2);
+  const int dy = Round(((long double)Size - h * z) / 2);
+  for (const auto& shape : shapes) {
+    if (IsLinkPointClass(*shape)) continue;
+    shape->ShiftPoints(static_cast<float>(dx / z), static_cast<float>(dy / z));
+    shape->Draw(canvas);
+    shape->ShiftPoints(static_cast<float>(-dx / z), static_cast<float>(-dy / z));
+  }
+}

@@ -1,0 +1,309 @@
+#include "document/StreamHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "control/CAD.h"
+#include "shapes/Shape.h"
+#include "TextUtils.h"
+
+namespace {
+
+[[noreturn]] void Damaged(const std::string& what) { throw EReadError("Damaged drawing data: " + what); }
+
+void WriteFixedField(TStream& Stream, const std::string& Text, int Width) {
+  if (!WriteStringChars(Stream, PadWithSpaces(Text, Width), Width)) throw EWriteError("Stream write error");
+}
+
+// Fixed text of the header's description field; readers ignore it.
+constexpr const char* kProductDescription = "Drawing document of the CAD component";
+constexpr const char* kFormatDate = "20091209";
+
+constexpr std::array<const char*, 13> kKnownTags = {"QV.2", "QV.3", "QV.4", "QV.5", "QV.6", "QV.7", "QV.8",
+                                                    "QV.9", "QV.a", "QV.e", "QV.h", "QV.i", "QV.j"};
+
+}  // namespace
+
+// ---- text fields ----
+
+std::string PadWithSpaces(const std::string& S, int Width) {
+  const int64_t length = static_cast<int64_t>(S.size());
+  if (length > Width) return S;
+  return S + std::string(static_cast<size_t>(Width - length + 1), ' ');
+}
+
+void ReadChars(TStream& Stream, uint8_t Len, std::string& S) { S = Stream.ReadBytes(Len); }
+
+bool WriteChars(TStream& Stream, const std::string& S, uint8_t Len) {
+  std::string bytes = S.substr(0, Len);
+  bytes.resize(Len, '\0');
+  return Stream.Write(bytes.data(), Len) == Len;
+}
+
+bool WriteStringChars(TStream& Stream, const std::string& S, int Len) {
+  return WriteChars(Stream, S, static_cast<uint8_t>(Len & 255));
+}
+
+std::string CutToCharBoundary(const std::string& S, size_t MaxBytes) {
+  if (S.size() <= MaxBytes) return S;
+  size_t end = MaxBytes;
+  // Step back over at most three continuation bytes: a UTF-8 character is at most
+  // four bytes long, and text that is not UTF-8 is simply cut at MaxBytes.
+  for (int i = 0; i < 3 && end > 0 && (static_cast<uint8_t>(S[end]) & 0xC0) == 0x80; ++i) --end;
+  if ((static_cast<uint8_t>(S[end]) & 0xC0) == 0x80) end = MaxBytes;
+  return S.substr(0, end);
+}
+
+void WriteCountedString(TStream& Stream, const std::string& S) {
+  const std::string text = CutToCharBoundary(S, 255);
+  const int32_t length = static_cast<int32_t>(text.size());
+  Stream.WriteInt32(length);
+  if (!WriteStringChars(Stream, text, length)) throw EWriteError("Stream write error");
+}
+
+std::string ReadCountedString(TStream& Stream) {
+  const int32_t length = Stream.ReadInt32();
+  std::string s;
+  ReadChars(Stream, static_cast<uint8_t>(length & 255), s);
+  return s;
+}
+
+void WriteClassNameField(TStream& Stream, const std::string& ClassName) {
+  WriteFixedField(Stream, ClassName, kClassNameFieldWidth);
+}
+
+std::string ReadClassNameField(TStream& Stream) { return Trim(Stream.ReadBytes(kClassNameFieldWidth)); }
+
+// ---- bitmap blocks ----
+
+bool WriteBitmapBlock(TStream& Stream, const TBitmap* Bitmap) {
+  try {
+    TMemoryStream bmp;
+    if (Bitmap) Bitmap->SaveToStream(bmp);
+    Stream.WriteInt64(bmp.Size());
+    if (bmp.Size() > 0) Stream.WriteBuffer(bmp.Memory(), bmp.Size());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ReadBitmapBlock(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
+  Bitmap.reset();
+  try {
+    const int64_t size = Stream.ReadInt64();
+    if (size <= 0) return true;
+    if (size > Stream.Remaining()) Damaged("bitmap block beyond the end");
+    std::string bytes = Stream.ReadBytes(size);
+    TBytesStream bmp(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromStream(bmp);
+    Bitmap = std::move(bitmap);
+    return true;
+  } catch (...) {
+    Bitmap.reset();
+    return false;
+  }
+}
+
+// ---- format tags ----
+
+TFormatVersion FormatVersionOf(const std::string& Tag) {
+  for (size_t i = 0; i < kKnownTags.size(); ++i)
+    if (Tag == kKnownTags[i]) return static_cast<TFormatVersion>(i);
+  return fvUnlisted;
+}
+
+bool FrameHasTagAndUserData(const std::string& Tag) {
+  const TFormatVersion v = FormatVersionOf(Tag);
+  return v == fvQVh || v == fvQVi || v == fvQVj;
+}
+
+// ---- checked reads ----
+
+int32_t ReadCount(TStream& Stream, int64_t BytesPerEntry) {
+  const int32_t count = Stream.ReadInt32();
+  if (count < 0) Damaged("negative count");
+  if (static_cast<int64_t>(count) * std::max<int64_t>(1, BytesPerEntry) > Stream.Remaining())
+    Damaged("count beyond the end");
+  return count;
+}
+
+float ReadFiniteSingle(TStream& Stream) {
+  const float v = Stream.ReadSingle();
+  if (!std::isfinite(v)) Damaged("coordinate is not a number");
+  return v;
+}
+
+float ReadFiniteExtended(TStream& Stream) {
+  // Converted to single as stored; a value beyond the single range is refused too.
+  const float v = static_cast<float>(Stream.ReadExtended());
+  if (!std::isfinite(v)) Damaged("coordinate is not a number");
+  return v;
+}
+
+uint8_t ReadEnumByte(TStream& Stream, uint8_t Max) {
+  const uint8_t v = Stream.ReadUInt8();
+  if (v > Max) Damaged("enumeration out of range");
+  return v;
+}
+
+// ---- the drawing file frame ----
+
+void WriteDrawingHeader(TStream& Stream) {
+  WriteFixedField(Stream, kDrawingSignature, 64);
+  WriteFixedField(Stream, kProductDescription, 64);
+  WriteFixedField(Stream, kNewestFormatTag, 16);
+  WriteFixedField(Stream, kFormatDate, 10);
+  std::string reserved(63, ' ');
+  reserved.push_back('\0');
+  if (!WriteStringChars(Stream, reserved, 64)) throw EWriteError("Stream write error");
+}
+
+std::string ReadDrawingHeader(TStream& Stream) {
+  Stream.ReadBytes(64);  // signature: the file tests look at it, the reader does not
+  Stream.ReadBytes(64);
+  const std::string tag = Trim(Stream.ReadBytes(16));
+  Stream.ReadBytes(10);
+  Stream.ReadBytes(64);
+  return tag;
+}
+
+void WriteUserDataPairs(TStream& Stream, const TArrUserDataRecord& Items) {
+  Stream.WriteInt32(static_cast<int32_t>(Items.size()));
+  for (const TUserDataRecord& r : Items) {
+    WriteCountedString(Stream, r.Key);
+    WriteCountedString(Stream, r.Value);
+  }
+}
+
+TArrUserDataRecord ReadUserDataPairs(TStream& Stream) {
+  const int32_t count = ReadCount(Stream, 8);  // two lengths at least
+  TArrUserDataRecord items;
+  items.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    TUserDataRecord r;
+    r.Key = ReadCountedString(Stream);
+    r.Value = ReadCountedString(Stream);
+    items.push_back(std::move(r));
+  }
+  return items;
+}
+
+LayerRec ReadLayerRecord(TStream& Stream) {
+  LayerRec layer;
+  layer.Name = ReadCountedString(Stream);
+  layer.Id = Stream.ReadInt32();
+  layer.Visible = Stream.ReadInt32() == 1;
+  return layer;
+}
+
+std::unique_ptr<TMyShape> ReadShapeWithClassName(TStream& Stream, TMyCAD& CAD) {
+  const std::string className = ReadClassNameField(Stream);
+  std::unique_ptr<TMyShape> shape = CAD.CreateShapeByClassName(className, nullptr);
+  // A record's length depends on its class, so an unknown class cannot be skipped.
+  if (!shape) Damaged("unknown shape class \"" + className + "\"");
+  shape->ReadFromStream(Stream);
+  return shape;
+}
+
+// ---- references between shapes ----
+
+namespace {
+
+void RemoveMember(TMyShape& group, uint32_t member) {
+  auto& c = group.Children;
+  c.erase(std::remove(c.begin(), c.end(), member), c.end());
+}
+
+}  // namespace
+
+bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+  const int n = static_cast<int>(Shapes.size());
+  bool ok = true;
+  for (int i = 0; i < n; ++i) {
+    if (!Shapes[i]) continue;
+    Shapes[i]->ListIndex = i;
+    if (!Shapes[i]->CheckReferences(n)) ok = false;
+  }
+
+  // Each shape belongs to at most one group, once: the first listing wins.
+  std::vector<int> owner(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; ++i) {
+    if (!Shapes[i]) continue;
+    TMyShapeNo kept;
+    for (uint32_t c : Shapes[i]->Children) {
+      if (c >= static_cast<uint32_t>(n) || !Shapes[c] || owner[c] != -1) {
+        ok = false;
+        continue;
+      }
+      owner[c] = i;
+      kept.push_back(c);
+    }
+    Shapes[i]->Children = std::move(kept);
+  }
+
+  // A loop in the member tree: the link into the shape where the walk closes it is
+  // cut, so that shape becomes a top-level shape.
+  {
+    std::vector<uint8_t> state(static_cast<size_t>(n), 0);  // 0 new, 1 on the walk, 2 done
+    for (int i = 0; i < n; ++i) {
+      std::vector<int> path;
+      int x = i;
+      while (x != -1 && state[x] == 0) {
+        state[x] = 1;
+        path.push_back(x);
+        x = owner[x];
+      }
+      if (x != -1 && state[x] == 1) {
+        RemoveMember(*Shapes[owner[x]], static_cast<uint32_t>(x));
+        owner[x] = -1;
+        ok = false;
+      }
+      for (int s : path) state[s] = 2;
+    }
+  }
+
+  // Depth of nesting, from the top of each walk down; a member too deep leaves its group.
+  {
+    std::vector<int> depth(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+      std::vector<int> path;
+      for (int x = i; x != -1 && depth[x] == -1; x = owner[x]) path.push_back(x);
+      for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const int s = *it;
+        const int up = owner[s];
+        int d = up == -1 ? 0 : depth[up] + 1;
+        if (d > kMaxGroupDepth) {
+          RemoveMember(*Shapes[up], static_cast<uint32_t>(s));
+          owner[s] = -1;
+          d = 0;
+          ok = false;
+        }
+        depth[s] = d;
+      }
+    }
+  }
+
+  // Parent links that go round in a circle: the one closing the circle is dropped.
+  std::vector<uint8_t> state(static_cast<size_t>(n), 0);  // 0 new, 1 on the walk, 2 done
+  for (int i = 0; i < n; ++i) {
+    std::vector<int> path;
+    int x = i;
+    int prev = -1;
+    while (x >= 0 && x < n && Shapes[x] && state[x] == 0) {
+      state[x] = 1;
+      path.push_back(x);
+      prev = x;
+      x = Shapes[x]->ParentIndex;
+    }
+    if (x >= 0 && x < n && state[x] == 1) {
+      Shapes[prev]->ParentIndex = -1;
+      ok = false;
+    }
+    for (int s : path) state[s] = 2;
+  }
+  return ok;
+}

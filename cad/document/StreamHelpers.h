@@ -1,0 +1,128 @@
+// Pieces shared by every reader and writer of shape records: drawing files,
+// blocks and shape libraries. Counted strings, fixed-width text fields, bitmap
+// blocks, the format tags and the checks that keep a damaged or hostile file from
+// allocating, looping or leaving references that point nowhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "CadTypes.h"
+#include "Streams.h"
+#include "document/UserData.h"
+
+class TMyShape;
+class TMyCAD;
+
+// ---- text fields ----
+
+// S followed by Width - Length(S) + 1 spaces when it fits, else S unchanged.
+std::string PadWithSpaces(const std::string& S, int Width);
+// Reads Len bytes into S.
+void ReadChars(TStream& Stream, uint8_t Len, std::string& S);
+// Writes the first Len bytes of S (zero bytes past its end); false when a write fails.
+bool WriteChars(TStream& Stream, const std::string& S, uint8_t Len);
+// Writes the first (Len and 255) bytes of S; false when a write fails.
+bool WriteStringChars(TStream& Stream, const std::string& S, int Len);
+// The longest prefix of S of at most MaxBytes bytes that ends on a UTF-8 character
+// boundary.
+std::string CutToCharBoundary(const std::string& S, size_t MaxBytes);
+
+// The counted string: an int length, then (length and 255) bytes. Texts longer than
+// 255 bytes are cut on a character boundary so that the length written is the
+// number of bytes that follow; EWriteError when the stream refuses the bytes.
+void WriteCountedString(TStream& Stream, const std::string& S);
+// Keeps the old rule of reading (length and 255) bytes, so every file written so
+// far reads back; EReadError when the bytes are not there.
+std::string ReadCountedString(TStream& Stream);
+
+// The class-name field in front of each record: 16 bytes, space-filled.
+constexpr int kClassNameFieldWidth = 16;
+void WriteClassNameField(TStream& Stream, const std::string& ClassName);
+std::string ReadClassNameField(TStream& Stream);
+
+// ---- bitmap blocks ----
+
+// An 8-byte size, then a BMP file of that size (size 0: no bitmap). False on any
+// failure, with a partial block possibly written.
+bool WriteBitmapBlock(TStream& Stream, const TBitmap* Bitmap);
+// Bitmap is null for a block of size <= 0. False on any failure (a size beyond the
+// bytes that remain, a picture that does not decode); Bitmap is then null.
+bool ReadBitmapBlock(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap);
+
+// ---- format tags ----
+
+// The known layouts of shape records, oldest first; writers write the newest.
+enum TFormatVersion : int8_t {
+  fvUnlisted = -1,
+  fvQV2, fvQV3, fvQV4, fvQV5, fvQV6, fvQV7, fvQV8, fvQV9, fvQVa, fvQVe, fvQVh, fvQVi, fvQVj
+};
+constexpr const char* kNewestFormatTag = "QV.j";
+// Exact comparison: anything but the thirteen known tags is fvUnlisted.
+TFormatVersion FormatVersionOf(const std::string& Tag);
+// The drawing frame holds the control's tag and user data from "QV.h" on.
+bool FrameHasTagAndUserData(const std::string& Tag);
+
+// ---- checked reads ----
+
+// A count of entries that each take at least BytesPerEntry bytes of what remains
+// (an entry that stores nothing is budgeted one byte, so the count still cannot
+// exceed the stream). EReadError for a negative or oversized count.
+int32_t ReadCount(TStream& Stream, int64_t BytesPerEntry);
+// Coordinates and angles: EReadError for NaN or infinity.
+float ReadFiniteSingle(TStream& Stream);
+float ReadFiniteExtended(TStream& Stream);
+// An enumeration byte: EReadError when it is above Max.
+uint8_t ReadEnumByte(TStream& Stream, uint8_t Max);
+
+// ---- the drawing file frame ----
+
+// The stored size becomes the control's size and the size of its back buffer, so
+// a damaged file must not ask for more than any page at any screen density needs.
+constexpr int32_t kMaxDrawingSide = 16384;
+constexpr int64_t kMaxDrawingPixels = int64_t(1) << 26;
+// A layer record takes at least its name length, id and visibility.
+constexpr int64_t kLayerRecordMinBytes = 12;
+// The class-name field plus the smallest base record (the layout of an unknown tag).
+constexpr int64_t kShapeMinBytes = 16 + 99;
+
+// Sets a flag (the control's Loading) while a file is read, and clears it again
+// also when the read throws.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+constexpr int kDrawingHeaderSize = 218;
+constexpr const char* kDrawingSignature = "Vindrel Component";
+// Writes the 218-byte header with the newest tag.
+void WriteDrawingHeader(TStream& Stream);
+// Reads the header at the stream's position; returns the format tag, trimmed.
+std::string ReadDrawingHeader(TStream& Stream);
+// User data pairs: a checked count, then key and value as counted strings.
+void WriteUserDataPairs(TStream& Stream, const TArrUserDataRecord& Items);
+TArrUserDataRecord ReadUserDataPairs(TStream& Stream);
+// One layer record: name, id, visible as an int (1 visible).
+LayerRec ReadLayerRecord(TStream& Stream);
+// The class-name field and a new shape of that class for CAD, which has read its
+// record. EReadError for a class the factory does not know.
+std::unique_ptr<TMyShape> ReadShapeWithClassName(TStream& Stream, TMyCAD& CAD);
+
+// Checks the references between the shapes of one list: list positions of
+// members, parents and attached link lines, the group tree (each shape member of
+// at most one group, once, no cycles, bounded depth) and each class's own
+// references. Whatever is wrong is reset so that the list is safe to paint, edit
+// and save; the result is false when anything had to be reset.
+bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes);
+// Groups nest far less deeply than this in any real drawing; deeper trees come
+// from damaged files and would exhaust the stack of the recursive tree walks.
+constexpr int kMaxGroupDepth = 256;

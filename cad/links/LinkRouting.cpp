@@ -1,0 +1,336 @@
+// Link-line routing: the orthogonal route between two link points that steps
+// around blocks, the re-routing of the lines attached to a moved shape, the
+// attachment of an end to the link point under the mouse, and link lines made
+// by code.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "control/CAD.h"
+#include "shapes/Group.h"
+#include "links/LinkLine.h"
+#include "links/LinkPoint.h"
+#include "routines/TextRoutines.h"
+
+namespace {
+
+// Screen pixels of the walk that looks for blocks in the way.
+constexpr float kWalkStep = 15;
+constexpr float kLegReached = 20;
+constexpr int kMaxProbes = 10;
+constexpr int kBlockMargin = 10;
+constexpr float kDetourMargin = 20;
+// Nested groups never reach this depth; it stops a damaged tree that loops.
+constexpr int kMaxMemberDepth = 1024;
+
+TPoint RoundPoint(TMyPoint P) { return TPoint{Round((long double)P.X), Round((long double)P.Y)}; }
+
+// The XOR rubber band of a route, from each point to the next.
+void DrawRouteXor(TCanvas& Canvas, const TArrMyPoint& Screen) {
+  for (size_t i = 0; i + 1 < Screen.size(); ++i) {
+    const TPoint a = RoundPoint(Screen[i]), b = RoundPoint(Screen[i + 1]);
+    Canvas.MoveTo(a.X, a.Y);
+    Canvas.LineTo(b.X, b.Y);
+  }
+}
+
+TMyPoint StepOf(uint8_t Direction) {
+  switch (Direction) {
+    case DirLeft: return TMyPoint{-kWalkStep, 0};
+    case DirDown: return TMyPoint{0, kWalkStep};
+    case DirRight: return TMyPoint{kWalkStep, 0};
+    default: return TMyPoint{0, -kWalkStep};
+  }
+}
+
+// Pushes the legs so that the first one is walked next (the top is the back).
+void PushLegs(TArrDirAndPoints& Stack, const TArrDirAndPoints& Legs) {
+  for (auto it = Legs.rbegin(); it != Legs.rend(); ++it) Stack.push_back(*it);
+}
+
+// The blocks of the drawing and their screen boxes, gathered once per routing
+// (or re-route) and only when the walk first needs them.
+class TBlockFinder {
+ public:
+  explicit TBlockFinder(const TMyCAD& CAD) : FCAD(CAD) {}
+  const TMyShape* At(TPoint P) {
+    if (!FBlocks) Gather();
+    const long double x = P.X, y = P.Y;
+    for (const TBlock& b : *FBlocks) {
+      // Rounding moves an edge by half a pixel at most: a point this far outside
+      // the unrounded box is outside the rounded one too, and is not rounded for.
+      if (x < b.Box.Left - kBlockMargin - 1 || x > b.Box.Right + kBlockMargin + 1 ||
+          y < b.Box.Top - kBlockMargin - 1 || y > b.Box.Bottom + kBlockMargin + 1)
+        continue;
+      const TRect r = MyRectToRect(b.Box);
+      if (x >= (long double)r.Left - kBlockMargin && y >= (long double)r.Top - kBlockMargin &&
+          x < (long double)r.Right + kBlockMargin && y < (long double)r.Bottom + kBlockMargin)
+        return b.Shape;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct TBlock {
+    const TMyShape* Shape;
+    TMyRect Box;  // screen units, not rounded
+  };
+  void Gather() {
+    FBlocks.emplace();
+    for (const auto& s : FCAD.Shapes) {
+      // Compared by class description: far cheaper than a cast over a long list, and
+      // no class derives from the block.
+      if (!s || &s->ClassInfo() != &TMyCombine::StaticClassInfo()) continue;
+      FBlocks->push_back({s.get(), FCAD.GetShapesScreenBounds(TArrMyShape{s.get()})});
+    }
+  }
+  const TMyCAD& FCAD;
+  std::optional<std::vector<TBlock>> FBlocks;
+};
+
+// The routing itself. Blocks never move while lines are routed (a block's box is
+// its own corners), so one finder can serve every line of a re-route.
+void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape,
+               TMyPoint StartPoint, TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
+  if (!Line) return;
+  if (Line->LinkLineDrawStyle() == lldsFree) {
+    Line->ClearPoints();
+    Line->AddMyPoint(StartPoint);
+    Line->AddMyPoint(EndPoint);
+    return;
+  }
+  SetRubberBandStyle(Canvas);
+  // The route shown by the previous call goes (XOR twice).
+  if (Line->GetPointCount() > 2) {
+    TArrMyPoint shown(static_cast<size_t>(Line->GetPointCount()));
+    for (int i = 0; i < Line->GetPointCount(); ++i) Line->GetScreenPoint(i, shown[static_cast<size_t>(i)]);
+    DrawRouteXor(Canvas, shown);
+  }
+
+  TArrMyPoint R{StartPoint, EndPoint};
+  TMyPoint S = StartPoint, E = EndPoint;
+  // A junction may be left in any direction: its point is doubled instead of a stub.
+  if (StartShape) {
+    if (dynamic_cast<TMyLineLinkLine*>(StartShape)) {
+      R.insert(R.begin() + 1, StartPoint);
+    } else {
+      TMyPoint t;
+      Line->GetSideStubPoint(StartShape, S, t);
+      R.insert(R.begin() + 1, t);
+      S = t;
+    }
+  }
+  if (EndShape) {
+    if (dynamic_cast<TMyLineLinkLine*>(EndShape)) {
+      R.insert(R.end() - 1, EndPoint);
+    } else {
+      TMyPoint t;
+      Line->GetSideStubPoint(EndShape, E, t);
+      R.insert(R.end() - 1, t);
+      E = t;
+    }
+  }
+  // Route points always come before the end stub (or the doubled end point).
+  const auto insertRoutePoint = [&](TMyPoint P) { R.insert(R.end() - (EndShape ? 2 : 1), P); };
+
+  TArrDirAndPoints stack, legs;
+  MakeOrthoSteps(S, E, legs, Mode);
+  PushLegs(stack, legs);
+  int probes = 0;
+  while (!stack.empty()) {
+    TDirAndPoint leg = stack.back();
+    stack.pop_back();
+    TMyPoint C = S;
+    TMyPoint Q = C;
+    while (std::fabs(Q.X - leg.Point.X) > kLegReached || std::fabs(Q.Y - leg.Point.Y) > kLegReached) {
+      const TMyPoint step = StepOf(leg.Direction);
+      Q = TMyPoint{C.X + step.X, C.Y + step.Y};
+      // Only the first steps of a routing look for blocks; the rest of the leg is
+      // taken as it is.
+      if (++probes > kMaxProbes) break;
+      const TMyShape* b1 = blocks.At(RoundPoint(Q));
+      const TMyShape* b2 = blocks.At(RoundPoint(leg.Point));
+      if (!b1 || b1 == b2) {
+        C = Q;
+        continue;
+      }
+      // A block lies in the way (and the leg does not end inside it): step aside.
+      insertRoutePoint(C);
+      TDirAndPoint detour{leg.Direction, C};
+      if (CAD.LinklineAroundShape()) {
+        const TMyRect box = CAD.GetShapesScreenBounds(TArrMyShape{const_cast<TMyShape*>(b1)});
+        const long double left = box.Left - kDetourMargin, top = box.Top - kDetourMargin;
+        const long double right = box.Right + kDetourMargin, bottom = box.Bottom + kDetourMargin;
+        const TMyPoint T = leg.Point;
+        if (leg.Direction == DirLeft || leg.Direction == DirRight) {
+          if (std::fabs(T.Y - top) < std::fabs(T.Y - bottom))
+            detour = {DirUp, TMyPoint{C.X, static_cast<float>(top)}};
+          else
+            detour = {DirDown, TMyPoint{C.X, static_cast<float>(bottom)}};
+        } else {
+          if (std::fabs(T.X - left) < std::fabs(T.X - right))
+            detour = {DirLeft, TMyPoint{static_cast<float>(left), C.Y}};
+          else
+            detour = {DirRight, TMyPoint{static_cast<float>(right), C.Y}};
+        }
+      }
+      if (!stack.empty()) stack.pop_back();
+      MakeOrthoSteps(detour.Point, E, legs, detour.Direction);
+      PushLegs(stack, legs);
+      // The detour leg is walked at once; the probe that met the block stays Q.
+      leg = detour;
+    }
+    insertRoutePoint(leg.Point);
+    S = leg.Point;
+  }
+
+  if (R.size() > 1) {
+    Line->ClearPoints();
+    for (const TMyPoint& p : R) Line->AddMyPoint(p);
+    DrawRouteXor(Canvas, R);
+  }
+  Line->GetBoundsPoint(4, Line->Centre);
+  float maxY = Line->GetPointCount() > 0 ? Line->Points.front().Y : 0;
+  for (const TMyPoint& p : Line->Points) maxY = std::max(maxY, p.Y);
+  Line->InfoPos = TMyPoint{Line->Centre.X, maxY + 10};
+}
+
+void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int Depth) {
+  if (!Shape || Depth > kMaxMemberDepth) return;
+  const TMyShapeNo members = Shape->Children;
+  for (uint32_t index : members) {
+    TMyShape* member = CAD.GetShapeByIndex(static_cast<int>(index));
+    if (member && member != Shape) UpdateLinkLinesTree(CAD, blocks, member, Depth + 1);
+  }
+  const TMyShapeNo lines = Shape->LinkLines;
+  TCanvas& canvas = CAD.Canvas();
+  for (uint32_t index : lines) {
+    auto* line = dynamic_cast<TMyLinkLine*>(CAD.GetShapeByIndex(static_cast<int>(index)));
+    if (!line) continue;
+    if (line->GetPointCount() <= 3) line->FullRoute = true;
+    if (line->FullRoute) {
+      TMyPoint s, e;
+      line->GetStartPoint(s);
+      line->GetEndPoint(e);
+      RouteLine(CAD, blocks, canvas, line, line->GetStartShape(), s, line->GetEndShape(), e, 4);
+      continue;
+    }
+    // A route shaped by hand: only the piece next to the moved end is rebuilt.
+    TMyShape* startShape = line->GetStartShape();
+    if (startShape && line->StartShapeIndex() == Shape->ListIndex && line->GetPointCount() >= 4) {
+      const TArrMyPoint kept(line->Points.begin() + 3, line->Points.end());
+      TArrDirAndPoints legs;
+      MakeOrthoSteps(line->Points[2], line->Points[3], legs, 4);
+      // Arrive at point 3 running the way the old segment 2-3 ran; coincident
+      // points give no leg and the usual horizontal start.
+      const uint8_t mode = legs.size() == 1 ? legs.front().Direction : 4;
+      TMyPoint e, s;
+      line->GetScreenPoint(3, e);
+      line->GetStartPoint(s);
+      line->ClearPoints();
+      RouteLine(CAD, blocks, canvas, line, startShape, s, nullptr, e, mode);
+      line->Points.insert(line->Points.end(), kept.begin(), kept.end());
+    }
+    TMyShape* endShape = line->GetEndShape();
+    const int n = line->GetPointCount();
+    if (endShape && line->EndShapeIndex() == Shape->ListIndex && n >= 4) {
+      const TArrMyPoint kept(line->Points.begin(), line->Points.begin() + (n - 3));
+      TMyPoint s, e;
+      line->GetScreenPoint(n - 4, e);
+      line->GetEndPoint(s);
+      line->ClearPoints();
+      RouteLine(CAD, blocks, canvas, line, endShape, s, nullptr, e, 4);
+      TArrMyPoint joined = kept;
+      joined.insert(joined.end(), line->Points.rbegin(), line->Points.rend());
+      line->Points = std::move(joined);
+    }
+  }
+}
+
+}  // namespace
+
+TMyShape* TMyCAD::FindCombineAt(TPoint P) const {
+  TBlockFinder finder(*this);
+  return const_cast<TMyShape*>(finder.At(P));
+}
+
+void TMyCAD::RouteLinkLine(TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape, TMyPoint StartPoint,
+                           TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
+  TBlockFinder blocks(*this);
+  RouteLine(*this, blocks, Canvas, Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
+}
+
+void TMyCAD::UpdateLinkLines(TMyShape* Shape) {
+  TBlockFinder blocks(*this);
+  UpdateLinkLinesTree(*this, blocks, Shape, 0);
+}
+
+void TMyCAD::AttachLinkLineEnd(TMyShape* Line, bool AtStart, TPoint P) {
+  auto* line = dynamic_cast<TMyLinkLine*>(Line);
+  if (!line) return;
+  const int32_t old = line->LinkEndShapeIndex(AtStart);
+  int shapeIndex = -1, pointIndex = -1;
+  FindLinkPointAt(shapeIndex, pointIndex, PointToMyPoint(P));
+  if (AtStart) {
+    line->SetStartShapeIndex(shapeIndex);
+    line->SetStartLinkPointIndex(pointIndex);
+  } else {
+    line->SetEndShapeIndex(shapeIndex);
+    line->SetEndLinkPointIndex(pointIndex);
+  }
+  const auto self = static_cast<uint32_t>(line->ListIndex);
+  // The other end may still be attached to the former shape: it keeps the listing.
+  if (TMyShape* former = GetShapeByIndex(old); former && line->LinkEndShapeIndex(!AtStart) != old)
+    former->RemoveLinkLine(self);
+  if (TMyShape* target = GetShapeByIndex(shapeIndex)) {
+    target->AddLinkLine(self);
+    if (GetShapeByIndex(line->ListIndex) != line) line->AttachedWhilePending = true;
+  }
+}
+
+void TMyCAD::SetLinkLineEnd(TMyShape* Line, int ShapeIndex, int PointIndex) {
+  auto* line = dynamic_cast<TMyLinkLine*>(Line);
+  if (!line) return;
+  line->SetEndShapeIndex(ShapeIndex);
+  line->SetEndLinkPointIndex(PointIndex);
+}
+
+int TMyCAD::AddLinkLineByCode(const std::string& Name, TMyShape* Shape1, int Index1, TMyShape* Shape2,
+                              int Index2) {
+  if (!Shape1 || !Shape2) return -1;
+  if (Index1 < 0 || Index1 > Shape1->GetLinkPointCount() - 1) return -1;
+  if (Index2 < 0 || Index2 > Shape2->GetLinkPointCount() - 1) return -1;
+  // The ends name shapes by list position: shapes of another list cannot be named.
+  if (GetShapeByIndex(Shape1->ListIndex) != Shape1 || GetShapeByIndex(Shape2->ListIndex) != Shape2) return -1;
+
+  std::unique_ptr<TMyShape> owned = std::make_unique<TMyLinkLine>(this);
+  auto* line = static_cast<TMyLinkLine*>(owned.get());
+  ActiveShape = line;
+  TMyPoint p1, p2;
+  Shape1->GetScreenLinkPoint(Index1, p1);
+  Shape2->GetScreenLinkPoint(Index2, p2);
+  RouteLinkLine(Canvas(), line, Shape1, p1, Shape2, p2, 4);
+  line->SetName(Name);
+  line->Number = NextShapeNumber;
+  line->ListIndex = GetShapeCount();
+  line->LayerId = CurrentLayerId;
+  line->SetStartShapeIndex(Shape1->ListIndex);
+  line->SetStartLinkPointIndex(Index1);
+  line->SetEndShapeIndex(Shape2->ListIndex);
+  line->SetEndLinkPointIndex(Index2);
+
+  int result = -1;
+  if (AddShape(owned, false, false)) {
+    // Recorded only once the line is in the list: a refused line leaves no listing.
+    Shape1->AddLinkLine(static_cast<uint32_t>(line->ListIndex));
+    Shape2->AddLinkLine(static_cast<uint32_t>(line->ListIndex));
+    if (OnShapeAdded) OnShapeAdded(ActiveShape, GetShapeCount());
+    SaveUndoStep(TArrMyShape{line}, "ACT_ADD");
+    result = line->Number;
+    ClearSelection();
+    SelectShape(line);
+  }
+  RequestRepaint();
+  ActiveShape = nullptr;
+  return result;
+}

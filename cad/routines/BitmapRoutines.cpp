@@ -1,0 +1,224 @@
+#include "routines/BitmapRoutines.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <cmath>
+#include <filesystem>
+
+#include "Canvas.h"
+#include "Jpeg.h"
+#include "output/MetafileRender.h"
+#include "Streams.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+
+namespace {
+
+bool FileExistsUtf8(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::u8path(name), ec);
+}
+
+std::string KindOf(const std::string& fileName) {
+  std::string kind = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
+  for (char& c : kind)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return kind;
+}
+
+// Draws a decoded picture on the bitmap the way a picture object is drawn: the
+// bitmap takes the picture's size, 24 bits per pixel, white under transparent parts.
+void DrawPicture(TBitmap& bitmap, const QImage& picture) {
+  bitmap.SetHeight(picture.height());
+  bitmap.SetWidth(picture.width());
+  bitmap.SetPixelFormat(pf24bit);
+  if (bitmap.Empty()) return;
+  QImage page(picture.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.drawImage(0, 0, picture);
+  }
+  bitmap.FromImage(page, pf24bit);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead);
+  const int64_t size = file.Size();
+  std::vector<uint8_t> bytes(size_t(std::max<int64_t>(size, 0)));
+  if (!bytes.empty()) file.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+void RedCross(TBitmap& bitmap) {
+  bitmap.SetSize(32, 32);
+  bitmap.SetPixelFormat(pf24bit);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Brush().SetColor(clWhite);
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.FillRect(Rect(0, 0, 32, 32));
+  canvas.Pen().SetColor(clRed);
+  canvas.Pen().SetWidth(3);
+  canvas.MoveTo(2, 2);
+  canvas.LineTo(29, 29);
+  canvas.MoveTo(2, 29);
+  canvas.LineTo(29, 2);
+  canvas.ReleaseDevice();
+}
+
+// The filters are defined on 24-bit pixels; any other format is converted first.
+bool Prepare24(TBitmap& bitmap) {
+  if (bitmap.Empty()) return false;
+  if (bitmap.PixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
+  return true;
+}
+
+int Clamp64(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : int(v)); }
+
+template <typename F>
+void ForEachByte(TBitmap& bitmap, F f) {
+  const int bytes = 3 * bitmap.Width();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = bitmap.ScanLine(y);
+    for (int i = 0; i < bytes; ++i) row[i] = uint8_t(f(row[i]));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName) {
+  auto bitmap = std::make_unique<TBitmap>();
+  if (!FileExistsUtf8(FileName)) {
+    RedCross(*bitmap);
+    return bitmap;
+  }
+  const std::string kind = KindOf(FileName);
+  if (kind == "BMP") {
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->LoadFromFile(FileName);
+  } else if (kind == "ICO") {
+    try {
+      QImageReader reader(ToQString(FileName), "ico");
+      const QImage icon = reader.read();
+      if (!icon.isNull()) DrawPicture(*bitmap, icon);
+    } catch (...) {
+      // An unreadable icon leaves the bitmap as far as it got.
+    }
+  } else if (kind == "JPG" || kind == "PEG") {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(FileName);
+    DrawPicture(*bitmap, jpeg.ToImage());
+  } else if (kind == "WMF" || kind == "EMF") {
+    DrawPicture(*bitmap, RenderMetafile(ReadWholeFile(FileName)));
+  } else {
+    throw EAssertionFailed("Assertion failure");
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angle, int OffX, int OffY) {
+  const TColor savedColor = Source.TransparentColor();
+  const TTransparentMode savedMode = Source.TransparentMode();
+  const bool savedTransparent = Source.Transparent();
+  Source.SetTransparent(false);
+
+  TBitmap work(std::max(W, 0), std::max(H, 0), pf24bit);
+  if (!work.Empty()) {
+    TCanvas& canvas = work.Canvas();
+    canvas.Brush().SetColor(clWhite);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(Rect(0, 0, W, H));
+    StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
+    canvas.ReleaseDevice();
+  }
+  Source.SetTransparent(savedTransparent);
+
+  auto result = std::make_unique<TBitmap>();
+  if (Angle == 0 || work.Empty()) {
+    result->Assign(work);
+  } else {
+    const long double c = std::cos((long double)Angle), s = std::sin((long double)Angle);
+    const int w = work.Width(), h = work.Height();
+    const int nw = Round(std::fabs(h * s) + std::fabs(w * c));
+    const int nh = Round(std::fabs(w * s) + std::fabs(h * c));
+    result->SetPixelFormat(pf24bit);
+    result->SetSize(std::max(nw, 0), std::max(nh, 0));
+    const int cx = W / 2 + OffX, cy = H / 2 + OffY;
+    const int ox = (nw - w) / 2 + cx, oy = (nh - h) / 2 + cy;
+    for (int y = 0; y < result->Height(); ++y) {
+      uint8_t* dst = result->ScanLine(y);
+      const long double dy = 2.0L * (y - oy) + 1;
+      for (int x = 0; x < result->Width(); ++x) {
+        const long double dx = 2.0L * (x - ox) + 1;
+        const int sx = (Round(dx * c - dy * s) - 1) / 2 + cx;
+        const int sy = (Round(dx * s + dy * c) - 1) / 2 + cy;
+        uint8_t* p = dst + 3 * x;
+        if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
+          const uint8_t* src = work.ScanLine(sy) + 3 * sx;
+          p[0] = src[0];
+          p[1] = src[1];
+          p[2] = src[2];
+        } else {
+          p[0] = p[1] = p[2] = 255;
+        }
+      }
+    }
+  }
+  result->SetTransparentColor(savedColor);
+  result->SetTransparentMode(tmFixed);
+  result->SetTransparent(savedTransparent);
+  (void)savedMode;  // the result's mode is always fixed
+  return result;
+}
+
+void FlipBitmap(TBitmap& Bitmap, bool Horz, bool Vert) {
+  if ((!Horz && !Vert) || Bitmap.Empty()) return;
+  const int w = Bitmap.Width(), h = Bitmap.Height();
+  const int bits = Bitmap.BitsPerPixel();
+  TBitmap work(w, h, Bitmap.PixelFormat());
+  if (!Bitmap.Palette().empty()) work.SetPalette(Bitmap.Palette());
+  if (bits >= 8 && bits % 8 == 0) {
+    const int size = bits / 8;
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* src = Bitmap.ScanLine(Vert ? h - 1 - r : r);
+      uint8_t* dst = work.ScanLine(r);
+      for (int i = 0; i < w; ++i) {
+        const int from = Horz ? w - 1 - i : i;
+        std::copy(src + from * size, src + from * size + size, dst + i * size);
+      }
+    }
+  } else {
+    // Packed formats move pixel by pixel through the colour values.
+    for (int r = 0; r < h; ++r)
+      for (int i = 0; i < w; ++i) work.SetPixel(i, r, Bitmap.Pixel(Horz ? w - 1 - i : i, Vert ? h - 1 - r : r));
+  }
+  work.SetTransparent(Bitmap.Transparent());
+  const TColor color = Bitmap.TransparentColor();
+  const TTransparentMode mode = Bitmap.TransparentMode();
+  Bitmap.Assign(work);
+  Bitmap.SetTransparentMode(mode);
+  if (mode == tmFixed) Bitmap.SetTransparentColor(color);
+}
+
+void GrayBitmap(TBitmap& Bitmap, bool Gray) {
+  if (!Gray || !Prepare24(Bitmap)) return;
+  for (int y = 0; y < Bitmap.Height(); ++y) {
+    uint8_t* p = Bitmap.ScanLine(y);
+    for (int x = 0; x < Bitmap.Width(); ++x, p += 3) p[0] = p[1] = p[2] = uint8_t((p[0] + p[1] + p[2]) / 3);
+  }
+}
+
+void ContrastBitmap(TBitmap& Bitmap, int Contrast) {
+  if (Contrast == 0 || !Prepare24(Bitmap)) return;
+  // 64-bit intermediates: a contrast near the int range must not overflow.
+  ForEachByte(Bitmap, [Contrast](int v) {
+    const int64_t d = (int64_t(std::abs(127 - v)) * Contrast) / 255;
+    return Clamp64(v > 127 ? v + d : v - d);
+  });
+}
+
+void BrightenBitmap(TBitmap& Bitmap, int Brightness) {
+  if (Brightness == 0 || !Prepare24(Bitmap)) return;
+  ForEachByte(Bitmap, [Brightness](int v) { return Clamp64(int64_t(v) + Brightness); });
+}

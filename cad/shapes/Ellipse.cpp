@@ -1,0 +1,77 @@
+// The ellipse: its 73-point outline about the box centre, painting, the outlines
+// shown while it is drawn and dragged, and the area text.
+#include "shapes/Ellipse.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "control/CAD.h"
+
+namespace {
+
+TArrPoint Rounded(const TArrMyPoint& Pts) {
+  TArrPoint out;
+  out.reserve(Pts.size());
+  for (const TMyPoint& p : Pts) out.push_back(TPoint{Round(p.X), Round(p.Y)});
+  return out;
+}
+
+}  // namespace
+
+TMyEllipse::TMyEllipse(TMyCAD* ACAD) : TMyRectangle(ACAD) {}
+TMyEllipse::~TMyEllipse() = default;
+
+const TClassInfo& TMyEllipse::ClassInfo() const { return StaticClassInfo(); }
+
+const TClassInfo& TMyEllipse::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TMyEllipse>("TMyEllipse", TMyRectangle::StaticClassInfo());
+  return info;
+}
+
+TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
+  const long double z = Zoom();
+  const long double a = GetUnrotatedWidth() / 2.0L * z;
+  const long double b = GetUnrotatedHeight() / 2.0L * z;
+  TMyPoint c;
+  GetScreenCentre(c);
+  const long double cx = c.X + (long double)DX, cy = c.Y + (long double)DY;
+  const long double A = Angle();
+  const long double ca = std::cos(A), sa = std::sin(A);
+  TArrMyPoint pts;
+  pts.reserve(kOutlinePointCount);
+  for (int i = 0; i < kOutlinePointCount; ++i) {
+    const long double t = i * std::numbers::pi_v<long double> / 36;
+    const long double u = a * std::sin(t), v = b * std::cos(t);
+    pts.push_back(TMyPoint{static_cast<float>(cx + u * ca - v * sa), static_cast<float>(cy + u * sa + v * ca)});
+  }
+  return pts;
+}
+
+void TMyEllipse::DrawDragOutline(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) {
+  if (GetPointCount() < 4) return;
+  const TArrPoint pts = Rounded(GetScreenOutline(ToPoint.X - FromPoint.X, ToPoint.Y - FromPoint.Y));
+  // As a path, so the XOR rubber-band pen and brush touch every pixel once.
+  Canvas.BeginPath();
+  Canvas.MoveTo(pts[0].X, pts[0].Y);
+  for (size_t i = 1; i < pts.size(); ++i) Canvas.LineTo(pts[i].X, pts[i].Y);
+  Canvas.EndPath();
+  Canvas.StrokeAndFillPath();
+}
+
+void TMyEllipse::DrawRubberBand(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) {
+  Canvas.Ellipse(FromPoint.X, FromPoint.Y, ToPoint.X, ToPoint.Y);
+}
+
+void TMyEllipse::Draw(TCanvas& Canvas) {
+  PrepareCanvas(Canvas);
+  if (GetPointCount() >= 4) {
+    const TArrPoint pts = Rounded(GetScreenOutline());
+    FillOutline(Canvas, pts, static_cast<int>(pts.size()), true);
+  }
+  DrawInfoText(Canvas);
+}
+
+void TMyEllipse::UpdateInfo(std::string& Text) {
+  const long double a = GetUnrotatedWidth() / 2.0L, b = GetUnrotatedHeight() / 2.0L;
+  SetAreaInfo(std::numbers::pi_v<long double> * a * b, Text);
+}

@@ -1,0 +1,330 @@
+// The image box: its picture and filter settings, the placeholder of a box still
+// without a picture, painting the filtered picture scaled and turned into the box
+// (bounded at any zoom), copies and the record tail.
+#include "shapes/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "routines/BitmapRoutines.h"
+#include "control/CAD.h"
+#include "Canvas.h"
+#include "document/StreamHelpers.h"
+#include "SysUtils.h"
+
+namespace {
+
+bool InFilterRange(int32_t V) { return V >= -255 && V <= 255; }
+
+// Colour of the bottom-left pixel, which stands for "transparent" when the
+// transparent colour is left automatic.
+TColor BottomLeftColor(const TBitmap& Bitmap) {
+  if (Bitmap.Empty()) return clNone;
+  return Bitmap.Pixel(0, Bitmap.Height() - 1);
+}
+
+// The part of a polygon inside R (Sutherland-Hodgman); a convex polygon stays
+// convex, so its winding fill inside R is unchanged.
+TArrPoint ClipPolygonToRect(const TArrPoint& Poly, const TRect& R) {
+  struct P {
+    long double X, Y;
+  };
+  std::vector<P> pts;
+  for (const TPoint& p : Poly) pts.push_back(P{(long double)p.X, (long double)p.Y});
+  // Each edge of R: inside test and the crossing of segment a-b with it.
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<P> out;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const P a = pts[i], b = pts[(i + 1) % pts.size()];
+      const bool ina = inside(a), inb = inside(b);
+      if (ina) out.push_back(a);
+      if (ina != inb) out.push_back(cross(a, b));
+    }
+    pts = std::move(out);
+  };
+  auto atX = [](P a, P b, long double x) { return P{x, a.Y + (b.Y - a.Y) * (x - a.X) / (b.X - a.X)}; };
+  auto atY = [](P a, P b, long double y) { return P{a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y), y}; };
+  const long double l = R.Left, t = R.Top, r = R.Right, bt = R.Bottom;
+  clip([&](P p) { return p.X >= l; }, [&](P a, P b) { return atX(a, b, l); });
+  clip([&](P p) { return p.X <= r; }, [&](P a, P b) { return atX(a, b, r); });
+  clip([&](P p) { return p.Y >= t; }, [&](P a, P b) { return atY(a, b, t); });
+  clip([&](P p) { return p.Y <= bt; }, [&](P a, P b) { return atY(a, b, bt); });
+  TArrPoint result;
+  for (const P& p : pts) result.push_back(TPoint{Round(p.X), Round(p.Y)});
+  return result;
+}
+
+}  // namespace
+
+TMyImage::TMyImage(TMyCAD* ACAD) : TMyRectangle(ACAD), FBitmap(std::make_unique<TBitmap>()) {}
+TMyImage::~TMyImage() = default;
+
+const TClassInfo& TMyImage::ClassInfo() const { return StaticClassInfo(); }
+
+const TClassInfo& TMyImage::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TMyImage>("TMyImage", TMyRectangle::StaticClassInfo())
+          .Property("Bitmap", &TMyImage::Bitmap, &TMyImage::SetBitmap)
+          .Property("Border", &TMyImage::Border, &TMyImage::SetBorder, false)
+          .Property("Brightness", &TMyImage::Brightness, &TMyImage::SetBrightness, int32_t(0))
+          .Property("Contrast", &TMyImage::Contrast, &TMyImage::SetContrast, int32_t(0))
+          .Property("GrayScale", &TMyImage::GrayScale, &TMyImage::SetGrayScale, false)
+          .Property("Transparent", &TMyImage::Transparent, &TMyImage::SetTransparent, false)
+          .Property("TransparentColor", &TMyImage::TransparentColor, &TMyImage::SetTransparentColor, TypeInfoColor(),
+                    clDefault)
+          .Property("TransparentMode", &TMyImage::TransparentMode, &TMyImage::SetTransparentMode, tmAuto);
+  return info;
+}
+
+// ---- properties ----
+
+void TMyImage::SetBitmap(TBitmap* Value) {
+  if (!Value) {
+    FBitmap->Assign(nullptr);
+    throw EInvalidOperation("No picture to show");
+  }
+  if (Value->PixelFormat() != pf24bit) Value->SetPixelFormat(pf24bit);
+  if (Value != FBitmap.get()) FBitmap->Assign(*Value);
+  // A picture that failed to load must not shrink the box to a point the user
+  // could neither see nor grab; the placeholder keeps showing in the drawn box.
+  if (FBitmap->Empty() || GetPointCount() < 4) return;
+  const long double z = Zoom();
+  const float w = static_cast<float>(FBitmap->Width() / z), h = static_cast<float>(FBitmap->Height() / z);
+  const TMyPoint p0 = Points[0];
+  Points[1] = TMyPoint{p0.X + w, p0.Y};
+  Points[2] = TMyPoint{p0.X + w, p0.Y + h};
+  Points[3] = TMyPoint{p0.X, p0.Y + h};
+  GetBoundsPoint(4, Centre);
+}
+
+void TMyImage::SetBrightness(int32_t Value) {
+  if (InFilterRange(Value)) FBrightness = Value;
+}
+
+void TMyImage::SetContrast(int32_t Value) {
+  if (InFilterRange(Value)) FContrast = Value;
+}
+
+TColor TMyImage::TransparentColor() const {
+  if (FTransparentColor != clDefault) return ColorToRGB(FTransparentColor);
+  return BottomLeftColor(*FBitmap);
+}
+
+void TMyImage::SetTransparentColor(TColor Value) {
+  if (Value == FTransparentColor) return;
+  FTransparentMode = Value != clDefault ? tmFixed : tmAuto;
+  FTransparentColor = Value;
+}
+
+void TMyImage::SetTransparentMode(TTransparentMode Value) {
+  if (Value == FTransparentMode) return;
+  if (Value == tmFixed)
+    SetTransparentColor(TransparentColor());
+  else
+    SetTransparentColor(clDefault);
+  // A colour and mode read from a file need not agree; the mode asked for wins.
+  FTransparentMode = Value;
+}
+
+// ---- behaviour ----
+
+void TMyImage::ResizeByHandle(TMyPoint FromPoint, TMyPoint ToPoint) { TMyRectangle::ResizeByHandle(FromPoint, ToPoint); }
+
+void TMyImage::CopyFrom(const TMyShape& Source) {
+  if (&Source == this) return;
+  TMyRectangle::CopyFrom(Source);
+  if (Source.ClassName() != "TMyImage") return;
+  const auto* image = dynamic_cast<const TMyImage*>(&Source);
+  if (!image) return;
+  FBitmap->Assign(*image->FBitmap);
+  FTransparent = image->FTransparent;
+  FBorder = image->FBorder;
+  FBrightness = image->FBrightness;
+  FContrast = image->FContrast;
+  FGrayScale = image->FGrayScale;
+  FTransparentColor = image->FTransparentColor;
+  FTransparentMode = image->FTransparentMode;
+}
+
+// ---- painting ----
+
+std::unique_ptr<TBitmap> TMyImage::MakeFilteredCopy() const {
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(*FBitmap);
+  // A picture read from a file keeps its own format; the filters work on 24 bits.
+  if (!copy->Empty() && copy->PixelFormat() != pf24bit) copy->SetPixelFormat(pf24bit);
+  GrayBitmap(*copy, FGrayScale);
+  ContrastBitmap(*copy, FContrast);
+  BrightenBitmap(*copy, FBrightness);
+  FlipBitmap(*copy, IsFlipHorz(), IsFlipVert());
+  copy->SetTransparentColor(FTransparentColor);
+  copy->SetTransparentMode(FTransparentMode);
+  copy->SetTransparent(FTransparent);
+  return copy;
+}
+
+void TMyImage::DrawPlaceholder(TCanvas& Canvas, const TArrPoint& C) {
+  Canvas.Pen().SetColor(clGray);
+  Canvas.Pen().SetWidth(1);
+  Canvas.MoveTo(C[0].X, C[0].Y);
+  Canvas.LineTo(C[1].X, C[1].Y);
+  Canvas.LineTo(C[2].X, C[2].Y);
+  Canvas.LineTo(C[3].X, C[3].Y);
+  Canvas.LineTo(C[0].X, C[0].Y);
+  Canvas.MoveTo(C[0].X, C[0].Y);
+  Canvas.LineTo(C[2].X, C[2].Y);
+  Canvas.MoveTo(C[1].X, C[1].Y);
+  Canvas.LineTo(C[3].X, C[3].Y);
+}
+
+void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
+  const std::unique_ptr<TBitmap> filtered = MakeFilteredCopy();
+  const long double z = Zoom();
+  const long double wz = GetUnrotatedWidth() * z, hz = GetUnrotatedHeight() * z;
+  const int64_t W = Round64(wz), H = Round64(hz);
+  if (W <= 0 || H <= 0) return;
+  // Size of the stretched picture and of its turned form, before building either.
+  const long double a = Angle();
+  const long double c = std::fabs(std::cos(-a)), s = std::fabs(std::sin(-a));
+  const long double nw = std::nearbyint(H * s + W * c), nh = std::nearbyint(W * s + H * c);
+  const bool small = (long double)W * H <= kMaxWorkPixels && nw * nh <= kMaxWorkPixels;
+
+  if (!small) {
+    DrawVisiblePart(Canvas, *filtered, Corners);
+    return;
+  }
+  const std::unique_ptr<TRegion> region = CreatePolygonRgn(Corners, WINDING);
+  Canvas.SelectClipRgn(region.get());
+  const std::unique_ptr<TBitmap> turned =
+      RotateBitmap(*filtered, static_cast<int>(W), static_cast<int>(H), -Angle(), 0, 0);
+  TMyPoint lt;
+  GetLeftTop(lt);
+  DrawBitmap(Canvas, Round(lt.X * z), Round(lt.Y * z), *turned);
+  Canvas.SelectClipRgn(nullptr);
+}
+
+void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, const TArrPoint& Corners) {
+  if (Filtered.Empty()) return;
+  TRect box{Corners[0].X, Corners[0].Y, Corners[0].X, Corners[0].Y};
+  for (const TPoint& p : Corners) {
+    box.Left = std::min(box.Left, p.X);
+    box.Top = std::min(box.Top, p.Y);
+    box.Right = std::max(box.Right, p.X);
+    box.Bottom = std::max(box.Bottom, p.Y);
+  }
+  // Only what the canvas can show is rendered; a canvas without a surface shows nothing.
+  TRect clip;
+  if (Canvas.GetClipBox(clip) == NULLREGION) return;
+  box.Left = std::max(box.Left, clip.Left);
+  box.Top = std::max(box.Top, clip.Top);
+  box.Right = std::min(box.Right, clip.Right);
+  box.Bottom = std::min(box.Bottom, clip.Bottom);
+  const int64_t vw = int64_t(box.Right) - box.Left, vh = int64_t(box.Bottom) - box.Top;
+  if (vw <= 0 || vh <= 0) return;
+  // Beyond the budget (a huge device, or one without a size) the part is rendered
+  // coarser and stretched onto its place.
+  int64_t ow = vw, oh = vh;
+  if (vw * vh > kMaxWorkPixels) {
+    const long double k = std::sqrt((long double)kMaxWorkPixels / ((long double)vw * vh));
+    ow = std::clamp<int64_t>(static_cast<int64_t>(vw * k), 1, kMaxWorkPixels);
+    oh = std::clamp<int64_t>(static_cast<int64_t>(vh * k), 1, kMaxWorkPixels / ow);
+  }
+
+  const long double z = Zoom();
+  const long double wz = GetUnrotatedWidth() * z, hz = GetUnrotatedHeight() * z;
+  TMyPoint centre;
+  GetScreenCentre(centre);
+  const long double a = Angle(), ca = std::cos(a), sa = std::sin(a);
+  const int bw = Filtered.Width(), bh = Filtered.Height();
+  TBitmap part(static_cast<int>(ow), static_cast<int>(oh), pf24bit);
+  for (int j = 0; j < oh; ++j) {
+    uint8_t* row = part.ScanLine(j);
+    const long double y = box.Top + (j + 0.5L) * vh / oh - centre.Y;
+    for (int i = 0; i < ow; ++i) {
+      const long double x = box.Left + (i + 0.5L) * vw / ow - centre.X;
+      // Back into the box's own frame, then onto the picture's pixels.
+      const long double u = x * ca + y * sa + wz / 2, v = -x * sa + y * ca + hz / 2;
+      const long double sx = std::floor(u * bw / wz), sy = std::floor(v * bh / hz);
+      uint8_t* p = row + 3 * i;
+      if (sx >= 0 && sx < bw && sy >= 0 && sy < bh) {
+        const uint8_t* q = Filtered.ScanLine(static_cast<int>(sy)) + 3 * static_cast<int>(sx);
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+      } else {
+        p[0] = p[1] = p[2] = 255;
+      }
+    }
+  }
+  part.SetTransparentColor(Filtered.TransparentColor());
+  part.SetTransparent(Filtered.Transparent());
+  // The clip polygon is cut to the visible part too: a region is rasterised over
+  // its whole extent, which at such zooms would be as huge as the picture.
+  const TRect margin{box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2};
+  const TArrPoint visible = ClipPolygonToRect(Corners, margin);
+  if (visible.size() < 3) return;
+  const std::unique_ptr<TRegion> region = CreatePolygonRgn(visible, WINDING);
+  Canvas.SelectClipRgn(region.get());
+  if (ow == vw && oh == vh)
+    DrawBitmap(Canvas, box.Left, box.Top, part);
+  else
+    StretchDrawBitmap(Canvas, box, part);
+  Canvas.SelectClipRgn(nullptr);
+}
+
+void TMyImage::Draw(TCanvas& Canvas) {
+  PrepareCanvas(Canvas);
+  if (GetPointCount() >= 4) {
+    TArrPoint corners;
+    for (int i = 0; i < 4; ++i) {
+      TMyPoint p;
+      GetScreenPoint(i, p);
+      corners.push_back(TPoint{Round(p.X), Round(p.Y)});
+    }
+    if (FBitmap->Empty()) {
+      DrawPlaceholder(Canvas, corners);
+    } else {
+      DrawPicture(Canvas, corners);
+      if (FBorder) DrawBox(Canvas);
+    }
+  }
+  DrawInfoText(Canvas);
+}
+
+// ---- record tail ----
+
+void TMyImage::WriteToStream(TStream& Stream) {
+  TMyRectangle::WriteToStream(Stream);
+  if (!WriteBitmapBlock(Stream, FBitmap.get())) throw EWriteError("Stream write error");
+  Stream.WriteInt32(FBrightness);
+  Stream.WriteInt32(FContrast);
+  Stream.WriteBool(FTransparent);
+  Stream.WriteBool(FBorder);
+  Stream.WriteBool(FGrayScale);
+  Stream.WriteInt32(FTransparentColor);
+  Stream.WriteInt32(static_cast<int32_t>(FTransparentMode));
+}
+
+void TMyImage::ReadFromStream(TStream& Stream) {
+  TMyRectangle::ReadFromStream(Stream);
+  std::unique_ptr<TBitmap> picture;
+  if (!ReadBitmapBlock(Stream, picture)) throw EReadError("Stream read error");
+  if (picture)
+    FBitmap->Assign(*picture);
+  else
+    FBitmap->Assign(nullptr);
+  const TFormatVersion v = FormatVersionOf(CAD() ? CAD()->FormatTag : std::string(kNewestFormatTag));
+  // Filters arrived with "QV.9", the transparent colour and its mode with "QV.i".
+  if (v < fvQV9) return;
+  FBrightness = Stream.ReadInt32();
+  FContrast = Stream.ReadInt32();
+  FTransparent = Stream.ReadBool();
+  FBorder = Stream.ReadBool();
+  FGrayScale = Stream.ReadBool();
+  if (v < fvQVi) return;
+  FTransparentColor = Stream.ReadInt32();
+  // Only the low byte holds the mode; anything but its two values is damage.
+  const uint32_t mode = static_cast<uint32_t>(Stream.ReadInt32()) & 0xFF;
+  if (mode > tmFixed) throw EReadError("Stream read error");
+  FTransparentMode = static_cast<TTransparentMode>(mode);
+}

@@ -1,0 +1,260 @@
+// The base shape record: what every shape writes before its class's own tail, in
+// the newest layout, and reads back in the layout of the format tag being read.
+// Records come from files, so every count, enumeration and coordinate is checked
+// before it is used; a record that fails a check ends the read with EReadError.
+#include <cmath>
+#include <unordered_set>
+
+#include "control/CAD.h"
+#include "shapes/Shape.h"
+#include "document/StreamHelpers.h"
+
+namespace {
+
+// No real drawing comes near these; larger values would only make painting hang
+// or overflow the pixel arithmetic of pens and fonts.
+constexpr int32_t kMaxPenWidth = 32767;
+constexpr int32_t kMaxFontHeight = 100000;
+
+[[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged shape record: ") + what); }
+
+// A list of list positions; the positions themselves are checked once the whole
+// list of shapes is known (CheckReferences).
+void ReadPositions(TStream& Stream, TMyShapeNo& List) {
+  const int32_t count = ReadCount(Stream, 4);
+  List.resize(static_cast<size_t>(count));
+  for (uint32_t& v : List) v = Stream.ReadUInt32();
+}
+
+void WritePositions(TStream& Stream, const TMyShapeNo& List) {
+  Stream.WriteInt32(static_cast<int32_t>(List.size()));
+  for (uint32_t v : List) Stream.WriteUInt32(v);
+}
+
+// The oldest layouts store the counts of points without their coordinates.
+void ReadPointList(TStream& Stream, TArrMyPoint& List, TFormatVersion Version) {
+  const bool extended = Version >= fvQV3 && Version <= fvQV5;
+  const bool singles = Version >= fvQV6;
+  const int32_t count = ReadCount(Stream, extended ? 20 : singles ? 8 : 0);
+  List.assign(static_cast<size_t>(count), TMyPoint{0, 0});
+  if (!extended && !singles) return;
+  for (TMyPoint& p : List) {
+    p.X = extended ? ReadFiniteExtended(Stream) : ReadFiniteSingle(Stream);
+    p.Y = extended ? ReadFiniteExtended(Stream) : ReadFiniteSingle(Stream);
+  }
+}
+
+void WritePointList(TStream& Stream, const TArrMyPoint& List) {
+  Stream.WriteInt32(static_cast<int32_t>(List.size()));
+  for (const TMyPoint& p : List) {
+    Stream.WriteSingle(p.X);
+    Stream.WriteSingle(p.Y);
+  }
+}
+
+void DropBadPositions(TMyShapeNo& List, int ShapeCount, int Self, bool& ok) {
+  TMyShapeNo kept;
+  kept.reserve(List.size());
+  for (uint32_t v : List) {
+    if (v >= static_cast<uint32_t>(ShapeCount) || static_cast<int64_t>(v) == Self) {
+      ok = false;
+      continue;
+    }
+    kept.push_back(v);
+  }
+  List = std::move(kept);
+}
+
+}  // namespace
+
+void TMyShape::WriteToStream(TStream& Stream) {
+  WriteCountedString(Stream, Name());
+  Stream.WriteInt32(Number);
+  Stream.WriteInt32(ListIndex);
+  Stream.WriteInt32(LayerId);
+  Stream.WriteInt32(ParentIndex);
+  WritePositions(Stream, Children);
+  WritePositions(Stream, LinkLines);
+  WritePointList(Stream, Points);
+  WritePointList(Stream, LinkPoints);
+  Stream.WriteSingle(InfoPos.X);
+  Stream.WriteSingle(InfoPos.Y);
+  Stream.WriteInt32(FTag);
+  Stream.WriteSingle(FAngle);
+  if (!WriteBitmapBlock(Stream, FBrush->Bitmap())) throw EWriteError("Stream write error");
+  Stream.WriteInt32(FBrush->Color());
+  Stream.WriteUInt8(FBrush->Style());
+  WriteCountedString(Stream, FCaption);
+  Stream.WriteInt32(FColorBegin);
+  Stream.WriteInt32(FColorEnd);
+  WriteCountedString(Stream, FFont->Name());
+  Stream.WriteUInt8(FFont->Charset());
+  Stream.WriteInt32(FFont->Color());
+  Stream.WriteInt32(FFont->Height());
+  Stream.WriteInt32(FFont->Size());
+  Stream.WriteUInt8(FFont->Pitch());
+  Stream.WriteInt32(FFont->PixelsPerInch());
+  Stream.WriteUInt8(FFont->Style().Bits());
+  Stream.WriteInt64(0);  // reserved
+  Stream.WriteUInt8(FGradientStyle);
+  WriteCountedString(Stream, FInfo);
+  Stream.WriteInt32(FPen->Color());
+  Stream.WriteUInt8(FPen->Mode());
+  Stream.WriteUInt8(FPen->Style());
+  Stream.WriteInt32(FPen->Width());
+  WriteUserDataPairs(Stream, FUserData->Items);
+  Stream.WriteBool(FIsFlipHorz);
+  Stream.WriteBool(FIsFlipVert);
+  Stream.WriteBool(FVisible);
+  Stream.WriteInt32(FMultiInfo->Count());
+  for (int i = 0; i < FMultiInfo->Count(); ++i) WriteCountedString(Stream, FMultiInfo->Strings(i));
+  Stream.WriteUInt8(FMultiInfoAlignment);
+  Stream.WriteInt32(FLogHeight);
+  Stream.WriteBool(FLogUse);
+  Stream.WriteInt32(FLogWidth);
+  Stream.WriteBool(FLocked);
+  Stream.WriteUInt8(FPenStyleEndCapType);
+  Stream.WriteUInt8(FPenStyleJoinType);
+  Stream.WriteBool(FHotShow);
+  Stream.WriteBool(FResizeEnable);
+  Stream.WriteBool(FRotateEnable);
+}
+
+void TMyShape::ReadFromStream(TStream& Stream) {
+  const TFormatVersion v = FormatVersionOf(FCAD ? FCAD->FormatTag : std::string(kNewestFormatTag));
+  const bool listed = v != fvUnlisted;
+
+  SetName(ReadCountedString(Stream));  // an invalid component name throws here
+  Number = Stream.ReadInt32();
+  ListIndex = Stream.ReadInt32();
+  LayerId = Stream.ReadInt32();
+  ParentIndex = Stream.ReadInt32();
+  ReadPositions(Stream, Children);
+  ReadPositions(Stream, LinkLines);
+  ReadPointList(Stream, Points, v);
+  ReadPointList(Stream, LinkPoints, v);
+
+  if (v == fvQV2) {
+    InfoPos.X = ReadFiniteExtended(Stream);
+    InfoPos.Y = ReadFiniteExtended(Stream);
+  } else if (v >= fvQV3 && v <= fvQV5) {
+    InfoPos.X = ReadFiniteExtended(Stream);
+    InfoPos.Y = ReadFiniteExtended(Stream);
+    SetTag(Stream.ReadInt32());
+    FAngle = ReadFiniteExtended(Stream);
+  } else if (v >= fvQV6) {
+    InfoPos.X = ReadFiniteSingle(Stream);
+    InfoPos.Y = ReadFiniteSingle(Stream);
+    SetTag(Stream.ReadInt32());
+    FAngle = ReadFiniteSingle(Stream);
+  }
+
+  // The brush: a stored pattern wins over the colour and style stored after it.
+  std::unique_ptr<TBitmap> pattern;
+  if (!ReadBitmapBlock(Stream, pattern)) Damaged("brush pattern");
+  const TColor brushColor = Stream.ReadInt32();
+  const auto brushStyle = static_cast<TBrushStyle>(ReadEnumByte(Stream, bsDiagCross));
+  if (pattern) {
+    FBrush->SetBitmap(pattern.get());
+    FBrushBitmap = std::move(pattern);
+  } else {
+    // A record without a pattern leaves none, whatever the control's default brush had.
+    FBrush->SetBitmap(nullptr);
+    FBrushBitmap.reset();
+    FBrush->SetColor(brushColor);
+    FBrush->SetStyle(brushStyle);
+  }
+
+  FCaption = ReadCountedString(Stream);
+  FColorBegin = Stream.ReadInt32();
+  FColorEnd = Stream.ReadInt32();
+
+  // The font through its setters, size after height so that the size decides. The
+  // size becomes a height at the pixels per inch the record was written with: at
+  // this screen's density instead, each save and load of a drawing made on another
+  // screen would change the height and the size written back, and text would
+  // shrink or grow a little with every round.
+  FFont->SetName(ReadCountedString(Stream));
+  FFont->SetCharset(Stream.ReadUInt8());
+  FFont->SetColor(Stream.ReadInt32());
+  const int32_t height = Stream.ReadInt32();
+  const int32_t size = Stream.ReadInt32();
+  if (height < -kMaxFontHeight || height > kMaxFontHeight || size < -kMaxFontHeight || size > kMaxFontHeight)
+    Damaged("font size");
+  const auto pitch = static_cast<TFontPitch>(ReadEnumByte(Stream, fpFixed));
+  const int32_t pixelsPerInch = Stream.ReadInt32();
+  if (pixelsPerInch > kMaxFontHeight) Damaged("font pixels per inch");
+  {
+    // Stored without a change notification; values below 1 leave the font's own.
+    auto onChange = std::move(FFont->OnChange);
+    FFont->OnChange = nullptr;
+    FFont->SetPixelsPerInch(pixelsPerInch);
+    FFont->OnChange = std::move(onChange);
+  }
+  FFont->SetHeight(height);
+  FFont->SetSize(size);
+  // The size turns into a height at the stored density: both must stay in range, or
+  // the record written back would be refused the next time it is read.
+  if (std::abs(int64_t(FFont->Height())) > kMaxFontHeight || std::abs(int64_t(FFont->Size())) > kMaxFontHeight)
+    Damaged("font size");
+  FFont->SetPitch(pitch);
+  FFont->SetStyle(TFontStyles::FromBits(Stream.ReadUInt8()));
+
+  if (listed && v != fvQV7) Stream.ReadBytes(8);  // reserved
+  FGradientStyle = static_cast<TGradientStyle>(ReadEnumByte(Stream, gsNone));
+  if (v >= fvQV2 && v <= fvQV5) Stream.ReadBytes(2);  // without meaning
+
+  FInfo = ReadCountedString(Stream);
+  FPen->SetColor(Stream.ReadInt32());
+  FPen->SetMode(static_cast<TPenMode>(ReadEnumByte(Stream, pmNotXor)));
+  FPen->SetStyle(static_cast<TPenStyle>(ReadEnumByte(Stream, psInsideFrame)));
+  const int32_t penWidth = Stream.ReadInt32();
+  if (penWidth < 0 || penWidth > kMaxPenWidth) Damaged("pen width");
+  FPen->SetWidth(penWidth);
+
+  if (v >= fvQV8) {
+    // First value wins for a repeated key, as TUserData::Add has it; a set keeps a
+    // file with many pairs from costing quadratic time.
+    std::unordered_set<std::string> keys;
+    for (const TUserDataRecord& r : FUserData->Items) keys.insert(r.Key);
+    for (TUserDataRecord& r : ReadUserDataPairs(Stream))
+      if (keys.insert(r.Key).second) FUserData->Items.push_back(std::move(r));
+  }
+  if (v >= fvQV9) {
+    FIsFlipHorz = Stream.ReadBool();
+    FIsFlipVert = Stream.ReadBool();
+    FVisible = Stream.ReadBool();
+  }
+  if (v >= fvQVe) {
+    const int32_t lines = ReadCount(Stream, 4);
+    for (int32_t i = 0; i < lines; ++i) FMultiInfo->Add(ReadCountedString(Stream));
+    FMultiInfoAlignment = static_cast<TAlignment>(ReadEnumByte(Stream, taCenter));
+  }
+  if (v >= fvQVh) {
+    FLogHeight = Stream.ReadInt32();
+    FLogUse = Stream.ReadBool();
+    FLogWidth = Stream.ReadInt32();
+    FLocked = Stream.ReadBool();
+  }
+  if (v == fvQVj) {
+    FPenStyleEndCapType = static_cast<TPenStyleEndCapType>(ReadEnumByte(Stream, psectMASK));
+    FPenStyleJoinType = static_cast<TPenStyleJoinType>(ReadEnumByte(Stream, psjtMASK));
+    FHotShow = Stream.ReadBool();
+    FResizeEnable = Stream.ReadBool();
+    FRotateEnable = Stream.ReadBool();
+  }
+  // Built once the flips are known, so that a flipped shape's pattern comes back
+  // mirrored as it was saved.
+  UpdateGradient();
+}
+
+bool TMyShape::CheckReferences(int ShapeCount) {
+  bool ok = true;
+  DropBadPositions(Children, ShapeCount, ListIndex, ok);
+  DropBadPositions(LinkLines, ShapeCount, ListIndex, ok);
+  if (ParentIndex < -1 || ParentIndex >= ShapeCount || ParentIndex == ListIndex) {
+    ParentIndex = -1;
+    ok = false;
+  }
+  return ok;
+}

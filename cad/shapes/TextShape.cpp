@@ -1,0 +1,388 @@
+// The text box: layout of its lines in the box's own frame, character wrapping,
+// hollow glyphs, the centred Info text with its mirrored forms, flips, fitting the
+// box to the text, copies and the record tail.
+#include "shapes/TextShape.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "control/CAD.h"
+#include "Classes.h"
+#include "document/StreamHelpers.h"
+#include "routines/TextRoutines.h"
+#include "TextUtils.h"
+
+namespace {
+
+constexpr float kPiF = std::numbers::pi_v<float>;
+
+TMyPoint Turned(TMyPoint P, TMyPoint C, float Angle) {
+  TMyPoint r;
+  RotateMyPoint(P, C, r, Angle);
+  return r;
+}
+
+// Byte length of the UTF-8 character starting at S[I]; a stray byte counts as one
+// character, so broken text still splits without loss.
+size_t CharLength(const std::string& S, size_t I) {
+  const auto b = static_cast<unsigned char>(S[I]);
+  size_t n = 1;
+  if (b >= 0xF0 && b < 0xF8)
+    n = 4;
+  else if (b >= 0xE0)
+    n = b < 0xF0 ? 3 : 1;
+  else if (b >= 0xC0)
+    n = 2;
+  if (I + n > S.size()) return 1;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(S[I + k]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+std::vector<std::string> SplitChars(const std::string& S) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < S.size();) {
+    const size_t n = CharLength(S, i);
+    out.push_back(S.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string JoinChars(const std::vector<std::string>& Chars, size_t From, size_t To) {
+  std::string s;
+  for (size_t i = From; i < To && i < Chars.size(); ++i) s += Chars[i];
+  return s;
+}
+
+// The stored form of a line ends at its first NUL, as the text of an edit control would.
+std::string UpToNul(const std::string& S) {
+  const size_t n = S.find('\0');
+  return n == std::string::npos ? S : S.substr(0, n);
+}
+
+// Quarter turns (0-3) when Angle is a whole number of them, else -1.
+int QuarterTurnsOf(double Angle) {
+  const double q = Angle / (std::numbers::pi / 2);
+  const double r = std::round(q);
+  if (std::abs(q - r) > 1e-6) return -1;
+  return static_cast<int>(((static_cast<long long>(r) % 4) + 4) % 4);
+}
+
+// Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
+// corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
+// cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
+// are rendered once upright and their pixels mirrored and turned, so a text shows
+// exactly the same glyph pixels at every quarter turn and in its mirrored forms.
+// Elsewhere (printers, metafiles, paths, other angles) the canvas draws the turned
+// text under a world transform that mirrors it within the same cell.
+void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
+                double Scale, bool MirrorLeftRight = false, bool MirrorTopBottom = false, TSize Cell = {}) {
+  const int quarters = QuarterTurnsOf(Angle);
+  QPainter* painter = nullptr;
+  if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
+    painter = Canvas.Painter();
+    if (painter && (painter->device()->devType() != QInternal::Image ||
+                    painter->transform().type() > QTransform::TxTranslate))
+      painter = nullptr;
+  }
+  if (!painter) {
+    const bool mirrored = MirrorLeftRight || MirrorTopBottom;
+    XFORM saved;
+    int savedMode = 0;
+    if (mirrored) {
+      Canvas.GetWorldTransform(saved);
+      savedMode = Canvas.SetGraphicsMode(GM_ADVANCED);
+      // Into the text's own frame at its corner, mirrored within the cell, and back.
+      const double degrees = Angle * 180.0 / std::numbers::pi;
+      QTransform t;
+      t.translate(X, Y);
+      t.rotate(degrees);
+      if (MirrorLeftRight) {
+        t.translate(Cell.cx, 0);
+        t.scale(-1, 1);
+      } else {
+        t.translate(0, Cell.cy);
+        t.scale(1, -1);
+      }
+      t.rotate(-degrees);
+      t.translate(-X, -Y);
+      const XFORM mirror{static_cast<float>(t.m11()), static_cast<float>(t.m12()), static_cast<float>(t.m21()),
+                         static_cast<float>(t.m22()), static_cast<float>(t.dx()),  static_cast<float>(t.dy())};
+      Canvas.ModifyWorldTransform(&mirror, MWT_LEFTMULTIPLY);
+    }
+    TextOutRotated(Canvas, X, Y, Text, Font, Angle, Scale);
+    if (mirrored) {
+      Canvas.SetWorldTransform(saved);
+      if (savedMode != 0) Canvas.SetGraphicsMode(savedMode);
+    }
+    return;
+  }
+  // The upright glyphs, in the font and spacing the canvas would use.
+  Canvas.Font().SetColor(Font.Color());
+  const TLogFont lf = RotatedLogFont(Canvas, Font, 0, Scale, true);
+  Canvas.Font().SetLogFont(lf);
+  QFont qfont = Canvas.Font().ToQFont();
+  if (Canvas.GetTextCharacterExtra() != 0)
+    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+  const QFontMetrics metrics(qfont);
+  const QString s = ToQString(Text);
+  const int w = metrics.horizontalAdvance(s), h = metrics.ascent() + metrics.descent();
+  if (w <= 0 || h <= 0) return;
+  QImage glyphs(w, h, QImage::Format_ARGB32_Premultiplied);
+  glyphs.fill(Qt::transparent);
+  {
+    QPainter p(&glyphs);
+    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+    p.setFont(qfont);
+    p.setPen(QColor::fromRgb(ColorToRGB(Font.Color()) & 0xFF, (ColorToRGB(Font.Color()) >> 8) & 0xFF,
+                             (ColorToRGB(Font.Color()) >> 16) & 0xFF));
+    p.drawText(QPointF(0, metrics.ascent()), s);
+  }
+  // Mirrored within the upright cell, then turned clockwise about the cell's corner
+  // (X, Y), which moves the cell's top-left.
+  if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
+  int left = X, top = Y;
+  switch (quarters) {
+    case 1: left = X - h; break;
+    case 2: left = X - w; top = Y - h; break;
+    case 3: top = Y - w; break;
+    default: break;
+  }
+  if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
+  painter->drawImage(QPoint(left, top), glyphs);
+}
+
+}  // namespace
+
+std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,
+                                      const std::function<int(const std::string&)>& Measure) {
+  std::vector<std::string> out;
+  std::vector<std::string> cur = SplitChars(Line);
+  size_t k = 1;
+  for (;;) {
+    if (k > cur.size()) {
+      // The prefix took in the whole rest: it is the last piece.
+      out.push_back(JoinChars(cur, 0, cur.size()));
+      break;
+    }
+    if (Measure(JoinChars(cur, 0, k)) > BoxW) {
+      out.push_back(JoinChars(cur, 0, k - 1));
+      cur.erase(cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(k - 1));
+      // After a lone rejected character the next piece takes two, so it moves on.
+      k = k >= 2 ? 1 : 2;
+    } else {
+      ++k;
+    }
+  }
+  return out;
+}
+
+TMyText::TMyText(TMyCAD* ACAD) : TMyRectangle(ACAD), FLines(std::make_unique<TStringList>()) {}
+TMyText::~TMyText() = default;
+
+const TClassInfo& TMyText::ClassInfo() const { return StaticClassInfo(); }
+
+const TClassInfo& TMyText::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TMyText>("TMyText", TMyRectangle::StaticClassInfo())
+                                     .Property("CharacterSpace", &TMyText::CharacterSpace,
+                                               &TMyText::SetCharacterSpace, int16_t(0))
+                                     .Property("HAlignment", &TMyText::HAlignment, &TMyText::SetHAlignment, taCenter)
+                                     .Property("IsBorder", &TMyText::IsBorder, &TMyText::SetIsBorder, false)
+                                     .Property("IsSolid", &TMyText::IsSolid, &TMyText::SetIsSolid, true)
+                                     .Property("Lines", &TMyText::Lines, &TMyText::SetLines)
+                                     .Property("VAlignment", &TMyText::VAlignment, &TMyText::SetVAlignment, vaMiddle)
+                                     .Property("WordWrap", &TMyText::WordWrap, &TMyText::SetWordWrap, false);
+  return info;
+}
+
+TStrings* TMyText::Lines() const { return FLines.get(); }
+
+void TMyText::SetLines(const TStrings* Value) {
+  if (Value && Value != FLines.get()) FLines->Assign(*Value);
+}
+
+// ---- copies ----
+
+void TMyText::CopyFrom(const TMyShape& Source) {
+  if (&Source == this) return;
+  TMyRectangle::CopyFrom(Source);
+  if (const auto* text = dynamic_cast<const TMyText*>(&Source)) {
+    FIsBorder = text->FIsBorder;
+    FIsSolid = text->FIsSolid;
+    FLines->Assign(*text->FLines);
+    FHAlignment = text->FHAlignment;
+    FVAlignment = text->FVAlignment;
+    // Stored in the file, so a paste or an undo must not lose it either.
+    FWordWrap = text->FWordWrap;
+  }
+}
+
+// ---- flips ----
+
+void TMyText::FlipHorizontal() {
+  TMyRectangle::FlipHorizontal();
+  // Corner 0 stays where reading starts, so the lines move but are not mirrored.
+  if (GetPointCount() >= 4) {
+    std::swap(Points[0], Points[1]);
+    std::swap(Points[2], Points[3]);
+  }
+  if (Angle() != 0) StoreAngle(Angle() + kPiF);
+}
+
+void TMyText::FlipVertical() {
+  TMyRectangle::FlipVertical();
+  if (GetPointCount() >= 4) {
+    std::swap(Points[0], Points[3]);
+    std::swap(Points[1], Points[2]);
+  }
+  if (Angle() != 0) StoreAngle(Angle() + 2 * kPiF);
+}
+
+void TMyText::UpdateInfo(std::string& Text) { Text = Info(); }
+
+// ---- painting ----
+
+std::vector<std::string> TMyText::GetLayoutLines(TCanvas& Canvas) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < FLines->Count(); ++i) lines.push_back(FLines->Strings(i));
+  if (!FWordWrap) return lines;
+  const double z = Zoom();
+  const double a = Angle();
+  const int boxW = Round((long double)GetUnrotatedWidth() * z);
+  auto measure = [&](const std::string& s) {
+    TSize size;
+    TextExtentRotated(Canvas, s, *Font(), a, z, size);
+    return size.cx;
+  };
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) {
+    if (measure(line) <= boxW) {
+      wrapped.push_back(line);
+      continue;
+    }
+    for (std::string& piece : WrapTextLine(line, boxW, measure)) wrapped.push_back(std::move(piece));
+  }
+  return wrapped;
+}
+
+void TMyText::Draw(TCanvas& Canvas) {
+  PrepareCanvas(Canvas);
+  if (FIsBorder) DrawBox(Canvas);
+  if (GetPointCount() < 1) return;
+  const long double z = Zoom();
+  const float a = Angle();
+  // The layout turns about the top group's centre; any centre gives the same
+  // result, so a failed lookup falls back to the shape's own.
+  TMyPoint C;
+  try {
+    if (CAD())
+      CAD()->GetTopGroup(this)->GetScreenCentre(C);
+    else
+      GetScreenCentre(C);
+  } catch (...) {
+    GetScreenCentre(C);
+  }
+  TMyPoint p0;
+  GetScreenPoint(0, p0);
+  const TMyPoint P0 = Turned(p0, C, -a);
+  const int boxW = Round((long double)GetUnrotatedWidth() * z);
+  const int boxH = Round((long double)GetUnrotatedHeight() * z);
+
+  if (!FIsSolid) Canvas.BeginPath();
+  if (FLines->Count() > 0) {
+    const std::vector<std::string> lines = GetLayoutLines(Canvas);
+    const long double n = static_cast<long double>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      TSize size;
+      TextExtentRotated(Canvas, lines[i], *Font(), a, static_cast<double>(z), size);
+      const long double cx = size.cx, cy = size.cy;
+      long double x = P0.X;
+      if (FHAlignment == taRightJustify) x += boxW - cx;
+      if (FHAlignment == taCenter) x += (boxW - cx) / 2;
+      long double y = P0.Y;
+      switch (FVAlignment) {
+        case vaTop: y += i * cy; break;
+        case vaMiddle: y += (boxH - n * cy) / 2 + i * cy; break;
+        case vaBottom: y += boxH - (n - i) * cy; break;
+      }
+      const TMyPoint p = Turned(TMyPoint{static_cast<float>(x), static_cast<float>(y)}, C, a);
+      DrawGlyphs(Canvas, Round(p.X), Round(p.Y), lines[i], *Font(), a, static_cast<double>(z));
+    }
+  } else {
+    DrawInfoLine(Canvas, P0, C, boxW, boxH);
+  }
+  if (!FIsSolid) {
+    Canvas.EndPath();
+    Canvas.StrokePath();
+  }
+}
+
+void TMyText::DrawInfoLine(TCanvas& Canvas, TMyPoint P0, TMyPoint C, int BoxW, int BoxH) {
+  const double z = Zoom();
+  const float a = Angle();
+  const int savedExtra = Canvas.SetTextCharacterExtra(FCharacterSpace);
+  TSize size;
+  TextExtentRotated(Canvas, Info(), *Font(), a, z, size);
+  const long double x = P0.X + ((long double)BoxW - size.cx) / 2;
+  const long double y = P0.Y + ((long double)BoxH - size.cy) / 2;
+  const TMyPoint p = Turned(TMyPoint{static_cast<float>(x), static_cast<float>(y)}, C, a);
+  const int nx = Round(p.X), ny = Round(p.Y);
+  // A flipped Info text is mirrored in place: its own cell maps onto itself, in the
+  // canvas's units, so screen and printer agree, and the canvas comes back as it was.
+  DrawGlyphs(Canvas, nx, ny, Info(), *Font(), a, z, !IsFlipHorz() && IsFlipVert(), IsFlipHorz(), size);
+  Canvas.SetTextCharacterExtra(savedExtra);
+}
+
+void TMyText::SizeToText(TCanvas& Canvas) {
+  if (GetPointCount() < 4) return;
+  const float a = Angle();
+  // Corner 0 keeps its place: both turns go about the centre the box had.
+  TMyPoint c;
+  GetCentre(c);
+  if (a != 0) Rotate(c, -a);
+  TSize size;
+  TextExtentRotated(Canvas, Info(), *Font(), a, 1.0, size);
+  const TMyPoint p0 = Points[0];
+  const float cx = static_cast<float>(size.cx), cy = static_cast<float>(size.cy);
+  Points[1] = TMyPoint{p0.X + cx, p0.Y};
+  Points[2] = TMyPoint{p0.X + cx, p0.Y + cy};
+  Points[3] = TMyPoint{p0.X, p0.Y + cy};
+  if (a != 0) Rotate(c, a);
+  GetBoundsPoint(4, Centre);
+}
+
+// ---- record tail ----
+
+void TMyText::WriteToStream(TStream& Stream) {
+  TMyRectangle::WriteToStream(Stream);
+  Stream.WriteBool(FIsBorder);
+  Stream.WriteBool(FIsSolid);
+  Stream.WriteInt32(FLines->Count());
+  for (int i = 0; i < FLines->Count(); ++i) WriteCountedString(Stream, UpToNul(FLines->Strings(i)));
+  Stream.WriteUInt8(FVAlignment);
+  Stream.WriteUInt8(FHAlignment);
+  Stream.WriteBool(FWordWrap);
+}
+
+void TMyText::ReadFromStream(TStream& Stream) {
+  TMyRectangle::ReadFromStream(Stream);
+  FIsBorder = Stream.ReadBool();
+  FIsSolid = Stream.ReadBool();
+  const TFormatVersion v = FormatVersionOf(CAD() ? CAD()->FormatTag : std::string(kNewestFormatTag));
+  // Lines, alignments and wrapping arrived with "QV.a"; older texts show their Info.
+  if (v < fvQVa) return;
+  const int32_t n = ReadCount(Stream, 4);
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < n; ++i) lines.push_back(ReadCountedString(Stream));
+  FLines->BeginUpdate();
+  for (const std::string& line : lines) FLines->Add(line);
+  FLines->EndUpdate();
+  FVAlignment = static_cast<TVAlignment>(ReadEnumByte(Stream, vaBottom));
+  FHAlignment = static_cast<TAlignment>(ReadEnumByte(Stream, taCenter));
+  FWordWrap = Stream.ReadBool();
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "Classes.h"
+#include "Services.h"
+#include "dialogs/StrsEdit.h"
+
+namespace {
+
+std::string Caption(const QLabel* label) { return label->text().toStdString(); }
+
+// Types into a widget through key events, as a user would; '\n' presses Return.
+void Type(QWidget* widget, const std::string& text) {
+  for (char c : text) {
+    const int key = c == '\n' ? Qt::Key_Return : Qt::Key_A + (c - 'a');
+    const QString t = c == '\n' ? QString("\r") : QString(QChar(c));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+  }
+}
+
+TEST(StringsDialog, HasTheCaptionsButtonsAndPlacesOfTheForm) {
+  TfrmStrings form;
+  EXPECT_EQ(form.windowTitle().toStdString(), "String List Editor");
+  EXPECT_EQ(form.size(), QSize(413, 261));
+  EXPECT_EQ(Caption(form.lblCount), "0 lines");
+  EXPECT_EQ(form.lblCount->pos(), QPoint(8, 4));
+  EXPECT_EQ(form.redStrings->geometry(), QRect(8, 24, 393, 193));
+  EXPECT_EQ(form.btnOK->text().toStdString(), "OK");
+  EXPECT_EQ(form.btnCancel->text().toStdString(), "Cancel");
+  EXPECT_EQ(form.btnClear->text().toStdString(), "&Clear");
+  EXPECT_TRUE(form.btnOK->isDefault());
+  EXPECT_EQ(form.font().pixelSize(), 11);
+  // One row at the bottom, "&Clear", "OK", "Cancel" from left to right.
+  EXPECT_EQ(form.btnClear->y(), form.btnOK->y());
+  EXPECT_EQ(form.btnOK->y(), form.btnCancel->y());
+  EXPECT_GT(form.btnOK->y(), form.redStrings->geometry().bottom());
+  EXPECT_LT(form.btnClear->x(), form.btnOK->x());
+  EXPECT_LT(form.btnOK->x(), form.btnCancel->x());
+  // Clear comes first in the tab order.
+  EXPECT_EQ(form.btnClear->nextInFocusChain(), form.btnOK);
+}
+
+TEST(StringsDialog, CounterFollowsEveryChangeOfTheMemo) {
+  struct Case {
+    const char* Text;
+    const char* Counter;
+  };
+  const Case cases[] = {
+      {"", "0 lines"},          {"one", "1 line"},           {"one\n", "1 line"},
+      {"one\ntwo", "2 lines"},  {"one\n\n", "2 lines"},      {"\n", "1 line"},
+      {"a\nb\nc\nd", "4 lines"},
+  };
+  TfrmStrings form;
+  for (const Case& c : cases) {
+    form.redStrings->setPlainText(QString::fromUtf8(c.Text));
+    EXPECT_EQ(Caption(form.lblCount), c.Counter) << '"' << c.Text << '"';
+    EXPECT_EQ(form.GetStrings().Count(), std::stoi(c.Counter));
+  }
+}
+
+TEST(StringsDialog, TypingAndTheCallersLinesUpdateTheCounter) {
+  TfrmStrings form;
+  Type(form.redStrings, "first");
+  EXPECT_EQ(Caption(form.lblCount), "1 line");
+  Type(form.redStrings, "\nsecond");
+  EXPECT_EQ(Caption(form.lblCount), "2 lines");
+  TStringList given;
+  given.Add("a");
+  given.Add("");
+  given.Add("c");
+  form.GetStrings().Assign(given);
+  EXPECT_EQ(Caption(form.lblCount), "3 lines");
+  EXPECT_TRUE(form.GetStrings().Equals(given));
+  form.GetStrings().Delete(0);
+  EXPECT_EQ(form.GetStrings().Strings(0), "");
+  EXPECT_EQ(Caption(form.lblCount), "2 lines");
+}
+
+TEST(StringsDialog, ClearRemovesAllLines) {
+  TfrmStrings form;
+  form.redStrings->setPlainText("a\nb");
+  form.btnClear->click();
+  EXPECT_EQ(form.GetStrings().Count(), 0);
+  EXPECT_EQ(Caption(form.lblCount), "0 lines");
+}
+
+TEST(StringsDialog, OkHandsTheTypedLinesBackAndCancelKeepsTheOldOnes) {
+  TStringList lines;
+  lines.Add("old");
+  {
+    TModalScript script{[](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmStrings&>(dialog);
+      EXPECT_EQ(form.GetStrings().Strings(0), "old");
+      form.redStrings->setPlainText("typed\nlines");
+      form.btnCancel->click();
+      return form.result();
+    }};
+    EXPECT_FALSE(EditStringsDialog(lines));
+    EXPECT_EQ(script.Titles, std::vector<std::string>{"String List Editor"});
+  }
+  EXPECT_EQ(lines.Count(), 1);
+  EXPECT_EQ(lines.Strings(0), "old");
+  {
+    TModalScript script{[](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmStrings&>(dialog);
+      form.redStrings->setPlainText("typed\nlines");
+      form.btnOK->click();
+      return form.result();
+    }};
+    EXPECT_TRUE(EditStringsDialog(lines));
+  }
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Strings(0), "typed");
+  EXPECT_EQ(lines.Strings(1), "lines");
+  // With no answer at all (nobody at the screen) the dialog counts as cancelled.
+  TModalScript empty;
+  EXPECT_FALSE(EditStringsDialog(lines));
+  EXPECT_EQ(lines.Count(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,638 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "CadHost.h"
+#include "DrawingFixtures.h"
+#include "document/StreamHelpers.h"
+
+using namespace fixtures;
+
+namespace {
+
+std::vector<uint8_t> Saved(TMyCAD& cad) {
+  TMemoryStream s;
+  EXPECT_TRUE(cad.SaveToStream(s));
+  return s.Bytes();
+}
+
+bool Load(TMyCAD& cad, const std::vector<uint8_t>& bytes) {
+  TMemoryStream s(bytes);
+  return cad.LoadFromStream(s);
+}
+
+std::vector<uint8_t> FileBytes(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(name, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A shape whose record cannot be written: the writer fails part-way.
+class TUnwritable : public TMyShape {
+ public:
+  using TMyShape::TMyShape;
+  void WriteToStream(TStream& Stream) override {
+    TMyShape::WriteToStream(Stream);
+    throw EWriteError("Stream write error");
+  }
+};
+
+// Every list position inside the drawing points at a shape of it, and the member
+// tree has no loop.
+void ExpectReferencesInside(TMyCAD& cad) {
+  const int n = cad.GetShapeCount();
+  for (int i = 0; i < n; ++i) {
+    TMyShape* s = cad.GetShapeByIndex(i);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ListIndex, i);
+    EXPECT_GE(s->ParentIndex, -1);
+    EXPECT_LT(s->ParentIndex, n);
+    EXPECT_NE(s->ParentIndex, i);
+    for (uint32_t c : s->Children) EXPECT_LT(c, uint32_t(n));
+    for (uint32_t l : s->LinkLines) EXPECT_LT(l, uint32_t(n));
+    int depth = 0;
+    for (TMyShape* p = s; p && p->ParentIndex >= 0 && depth <= n; ++depth) p = cad.GetShapeByIndex(p->ParentIndex);
+    EXPECT_LE(depth, n) << "parent loop at " << i;
+  }
+}
+
+class DrawingFile : public ::testing::Test {
+ protected:
+  TCadHost host;
+  TStandInRegistration registration;
+  TMyCAD& cad = host.CAD();
+
+  TMyShape* AddStandIn(std::initializer_list<TMyPoint> points) {
+    return host.AddShape(points, MakeStandInShape(&cad));
+  }
+};
+
+// ---- the frame ----
+
+TEST_F(DrawingFile, NewControlIsWrittenByteForByte) {
+  const std::vector<uint8_t> bytes = Saved(cad);
+  TDrawingValues d;  // a new 400 x 300 control
+  const std::vector<uint8_t> expected = WriteDrawing(d);
+  ASSERT_EQ(bytes.size(), expected.size());
+  // The description text is ours to choose; everything else is fixed.
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 64, expected.begin()));
+  EXPECT_TRUE(std::equal(bytes.begin() + 128, bytes.end(), expected.begin() + 128));
+  const std::string header(bytes.begin(), bytes.begin() + kDrawingHeaderSize);
+  EXPECT_EQ(header.substr(0, 64), "Vindrel Component" + std::string(47, ' '));
+  EXPECT_EQ(header.substr(128, 16), "QV.j" + std::string(12, ' '));
+  EXPECT_EQ(header.substr(144, 10), "20091209  ");
+  EXPECT_EQ(header.substr(154, 64), std::string(63, ' ') + '\0');
+  const std::string description = header.substr(64, 64);
+  EXPECT_EQ(description.find_last_not_of(' '), 36u);  // 37 characters, then spaces
+  EXPECT_EQ(bytes[218], 0xFF);  // clWhite starts the body
+}
+
+TEST_F(DrawingFile, NewControlReadsBackWithItsCounters) {
+  const std::vector<uint8_t> bytes = Saved(cad);
+  TCadHost other;
+  ASSERT_TRUE(Load(other.CAD(), bytes));
+  TMyCAD& c = other.CAD();
+  ASSERT_EQ(c.Layers.size(), 1u);
+  EXPECT_EQ(c.Layers[0].Name, "Layer0");
+  EXPECT_EQ(c.Layers[0].Id, 0);
+  EXPECT_TRUE(c.Layers[0].Visible);
+  EXPECT_EQ(c.CurrentLayerId, 0);
+  EXPECT_EQ(c.GetShapeCount(), 0);
+  EXPECT_EQ(c.NextShapeNumber, 1);
+  EXPECT_EQ(c.NextLayerId, 1);
+  EXPECT_EQ(c.FormatTag, "QV.j");
+  EXPECT_FALSE(c.Loading);
+  EXPECT_EQ(Saved(c), bytes);
+}
+
+TEST_F(DrawingFile, SizeIsStoredInLogicalUnitsAndReadAtZoomOne) {
+  cad.SetZoom(2.0);
+  cad.SetBounds(0, 0, 840, 1188);
+  const std::vector<uint8_t> bytes = Saved(cad);
+  TMemoryStream s(bytes);
+  s.SetPosition(222);
+  EXPECT_EQ(s.ReadInt32(), 420);
+  EXPECT_EQ(s.ReadInt32(), 594);
+
+  TCadHost other;
+  other.CAD().SetZoom(3.0);
+  ASSERT_TRUE(Load(other.CAD(), bytes));
+  EXPECT_EQ(other.CAD().Zoom(), 1.0);
+  EXPECT_EQ(other.CAD().Width(), 420);
+  EXPECT_EQ(other.CAD().Height(), 594);
+}
+
+TEST_F(DrawingFile, SettingsRoundTrip) {
+  cad.SetColorOfBackGround(clNavy);
+  cad.SetTheUNIT(inch);
+  cad.SetBkBitmapMode(Tiled);
+  cad.SetRatio(2.5);
+  cad.SetTag(-42);
+  cad.UserData()->Add("owner", "me");
+  cad.UserData()->Add("rev", "3");
+  TBitmap bk(5, 4, pf24bit);
+  bk.SetPixel(2, 2, clRed);
+  cad.SetBkBitmap(&bk);
+  cad.AddLayer("Walls", false);
+  const std::vector<uint8_t> bytes = Saved(cad);
+
+  TCadHost other;
+  TMyCAD& c = other.CAD();
+  ASSERT_TRUE(Load(c, bytes));
+  EXPECT_EQ(c.ColorOfBackGround(), clNavy);
+  EXPECT_EQ(c.TheUNIT(), inch);
+  EXPECT_EQ(c.BkBitmapMode(), Tiled);
+  EXPECT_EQ(c.Ratio(), 2.5);
+  EXPECT_EQ(c.Tag(), -42);
+  EXPECT_EQ(c.UserData()->Items, cad.UserData()->Items);
+  ASSERT_FALSE(c.BkBitmap()->Empty());
+  EXPECT_EQ(c.BkBitmap()->Pixel(2, 2), clRed);
+  ASSERT_EQ(c.Layers.size(), 2u);
+  EXPECT_EQ(c.Layers[1].Name, "Walls");
+  EXPECT_FALSE(c.Layers[1].Visible);
+  EXPECT_EQ(c.CurrentLayerId, 1);
+  EXPECT_EQ(c.NextLayerId, 2);
+  EXPECT_EQ(Saved(c), bytes);
+}
+
+TEST_F(DrawingFile, ReadingReplacesUserDataLayersAndShapesAndClearsUndoAndClipboard) {
+  TDrawingValues d;
+  d.UserData = {{"k", "2"}, {"x", "first"}, {"x", "second"}};
+  d.Layers = {{"A", 4, 1}, {"B", 9, 2}};  // any value but 1 is hidden
+  d.CurrentLayer = 77;                    // taken even without such a layer
+  TRecordValues r3, r7;
+  r3.Name = "Shape3";
+  r3.Number = 3;
+  r7.Name = "Shape7";
+  r7.Number = 7;
+  r7.ListIndex = 1;
+  d.Shapes = {{kStandInClass, r3}, {kStandInClass, r7}};
+
+  cad.UserData()->Add("k", "1");
+  cad.UserData()->Add("gone", "yes");
+  AddStandIn({{0, 0}, {10, 10}});
+  cad.UndoStore.push_back(TSavedShape{1, "Shape0", MakeStandInShape(&cad), "ACT_ADD"});
+  cad.ClipboardShapes.push_back(MakeStandInShape(&cad));
+  cad.Modified = true;
+
+  ASSERT_TRUE(Load(cad, WriteDrawing(d)));
+  EXPECT_EQ(cad.UserData()->Items, (TArrUserDataRecord{{"k", "2"}, {"x", "first"}}));
+  ASSERT_EQ(cad.Layers.size(), 2u);
+  EXPECT_TRUE(cad.Layers[0].Visible);
+  EXPECT_FALSE(cad.Layers[1].Visible);
+  EXPECT_EQ(cad.CurrentLayerId, 77);
+  EXPECT_EQ(cad.NextLayerId, 10);
+  ASSERT_EQ(cad.GetShapeCount(), 2);
+  EXPECT_EQ(cad.GetShapeByIndex(1)->Name(), "Shape7");
+  EXPECT_EQ(cad.NextShapeNumber, 8);
+  EXPECT_TRUE(cad.UndoStore.empty());
+  EXPECT_TRUE(cad.ClipboardShapes.empty());
+  EXPECT_TRUE(cad.Selection.empty());
+  EXPECT_TRUE(cad.Modified);  // reading does not touch it
+}
+
+TEST_F(DrawingFile, ShapesGetTheirCentreFromTheirPoints) {
+  TDrawingValues d;
+  TRecordValues r;
+  r.Points = {{10, 20}, {30, 60}};
+  d.Shapes = {{kStandInClass, r}};
+  ASSERT_TRUE(Load(cad, WriteDrawing(d)));
+  EXPECT_EQ(cad.GetShapeByIndex(0)->Centre, (TMyPoint{20, 40}));
+}
+
+TEST_F(DrawingFile, EveryTagReadsItsFrameAndRecords) {
+  std::vector<std::string> tags = KnownTags();
+  tags.push_back("QV.g");
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE(tag);
+    TDrawingValues d;
+    d.Tag = tag;
+    d.ControlTag = 31;
+    d.UserData = {{"u", "v"}};
+    d.Background = clTeal;
+    d.BackgroundBmp = SmallBmp();
+    TRecordValues r = RichRecord();
+    r.ListIndex = 0;
+    r.ParentIndex = -1;
+    r.Children.clear();
+    r.LinkLines.clear();
+    d.Shapes = {{kStandInClass, r}};
+    TCadHost h;
+    TStandInRegistration reg;
+    ASSERT_TRUE(Load(h.CAD(), WriteDrawing(d)));
+    TMyCAD& c = h.CAD();
+    const bool frameTag = tag == "QV.h" || tag == "QV.i" || tag == "QV.j";
+    EXPECT_EQ(c.FormatTag, tag);
+    EXPECT_EQ(c.ColorOfBackGround(), clTeal);
+    EXPECT_EQ(c.Tag(), frameTag ? 31 : 0);
+    EXPECT_EQ(c.UserData()->GetCount(), frameTag ? 1 : 0);
+    EXPECT_EQ(c.BkBitmap()->Width(), 3);
+    ASSERT_EQ(c.GetShapeCount(), 1);
+    TMyShape* s = c.GetShapeByIndex(0);
+    EXPECT_EQ(s->Name(), "Door1");
+    EXPECT_EQ(s->Pen()->Width(), 3);  // read from the right place after every gap
+    EXPECT_EQ(s->Info(), "note");
+    EXPECT_EQ(s->Points.size(), 3u);
+    EXPECT_EQ(c.NextShapeNumber, 6);
+  }
+}
+
+// ---- round trips ----
+
+TEST_F(DrawingFile, DrawingWithEveryShapeClassSavesLoadsAndSavesTheSameBytes) {
+  // Every class the factory can make today, plus a group tree of stand-ins.
+  int made = 0;
+  for (const std::string& name : ShapeClassNames()) {
+    std::unique_ptr<TMyShape> shape = cad.CreateShapeByClassName(name);
+    if (!shape) continue;
+    ++made;
+    const float o = float(10 * made);
+    TMyShape* s = host.AddShape({{o, o}, {o + 40, o}, {o + 40, o + 30}, {o, o + 30}}, std::move(shape));
+    ASSERT_NE(s, nullptr) << name;
+    s->UserData()->Add("class", name);
+  }
+  TMyShape* group = AddStandIn({{0, 0}, {100, 100}});
+  TMyShape* a = AddStandIn({{0, 0}, {50, 50}});
+  TMyShape* b = AddStandIn({{50, 50}, {100, 100}});
+  TMyShape* inner = AddStandIn({{60, 60}, {70, 70}});
+  TCadHost::MakeGroup(group, {a, b});
+  TCadHost::MakeGroup(b, {inner});
+  a->LinkLines = {uint32_t(b->ListIndex)};
+  cad.AddLayer("Second", false);
+  AddStandIn({{5, 5}, {6, 6}})->MultiInfo()->Add("on the second layer");
+  cad.UserData()->Add("drawing", "all classes");
+  TBitmap bk(6, 3, pf24bit);
+  cad.SetBkBitmap(&bk);
+
+  const std::vector<uint8_t> first = Saved(cad);
+  TCadHost other;
+  ASSERT_TRUE(Load(other.CAD(), first));
+  EXPECT_EQ(other.CAD().GetShapeCount(), cad.GetShapeCount());
+  const std::vector<uint8_t> second = Saved(other.CAD());
+  EXPECT_EQ(second, first);
+  TMyShape* readGroup = other.CAD().GetShapeByIndex(group->ListIndex);
+  EXPECT_EQ(readGroup->Children, group->Children);
+  EXPECT_EQ(other.CAD().GetShapeByIndex(inner->ListIndex)->ParentIndex, b->ListIndex);
+}
+
+TEST_F(DrawingFile, SeedDrawingsOfTheFuzzCorpusStillLoadAndSaveUnchanged) {
+  const std::filesystem::path dir = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "fuzz" / "seeds" / "fuzz_drawing";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no seed corpus";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<uint8_t> bytes = FileBytes(entry.path().string());
+    TCadHost h;
+    TPlainShapeRegistration plain;
+    ASSERT_TRUE(Load(h.CAD(), bytes));
+    EXPECT_EQ(Saved(h.CAD()), bytes);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+// ---- the stream operations ----
+
+TEST_F(DrawingFile, SavingAppendsAtThePositionAndReadingStartsAtZero) {
+  TMemoryStream s;
+  s.WriteBytes(std::string(100, 'p'));
+  ASSERT_TRUE(cad.SaveToStream(s));
+  EXPECT_EQ(s.Size(), 100 + int64_t(Saved(cad).size()));
+  EXPECT_FALSE(cad.LoadFromStream(s));
+
+  TMemoryStream good(Saved(cad));
+  good.SetPosition(good.Size());
+  EXPECT_TRUE(cad.LoadFromStream(good));
+}
+
+TEST_F(DrawingFile, EveryWriteFailureMakesTheWriterReturnFalse) {
+  AddStandIn({{1, 2}, {3, 4}})->SetInfo(std::string(300, 'i'));
+  cad.UserData()->Add("k", "v");
+  const std::vector<uint8_t> full = Saved(cad);
+  struct TLimited : TMemoryStream {
+    int64_t budget;
+    int64_t Write(const void* b, int64_t n) override {
+      const int64_t take = std::max<int64_t>(0, std::min(n, budget - Size()));
+      return take > 0 ? TMemoryStream::Write(b, take) : 0;
+    }
+  };
+  for (size_t budget = 0; budget < full.size(); ++budget) {
+    TLimited s;
+    s.budget = int64_t(budget);
+    EXPECT_FALSE(cad.SaveToStream(s)) << "budget " << budget;
+  }
+}
+
+TEST_F(DrawingFile, ShapesWithoutLayersFailInsteadOfStopping) {
+  TDrawingValues d;
+  d.Layers.clear();
+  d.Shapes = {{kStandInClass, TRecordValues{}}};
+  EXPECT_FALSE(Load(cad, WriteDrawing(d)));
+  EXPECT_TRUE(host.Messages().Calls.empty());
+  EXPECT_EQ(cad.GetShapeCount(), 0);
+
+  d.Shapes.clear();  // no layers and no shapes is a drawing
+  EXPECT_TRUE(Load(cad, WriteDrawing(d)));
+  EXPECT_TRUE(cad.Layers.empty());
+}
+
+TEST_F(DrawingFile, FailedReadKeepsCompleteShapesSetsCountersAndClearsUndo) {
+  TDrawingValues d;
+  d.Layers = {{"L", 6, 1}};
+  TRecordValues r;
+  r.Number = 12;
+  d.Shapes = {{kStandInClass, r}, {kStandInClass, r}};
+  std::vector<uint8_t> bytes = WriteDrawing(d);
+  bytes.resize(bytes.size() - 3);  // the second record ends early
+  cad.UndoStore.push_back(TSavedShape{1, "x", MakeStandInShape(&cad), "ACT_ADD"});
+
+  EXPECT_FALSE(Load(cad, bytes));
+  EXPECT_EQ(cad.GetShapeCount(), 1);
+  EXPECT_EQ(cad.NextShapeNumber, 13);
+  EXPECT_EQ(cad.NextLayerId, 7);
+  EXPECT_TRUE(cad.UndoStore.empty());
+  EXPECT_FALSE(cad.Loading);
+  // What is left is a drawing like any other.
+  cad.Repaint();
+  EXPECT_TRUE(Load(cad, Saved(cad)));
+}
+
+TEST_F(DrawingFile, EveryTruncationFailsCleanly) {
+  TDrawingValues d;
+  d.BackgroundBmp = SmallBmp();
+  d.UserData = {{"a", "b"}};
+  d.Shapes = {{kStandInClass, RichRecord()}};
+  d.Shapes[0].second.ListIndex = 0;
+  d.Shapes[0].second.ParentIndex = -1;
+  d.Shapes[0].second.Children.clear();
+  d.Shapes[0].second.LinkLines.clear();
+  const std::vector<uint8_t> bytes = WriteDrawing(d);
+  ASSERT_TRUE(Load(cad, bytes));
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);
+    EXPECT_FALSE(Load(cad, cut)) << "cut at " << n;
+    ExpectReferencesInside(cad);
+  }
+}
+
+TEST_F(DrawingFile, HostileFramesAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(TDrawingValues&);
+  } cases[] = {
+      {"negative width", [](TDrawingValues& d) { d.Width = -1; }},
+      {"huge width", [](TDrawingValues& d) { d.Width = 1000000000; }},
+      {"huge area", [](TDrawingValues& d) { d.Width = 16000; d.Height = 16000; }},
+      {"unit", [](TDrawingValues& d) { d.Unit = 6; }},
+      {"bitmap mode", [](TDrawingValues& d) { d.BitmapMode = 4; }},
+      {"ratio", [](TDrawingValues& d) { d.Ratio = std::numeric_limits<double>::quiet_NaN(); }},
+      {"infinite ratio", [](TDrawingValues& d) { d.Ratio = std::numeric_limits<double>::infinity(); }},
+      {"background not a picture", [](TDrawingValues& d) { d.BackgroundBmp = "BM....."; }},
+      {"negative layer id", [](TDrawingValues& d) { d.Layers = {{"L", -3, 1}}; }},
+      {"layer id without a successor", [](TDrawingValues& d) { d.Layers = {{"L", 0x7FFFFFFF, 1}}; }},
+      {"unknown class", [](TDrawingValues& d) { d.Shapes = {{"TMyNothing", TRecordValues{}}}; }},
+      {"class name of another case", [](TDrawingValues& d) { d.Shapes = {{"tmybline", TRecordValues{}}}; }},
+      {"negative shape number", [](TDrawingValues& d) {
+         TRecordValues r;
+         r.Number = -1;
+         d.Shapes = {{kStandInClass, r}};
+       }},
+      {"shape number without a successor", [](TDrawingValues& d) {
+         TRecordValues r;
+         r.Number = 0x7FFFFFFF;
+         d.Shapes = {{kStandInClass, r}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDrawingValues d;
+    c.damage(d);
+    EXPECT_FALSE(Load(cad, WriteDrawing(d)));
+    EXPECT_FALSE(cad.Loading);
+    EXPECT_LE(cad.Width(), 16384);
+    EXPECT_TRUE(host.Messages().Calls.empty());
+  }
+}
+
+TEST_F(DrawingFile, HostileCountsAreRefused) {
+  struct Case {
+    const char* what;
+    int32_t layerCount;
+    int32_t shapeCount;
+  } cases[] = {
+      {"negative layer count", -1, 0},
+      {"layer count above a byte", 256, 0},
+      {"layer count beyond the bytes", 200, 0},
+      {"negative shape count", 1, -5},
+      {"shape count beyond the bytes", 1, 0x7FFFFFFF},
+      {"shape count just beyond the bytes", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDrawingValues d;
+    d.Layers = {{"L", 0, 1}};
+    ByteWriter w;
+    WriteDrawingFrame(w, d);
+    std::vector<uint8_t> bytes = w.Bytes();
+    // The layer count sits before the one layer record (4 + 1 + 4 + 4) and the current layer.
+    const size_t layerCountAt = bytes.size() - 4 - 13 - 4;
+    for (int i = 0; i < 4; ++i) bytes[layerCountAt + i] = uint8_t(uint32_t(c.layerCount) >> (8 * i));
+    ByteWriter tail;
+    tail.I32(c.shapeCount).Padded(kStandInClass, 16);
+    WriteBaseRecord(tail, TRecordValues{}, "QV.j");
+    bytes.insert(bytes.end(), tail.Bytes().begin(), tail.Bytes().end());
+    EXPECT_FALSE(Load(cad, bytes));
+    ExpectReferencesInside(cad);
+  }
+}
+
+TEST_F(DrawingFile, BrokenReferencesAreResetAndTheLoadFails) {
+  // Four shapes; each case breaks the structure in one way.
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<TRecordValues>&);
+  } cases[] = {
+      {"member beyond the list", [](std::vector<TRecordValues>& r) { r[0].Children = {1, 9}; r[1].ParentIndex = 0; }},
+      {"parent beyond the list", [](std::vector<TRecordValues>& r) { r[2].ParentIndex = 4; }},
+      {"parent below -1", [](std::vector<TRecordValues>& r) { r[2].ParentIndex = -7; }},
+      {"link line beyond the list", [](std::vector<TRecordValues>& r) { r[3].LinkLines = {0, 0x80000000}; }},
+      {"member of itself", [](std::vector<TRecordValues>& r) { r[1].Children = {1}; }},
+      {"own parent", [](std::vector<TRecordValues>& r) { r[1].ParentIndex = 1; }},
+      {"loop of members", [](std::vector<TRecordValues>& r) {
+         r[0].Children = {1};
+         r[1].Children = {2};
+         r[2].Children = {0};
+       }},
+      {"loop of parents", [](std::vector<TRecordValues>& r) {
+         r[0].ParentIndex = 3;
+         r[3].ParentIndex = 2;
+         r[2].ParentIndex = 0;
+       }},
+      {"member of two groups", [](std::vector<TRecordValues>& r) {
+         r[0].Children = {2};
+         r[1].Children = {2};
+       }},
+      {"member listed twice", [](std::vector<TRecordValues>& r) { r[0].Children = {3, 3}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TRecordValues> records(4);
+    for (int i = 0; i < 4; ++i) {
+      records[i].Name = "S" + std::to_string(i);
+      records[i].Number = i;
+      records[i].ListIndex = i;
+    }
+    c.damage(records);
+    TDrawingValues d;
+    for (const TRecordValues& r : records) d.Shapes.emplace_back(kStandInClass, r);
+    EXPECT_FALSE(Load(cad, WriteDrawing(d)));
+    EXPECT_EQ(cad.GetShapeCount(), 4);
+    ExpectReferencesInside(cad);
+    // Each shape is a member of at most one group, once.
+    std::vector<int> seen(4, 0);
+    for (int i = 0; i < 4; ++i)
+      for (uint32_t m : cad.GetShapeByIndex(i)->Children) ++seen[m];
+    for (int s : seen) EXPECT_LE(s, 1);
+    // What was kept is consistent enough to save and read again.
+    EXPECT_TRUE(Load(cad, Saved(cad)));
+  }
+}
+
+TEST_F(DrawingFile, WrongStoredListPositionIsCorrectedNotTrusted) {
+  TDrawingValues d;
+  TRecordValues r;
+  r.ListIndex = 1000;
+  d.Shapes = {{kStandInClass, r}};
+  EXPECT_TRUE(Load(cad, WriteDrawing(d)));
+  EXPECT_EQ(cad.GetShapeByIndex(0)->ListIndex, 0);
+}
+
+TEST_F(DrawingFile, GroupsNestedTooDeeplyAreCut) {
+  const int n = kMaxGroupDepth + 10;
+  TDrawingValues d;
+  for (int i = 0; i < n; ++i) {
+    TRecordValues r;
+    r.Name = "S" + std::to_string(i);
+    r.Number = i;
+    r.ListIndex = i;
+    if (i + 1 < n) r.Children = {uint32_t(i + 1)};
+    r.ParentIndex = i - 1;
+    d.Shapes.emplace_back(kStandInClass, r);
+  }
+  EXPECT_FALSE(Load(cad, WriteDrawing(d)));
+  ASSERT_EQ(cad.GetShapeCount(), n);
+  EXPECT_TRUE(cad.GetShapeByIndex(kMaxGroupDepth)->Children.empty());
+  EXPECT_EQ(cad.GetShapeByIndex(kMaxGroupDepth - 1)->Children, TMyShapeNo{uint32_t(kMaxGroupDepth)});
+
+  // Nesting up to the limit is a drawing like any other.
+  d.Shapes.resize(kMaxGroupDepth + 1);
+  d.Shapes.back().second.Children.clear();
+  EXPECT_TRUE(Load(cad, WriteDrawing(d)));
+}
+
+// ---- files ----
+
+class DrawingFiles : public DrawingFile {
+ protected:
+  QTemporaryDir dir;
+  std::string Path(const char* name) { return QDir(dir.path()).filePath(name).toStdString(); }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path().toStdString()))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(DrawingFiles, SaveWritesTheStreamBytesAndClearsModified) {
+  const std::string name = Path("a.qirn");
+  AddStandIn({{1, 1}, {2, 2}});
+  cad.Modified = true;
+  ASSERT_TRUE(cad.SaveToFile(name));
+  EXPECT_FALSE(cad.Modified);
+  EXPECT_EQ(FileBytes(name), Saved(cad));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.qirn"});
+
+  // An existing file is replaced.
+  AddStandIn({{3, 3}, {4, 4}});
+  ASSERT_TRUE(cad.SaveToFile(name));
+  EXPECT_EQ(FileBytes(name), Saved(cad));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.qirn"});
+
+  TCadHost other;
+  TStandInRegistration reg;
+  EXPECT_TRUE(TMyCAD::IsDrawingFile(name));
+  EXPECT_TRUE(other.CAD().LoadFromFile(name));
+  EXPECT_EQ(other.CAD().GetShapeCount(), 2);
+}
+
+TEST_F(DrawingFiles, FailedSaveLeavesTheOldFileAndModified) {
+  const std::string name = Path("keep.qirn");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  WriteFile(name, old);
+  host.AddShape({{0, 0}, {1, 1}}, std::make_unique<TUnwritable>(&cad));
+  cad.Modified = true;
+  EXPECT_FALSE(cad.SaveToFile(name));
+  EXPECT_EQ(FileBytes(name), old);
+  EXPECT_TRUE(cad.Modified);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"keep.qirn"});  // no temporary left behind
+}
+
+TEST_F(DrawingFiles, SaveIntoAFolderThatDoesNotExistRaisesTheCreationError) {
+  EXPECT_THROW(cad.SaveToFile(Path("missing/x.qirn")), EFCreateError);
+}
+
+TEST_F(DrawingFiles, IsDrawingFileLooksAtTheTrimmedSignatureOnly) {
+  struct Case {
+    const char* what;
+    std::string first64;
+    bool drawing;
+  } cases[] = {
+      {"spaces", "Vindrel Component" + std::string(47, ' '), true},
+      {"tabs, breaks and zeros", "\t Vindrel Component\r\n" + std::string(43, '\0'), true},
+      {"other case", "vindrel component" + std::string(47, ' '), false},
+      {"something else", std::string(64, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = Path("sig.bin");
+    std::vector<uint8_t> bytes(c.first64.begin(), c.first64.end());
+    bytes.resize(70, 'z');
+    WriteFile(name, bytes);
+    EXPECT_EQ(TMyCAD::IsDrawingFile(name), c.drawing);
+    // The rest is no drawing: loading fails quietly, or is refused before reading.
+    EXPECT_FALSE(cad.LoadFromFile(name));
+  }
+  const std::string shortName = Path("short.bin");
+  WriteFile(shortName, std::vector<uint8_t>(63, ' '));
+  EXPECT_THROW(TMyCAD::IsDrawingFile(shortName), EReadError);
+  EXPECT_THROW(cad.LoadFromFile(shortName), EReadError);
+  EXPECT_THROW(TMyCAD::IsDrawingFile(Path("none.qirn")), EFOpenError);
+}
+
+}  // namespace
+
+TEST_F(DrawingFile, WhatLoadsSavesToBytesThatLoadAgain) {
+  // Found by fuzzing: a font size that is in range only at another density became
+  // a height out of range once read, so the drawing saved a record it then refused.
+  TMemoryStream input;
+  input.LoadFromFile(FIXTURES_DIR "/fuzz-reload-mismatch.qirn");
+  if (!cad.LoadFromStream(input)) return;  // refusing it is fine too
+  TMemoryStream first;
+  ASSERT_TRUE(cad.SaveToStream(first));
+  ASSERT_TRUE(cad.LoadFromStream(first));
+  TMemoryStream second;
+  ASSERT_TRUE(cad.SaveToStream(second));
+  EXPECT_EQ(first.Bytes(), second.Bytes());
+}

@@ -1,0 +1,171 @@
+// Picture exports: size follows the zoom, what the background options put in,
+// no grid in a picture, the JPEG quality, the metafile's contents, and that a
+// failed export never destroys the file that was there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include "CadHost.h"
+#include "Jpeg.h"
+#include "Metafile.h"
+#include "output/MetafileRender.h"
+#include "RenderHelper.h"
+#include "SysUtils.h"
+
+namespace {
+
+struct TExport : ::testing::Test {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  QTemporaryDir dir;
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  static QByteArray Read(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static void Write(const std::string& path, const QByteArray& bytes) {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  TOutlineShape* AddFilled(std::initializer_list<TMyPoint> points, TColor color) {
+    auto* s = static_cast<TOutlineShape*>(host.AddShape(points, std::make_unique<TOutlineShape>(&cad)));
+    s->Brush()->SetColor(color);
+    s->Brush()->SetStyle(bsSolid);
+    return s;
+  }
+  QImage ExportedBitmap(bool background) {
+    cad.ExportToBitmap(Path("out.bmp"), background);
+    TBitmap b;
+    b.LoadFromFile(Path("out.bmp"));
+    return b.ToImage();
+  }
+  // No temporary file of an export may stay behind.
+  int FilesInDir() const { return int(QDir(dir.path()).entryList(QDir::Files).size()); }
+};
+
+}  // namespace
+
+TEST_F(TExport, PictureSizeFollowsTheZoom) {
+  cad.SetZoom(1.0);
+  const QImage one = ExportedBitmap(false);
+  EXPECT_EQ(one.width(), cad.Width());
+  EXPECT_EQ(one.height(), cad.Height());
+  cad.SetZoom(2.0);
+  const QImage two = ExportedBitmap(false);
+  // Twice as large, give or take the page's rounding to whole millimetres.
+  EXPECT_EQ(two.width(), cad.Width());
+  EXPECT_EQ(two.height(), cad.Height());
+  EXPECT_NEAR(two.width(), 2 * one.width(), 8);
+  EXPECT_NEAR(two.height(), 2 * one.height(), 8);
+  cad.ExportToJpeg(Path("out.jpg"), 80, false);
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(Path("out.jpg"));
+  EXPECT_EQ(jpeg.Width(), cad.Width());
+  EXPECT_EQ(jpeg.Height(), cad.Height());
+}
+
+TEST_F(TExport, BackgroundColourOnRequestBackgroundBitmapAlwaysNoGrid) {
+  cad.SetZoom(1.0);
+  cad.SetColorOfBackGround(clYellow);
+  TBitmap bk(20, 20);
+  bk.Canvas().Brush().SetColor(clBlue);
+  bk.Canvas().FillRect(Rect(0, 0, 20, 20));
+  cad.SetBkBitmap(&bk);
+  cad.SetBkBitmapMode(LeftTop);
+  AddFilled({{100, 100}, {140, 100}, {140, 140}, {100, 140}}, clRed);
+  for (bool background : {false, true}) {
+    const QImage img = ExportedBitmap(background);
+    EXPECT_EQ(PixelOf(img, 5, 5), clBlue) << background;
+    EXPECT_EQ(PixelOf(img, 120, 120), clRed) << background;
+    EXPECT_EQ(PixelOf(img, 300, 250) == clYellow, background);
+    EXPECT_EQ(CountColor(img, Rect(0, 0, img.width(), img.height()), clSilver), 0) << "grid in the picture";
+  }
+}
+
+TEST_F(TExport, JpegQualityReachesTheEncoder) {
+  cad.SetZoom(1.0);
+  for (int i = 0; i < 20; ++i)
+    AddFilled({{float(i * 17), float(i * 11)}, {float(i * 17 + 40), float(i * 11)}, {float(i * 17 + 40), float(i * 11 + 30)}},
+              TColor(0x102030 * (i + 1)));
+  cad.ExportToJpeg(Path("low.jpg"), 10, true);
+  cad.ExportToJpeg(Path("high.jpg"), 100, true);
+  const QByteArray low = Read(Path("low.jpg")), high = Read(Path("high.jpg"));
+  ASSERT_TRUE(low.startsWith("\xFF\xD8"));
+  EXPECT_LT(low.size(), high.size());
+}
+
+TEST_F(TExport, MetafileHoldsOnlyTheShapes) {
+  cad.SetZoom(1.0);
+  TBitmap bk(20, 20);
+  cad.SetBkBitmap(&bk);
+  AddFilled({{100, 100}, {140, 100}, {140, 140}, {100, 140}}, clRed);
+  cad.ExportToMetafile(Path("out.wmf"));  // an enhanced metafile whatever the extension
+  const QByteArray bytes = Read(Path("out.wmf"));
+  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  TMetafileInfo info;
+  const QImage img = RenderMetafile(data, &info);
+  EXPECT_EQ(info.Kind, mkEmf);
+  // No background bitmap: no bitmap record at all.
+  bool bitmapRecord = false;
+  for (size_t at = 0; at + 8 <= data.size();) {
+    uint32_t type, size;
+    memcpy(&type, &data[at], 4);
+    memcpy(&size, &data[at + 4], 4);
+    if (type == EMR_STRETCHDIBITS) bitmapRecord = true;
+    if (size < 8) break;
+    at += size;
+  }
+  EXPECT_FALSE(bitmapRecord);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), cad.Width());
+  EXPECT_EQ(PixelOf(img, 120, 120), clRed);
+}
+
+TEST_F(TExport, EmptyDrawingGivesAnEmptyMetafileOfTheControlSize) {
+  cad.SetZoom(1.0);
+  cad.ExportToMetafile(Path("empty.emf"));
+  const QByteArray bytes = Read(Path("empty.emf"));
+  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  const TMetafileInfo info = ProbeMetafile(data);
+  EXPECT_EQ(info.Kind, mkEmf);
+  const QImage img = RenderMetafile(data);
+  EXPECT_EQ(img.width(), cad.Width());
+  EXPECT_EQ(img.height(), cad.Height());
+}
+
+TEST_F(TExport, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  const std::string target = Path("keep.bmp");
+  Write(target, "old contents");
+  EXPECT_THROW(TMyCAD::SaveFileSafely(target,
+                                      [](const std::string& temporary) {
+                                        QFile f(QString::fromStdString(temporary));
+                                        f.open(QIODevice::WriteOnly);
+                                        f.write("half");
+                                        throw EWriteError("Stream write error");
+                                      }),
+               EWriteError);
+  EXPECT_EQ(Read(target), QByteArray("old contents"));
+  EXPECT_EQ(FilesInDir(), 1);
+}
+
+TEST_F(TExport, ExportOntoAFolderRaisesAndLeavesItAlone) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  const std::string folder = Path("sub");
+  EXPECT_THROW(cad.ExportToBitmap(folder, true), EFCreateError);
+  EXPECT_THROW(cad.ExportToDXF(folder), EFCreateError);
+  EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+  EXPECT_EQ(FilesInDir(), 0);
+  EXPECT_THROW(cad.ExportToJpeg(Path("missing/x.jpg"), 80, true), EStreamError);
+}
+
+TEST_F(TExport, ExportReplacesAnExistingFile) {
+  Write(Path("pic.bmp"), "old contents");
+  cad.ExportToBitmap(Path("pic.bmp"), true);
+  EXPECT_TRUE(Read(Path("pic.bmp")).startsWith("BM"));
+  EXPECT_EQ(FilesInDir(), 1);
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "routines/BitmapRoutines.h"
+#include "Jpeg.h"
+#include "MetafileSamples.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+
+namespace {
+
+class BitmapRoutines : public ::testing::Test {
+ protected:
+  std::string PathOf(const std::string& name) { return FromQString(dir.filePath(ToQString(name))); }
+  void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  QTemporaryDir dir;
+};
+
+std::unique_ptr<TBitmap> Solid24(int w, int h, TColor color) {
+  auto b = std::make_unique<TBitmap>(w, h, pf24bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b->SetPixel(x, y, color);
+  return b;
+}
+
+std::array<uint8_t, 3> Bgr(TBitmap& b, int x, int y) {
+  const uint8_t* p = b.ScanLine(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+TEST_F(BitmapRoutines, LoadChoosesTheDecoderByTheLastThreeCharacters) {
+  const std::string bmp = PathOf("a.Bmp");
+  std::filesystem::copy_file(FIXTURES_DIR "/bmpsuite/g/pal8.bmp", bmp);
+  auto fromBmp = LoadImageAsBitmap(bmp);
+  EXPECT_EQ(fromBmp->PixelFormat(), pf8bit);  // a BMP keeps its own format
+  EXPECT_EQ(fromBmp->Width(), 127);
+
+  QImage photo(20, 10, QImage::Format_RGB32);
+  photo.fill(QColor(0, 0, 255));
+  TBitmap source;
+  source.FromImage(photo, pf24bit);
+  TJPEGImage jpeg;
+  jpeg.Assign(source);
+  jpeg.SaveToFile(PathOf("photo.jpeg"));
+  auto fromJpeg = LoadImageAsBitmap(PathOf("photo.jpeg"));
+  EXPECT_EQ(fromJpeg->PixelFormat(), pf24bit);
+  EXPECT_EQ(fromJpeg->Width(), 20);
+  EXPECT_EQ(fromJpeg->Height(), 10);
+  EXPECT_GT(GetBValue(fromJpeg->Pixel(10, 5)), 200);
+
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(icon.save(dir.filePath("app.ico"), "ico"));
+  auto fromIcon = LoadImageAsBitmap(PathOf("app.ico"));
+  EXPECT_EQ(fromIcon->Width(), 16);
+  EXPECT_EQ(fromIcon->PixelFormat(), pf24bit);
+  EXPECT_EQ(fromIcon->Pixel(8, 8), clRed);
+
+  WriteBytes("pic.emf", SmallEmf());
+  auto fromEmf = LoadImageAsBitmap(PathOf("pic.emf"));
+  EXPECT_EQ(fromEmf->Width(), 96);
+  EXPECT_EQ(fromEmf->PixelFormat(), pf24bit);
+  WriteBytes("pic.WMF", SmallWmf());
+  EXPECT_EQ(LoadImageAsBitmap(PathOf("pic.WMF"))->Height(), 96);
+
+  WriteBytes("drawing.gif", {'G', 'I', 'F'});
+  EXPECT_THROW(LoadImageAsBitmap(PathOf("drawing.gif")), EAssertionFailed);
+}
+
+TEST_F(BitmapRoutines, MissingFileGivesARedCross) {
+  auto cross = LoadImageAsBitmap(PathOf("nowhere.bmp"));
+  ASSERT_EQ(cross->Width(), 32);
+  ASSERT_EQ(cross->Height(), 32);
+  EXPECT_EQ(cross->PixelFormat(), pf24bit);
+  EXPECT_EQ(cross->Pixel(15, 15), clRed);  // where the diagonals cross
+  EXPECT_EQ(cross->Pixel(2, 2), clRed);
+  EXPECT_EQ(cross->Pixel(15, 2), clWhite);
+}
+
+TEST_F(BitmapRoutines, DamagedPicturesFailAsTheirKindSays) {
+  WriteBytes("bad.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});
+  EXPECT_THROW(LoadImageAsBitmap(PathOf("bad.jpg")), EInvalidGraphic);
+  WriteBytes("bad.bmp", {'B', 'M', 1, 2, 3});
+  EXPECT_ANY_THROW(LoadImageAsBitmap(PathOf("bad.bmp")));
+  WriteBytes("bad.emf", {1, 0, 0, 0});
+  EXPECT_THROW(LoadImageAsBitmap(PathOf("bad.emf")), EInvalidGraphic);
+  WriteBytes("bad.ico", {0, 0, 1, 0, 9, 9, 9});
+  EXPECT_TRUE(LoadImageAsBitmap(PathOf("bad.ico"))->Empty());  // swallowed
+}
+
+TEST(BitmapFilters, RotateStretchesAndTurns) {
+  auto sourcePtr = Solid24(4, 2, clBlue);
+  TBitmap& source = *sourcePtr;
+  source.SetTransparentColor(clRed);
+  source.SetTransparent(true);
+  auto same = RotateBitmap(source, 10, 6, 0, 0, 0);
+  EXPECT_EQ(same->Width(), 10);
+  EXPECT_EQ(same->Height(), 6);
+  EXPECT_EQ(same->Pixel(9, 5), clBlue);
+  EXPECT_TRUE(same->Transparent());
+  EXPECT_EQ(same->TransparentColor(), clRed);
+  EXPECT_EQ(same->TransparentMode(), tmFixed);
+  EXPECT_TRUE(source.Transparent());  // the caller's flag is back
+
+  auto quarter = RotateBitmap(source, 10, 6, std::numbers::pi / 2, 0, 0);
+  EXPECT_EQ(quarter->Width(), 6);
+  EXPECT_EQ(quarter->Height(), 10);
+  EXPECT_EQ(quarter->PixelFormat(), pf24bit);
+  EXPECT_EQ(quarter->Pixel(3, 5), clBlue);
+
+  TBitmap empty;
+  EXPECT_TRUE(RotateBitmap(empty, 0, 0, 1.0, 0, 0)->Empty());
+  EXPECT_TRUE(RotateBitmap(source, 0, 5, 1.0, 0, 0)->Empty());
+}
+
+TEST(BitmapFilters, FlipMirrorsRowsAndPixels) {
+  auto bPtr = Solid24(3, 2, clWhite);
+  TBitmap& b = *bPtr;
+  b.SetPixel(0, 0, clRed);
+  FlipBitmap(b, false, false);
+  EXPECT_EQ(b.Pixel(0, 0), clRed);
+  FlipBitmap(b, true, true);  // half a turn
+  EXPECT_EQ(b.Pixel(2, 1), clRed);
+  EXPECT_EQ(b.Pixel(0, 0), clWhite);
+  FlipBitmap(b, true, false);
+  EXPECT_EQ(b.Pixel(0, 1), clRed);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  TBitmap empty;
+  FlipBitmap(empty, true, true);
+  EXPECT_TRUE(empty.Empty());
+}
+
+TEST(BitmapFilters, GrayContrastAndBrightnessFollowTheirIntegerFormulas) {
+  auto bPtr = Solid24(1, 1, clRed);
+  TBitmap& b = *bPtr;
+  GrayBitmap(b, false);
+  EXPECT_EQ(b.Pixel(0, 0), clRed);
+  GrayBitmap(b, true);
+  EXPECT_EQ((Bgr(b, 0, 0)), (std::array<uint8_t, 3>{85, 85, 85}));
+
+  // The extremes overshoot as the formula says, without overflowing.
+  struct Case {
+    int in, contrast, out;
+  } contrast[] = {{200, 255, 255}, {50, 255, 0},   {127, 255, 127},          {200, -255, 127},
+                  {50, -255, 127}, {130, 85, 131}, {200, 2147483647, 255}, {50, -2147483647, 255}};
+  for (const auto& c : contrast) {
+    auto p = Solid24(1, 1, RGB(c.in, c.in, c.in));
+    ContrastBitmap(*p, c.contrast);
+    EXPECT_EQ(Bgr(*p, 0, 0)[0], c.out) << c.in << " by " << c.contrast;
+  }
+  auto p = Solid24(2, 1, RGB(10, 100, 250));
+  BrightenBitmap(*p, 10);
+  EXPECT_EQ((Bgr(*p, 1, 0)), (std::array<uint8_t, 3>{255, 110, 20}));
+  BrightenBitmap(*p, -2147483647);
+  EXPECT_EQ((Bgr(*p, 0, 0)), (std::array<uint8_t, 3>{0, 0, 0}));
+
+  TBitmap empty;  // nothing to touch, nothing touched
+  GrayBitmap(empty, true);
+  ContrastBitmap(empty, 50);
+  BrightenBitmap(empty, 50);
+  EXPECT_TRUE(empty.Empty());
+  EXPECT_EQ(ClampByte(-1), 0);
+  EXPECT_EQ(ClampByte(256), 255);
+}

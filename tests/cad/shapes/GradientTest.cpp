@@ -1,0 +1,253 @@
+// Gradient patterns: sizes, the integer formula of each style at telling pixels,
+// the radial patterns against an independent distance, and the pattern's link to
+// the shape's flips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Bitmap.h"
+#include "routines/BitmapRoutines.h"
+#include "CadHost.h"
+#include "shapes/Gradient.h"
+#include "Streams.h"
+
+namespace {
+
+// A ramp whose entry i carries i in its blue byte and 255 - i in its red byte, so
+// a pixel tells which entry it copies and a wrong channel order shows.
+TGradientRamp IndexRamp() {
+  TGradientRamp r{};
+  for (int i = 0; i < 256; ++i) r[i] = {uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
+  return r;
+}
+
+std::unique_ptr<TBitmap> Pattern(TGradientStyle style) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  PaintGradientPattern(style, IndexRamp(), *b);
+  return b;
+}
+
+// The ramp index a pixel was copied from; -1 when it is no entry of IndexRamp.
+int IndexAt(TBitmap& b, int x, int y) {
+  const uint8_t* px = b.ScanLine(y) + 3 * x;
+  if (px[1] != px[0] / 2 || px[2] != 255 - px[0]) return -1;
+  return px[0];
+}
+
+}  // namespace
+
+TEST(GradientPatterns, SizesOfEveryStyle) {
+  struct Case {
+    TGradientStyle style;
+    int w, h;
+  };
+  const Case cases[] = {
+      {gsRadialC, 362, 362},   {gsRadialT, 362, 181},   {gsRadialB, 362, 181},   {gsRadialL, 181, 362},
+      {gsRadialR, 181, 362},   {gsRadialTL, 181, 181},  {gsRadialTR, 181, 181},  {gsRadialBL, 181, 181},
+      {gsRadialBR, 181, 181},  {gsLinearH, 1, 256},     {gsLinearV, 256, 1},     {gsReflectedH, 1, 512},
+      {gsReflectedV, 512, 1},  {gsDiagonalLF, 128, 129}, {gsDiagonalLB, 128, 129}, {gsDiagonalRF, 256, 256},
+      {gsDiagonalRB, 256, 256}, {gsArrowL, 129, 256},    {gsArrowR, 129, 256},    {gsArrowU, 256, 129},
+      {gsArrowD, 256, 129},    {gsDiamond, 256, 256},   {gsButterfly, 256, 256}, {gsNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
+    EXPECT_EQ(b.Width(), c.w) << int(c.style);
+    EXPECT_EQ(b.Height(), c.h) << int(c.style);
+    if (b.Empty()) continue;
+    EXPECT_EQ(b.PixelFormat(), pf24bit) << int(c.style);
+    // Every pixel is a copy of a ramp entry: nothing blended.
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) ASSERT_GE(IndexAt(b, x, y), 0) << int(c.style) << " " << x << "," << y;
+  }
+}
+
+TEST(GradientPatterns, TellingPixels) {
+  struct Case {
+    TGradientStyle style;
+    int x, y, index;
+  };
+  const Case cases[] = {
+      // The centre spans the two middle columns; the far corners reach 255.
+      {gsRadialC, 180, 180, 0}, {gsRadialC, 181, 180, 0}, {gsRadialC, 0, 0, 255}, {gsRadialC, 0, 361, 255},
+      {gsRadialC, 180, 181, 1}, {gsRadialC, 361, 180, 180}, {gsRadialC, 180, 0, 180},
+      {gsRadialT, 180, 0, 0}, {gsRadialT, 181, 0, 0}, {gsRadialT, 180, 180, 180},
+      {gsRadialB, 180, 180, 0}, {gsRadialB, 181, 0, 180},
+      {gsRadialL, 0, 180, 0}, {gsRadialL, 0, 181, 0}, {gsRadialL, 180, 180, 180},
+      {gsRadialR, 180, 181, 0}, {gsRadialR, 0, 180, 180},
+      {gsRadialTL, 0, 0, 0}, {gsRadialTL, 3, 4, 5}, {gsRadialTL, 180, 180, 255},
+      {gsRadialTR, 180, 0, 0}, {gsRadialTR, 177, 4, 5},
+      {gsRadialBL, 0, 180, 0}, {gsRadialBL, 3, 176, 5},
+      {gsRadialBR, 180, 180, 0}, {gsRadialBR, 0, 0, 255},
+      {gsLinearH, 0, 0, 0}, {gsLinearH, 0, 77, 77}, {gsLinearH, 0, 255, 255},
+      {gsLinearV, 0, 0, 0}, {gsLinearV, 200, 0, 200}, {gsLinearV, 255, 0, 255},
+      {gsReflectedH, 0, 0, 255}, {gsReflectedH, 0, 255, 0}, {gsReflectedH, 0, 256, 0}, {gsReflectedH, 0, 511, 255},
+      {gsReflectedV, 0, 0, 255}, {gsReflectedV, 255, 0, 0}, {gsReflectedV, 256, 0, 0}, {gsReflectedV, 511, 0, 255},
+      {gsDiagonalLF, 127, 0, 0}, {gsDiagonalLF, 0, 128, 255}, {gsDiagonalLF, 0, 0, 127},
+      {gsDiagonalLB, 0, 0, 0}, {gsDiagonalLB, 127, 128, 255},
+      {gsDiagonalRF, 0, 0, 0}, {gsDiagonalRF, 255, 255, 0}, {gsDiagonalRF, 255, 0, 255}, {gsDiagonalRF, 10, 200, 190},
+      {gsDiagonalRB, 0, 255, 0}, {gsDiagonalRB, 255, 0, 0}, {gsDiagonalRB, 0, 0, 255}, {gsDiagonalRB, 255, 255, 255},
+      {gsArrowL, 0, 0, 255}, {gsArrowL, 0, 127, 128}, {gsArrowL, 0, 128, 128}, {gsArrowL, 128, 128, 0},
+      {gsArrowL, 0, 255, 255},
+      {gsArrowR, 0, 0, 127}, {gsArrowR, 128, 0, 255}, {gsArrowR, 0, 128, 0}, {gsArrowR, 128, 255, 255},
+      {gsArrowU, 0, 0, 255}, {gsArrowU, 127, 0, 128}, {gsArrowU, 128, 0, 128}, {gsArrowU, 128, 128, 0},
+      {gsArrowD, 0, 0, 127}, {gsArrowD, 0, 128, 255}, {gsArrowD, 128, 0, 0}, {gsArrowD, 255, 128, 255},
+      {gsDiamond, 127, 127, 1}, {gsDiamond, 128, 127, 1}, {gsDiamond, 127, 128, 1}, {gsDiamond, 128, 128, 1},
+      {gsDiamond, 0, 0, 255}, {gsDiamond, 255, 0, 255}, {gsDiamond, 0, 255, 255}, {gsDiamond, 255, 255, 255},
+      {gsButterfly, 0, 0, 128}, {gsButterfly, 127, 0, 255}, {gsButterfly, 0, 127, 1}, {gsButterfly, 128, 0, 255},
+      {gsButterfly, 0, 128, 0}, {gsButterfly, 255, 255, 128}, {gsButterfly, 128, 255, 255},
+  };
+  for (const Case& c : cases) {
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
+    EXPECT_EQ(IndexAt(b, c.x, c.y), c.index) << "style " << int(c.style) << " at " << c.x << "," << c.y;
+  }
+}
+
+// The radial patterns against the distance computed another way (hypot of the
+// offsets from the centre), over every pixel.
+TEST(GradientPatterns, RadialDistancesOverEveryPixel) {
+  auto mid = [](int v) { return v <= 180 ? 180 - v : v - 181; };
+  struct Case {
+    TGradientStyle style;
+    std::function<int(int)> dx, dy;
+  };
+  const Case cases[] = {
+      {gsRadialC, mid, [](int y) { return 180 - y; }},
+      {gsRadialT, mid, [](int y) { return y; }},
+      {gsRadialB, mid, [](int y) { return 180 - y; }},
+      {gsRadialL, [](int x) { return x; }, mid},
+      {gsRadialR, [](int x) { return 180 - x; }, mid},
+      {gsRadialTL, [](int x) { return x; }, [](int y) { return y; }},
+      {gsRadialTR, [](int x) { return 180 - x; }, [](int y) { return y; }},
+      {gsRadialBL, [](int x) { return x; }, [](int y) { return 180 - y; }},
+      {gsRadialBR, [](int x) { return 180 - x; }, [](int y) { return 180 - y; }},
+  };
+  for (const Case& c : cases) {
+    const auto owned = Pattern(c.style);
+    TBitmap& b = *owned;
+    int wrong = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const int expected = static_cast<int>(std::floor(std::hypot(double(c.dx(x)), double(c.dy(y))) + 0.5));
+        if (IndexAt(b, x, y) != expected) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "style " << int(c.style);
+  }
+}
+
+TEST(GradientRamp, EndsAndTruncation) {
+  const TGradientRamp down = MakeGradientRamp(clWhite, clBlack);
+  for (int i = 0; i < 256; ++i)
+    for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(down[i][ch], 255 - i);
+  const TGradientRamp r = MakeGradientRamp(RGB(0, 0, 0), RGB(10, 0, 0));
+  EXPECT_EQ(r[128][2], 5);  // (128 * 10) div 255
+  EXPECT_EQ(r[254][2], 9);
+  EXPECT_EQ(r[255][2], 10);
+}
+
+TEST(GradientOfShape, OneColourWhenBothEndsAgree) {
+  TCadHost host;
+  TMyShape* s = host.AddShape({{0, 0}, {10, 10}});
+  s->SetColorBegin(clTeal);
+  s->SetColorEnd(clTeal);
+  for (TGradientStyle style : {gsRadialC, gsDiagonalLF, gsButterfly}) {
+    s->SetGradientStyle(style);
+    TBitmap& b = *s->GradientBitmap;
+    ASSERT_FALSE(b.Empty());
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(b.Pixel(x, y), clTeal);
+  }
+  s->SetGradientStyle(gsNone);
+  EXPECT_TRUE(s->GradientBitmap->Empty());
+}
+
+// The pattern of a flipped shape is the mirror of the plain one, whatever order
+// the style, colours and flips were set in and whoever flipped the shape.
+TEST(GradientOfShape, FollowsTheFlipsWhateverRanLast) {
+  TCadHost host;
+  TMyShape* plain = host.AddShape({{0, 0}, {40, 20}});
+  plain->SetGradientStyle(gsDiagonalLF);  // not symmetric either way
+  plain->SetColorBegin(clRed);
+  TBitmap& ref = *plain->GradientBitmap;
+
+  struct Case {
+    const char* name;
+    bool horz, vert;
+    std::function<void(TMyShape*)> steps;
+  };
+  const Case cases[] = {
+      {"style, then flip", true, false,
+       [](TMyShape* s) { s->SetGradientStyle(gsDiagonalLF); s->SetColorBegin(clRed); s->SetIsFlipHorz(true); }},
+      {"flip, then style", true, false,
+       [](TMyShape* s) { s->SetIsFlipHorz(true); s->SetGradientStyle(gsDiagonalLF); s->SetColorBegin(clRed); }},
+      {"flip, style, then colour", false, true,
+       [](TMyShape* s) { s->SetIsFlipVert(true); s->SetColorBegin(clRed); s->SetGradientStyle(gsDiagonalLF); }},
+      {"both flips by the edit operation", true, true,
+       [](TMyShape* s) {
+         s->SetGradientStyle(gsDiagonalLF);
+         s->CAD()->FlipShapeHorz(s);
+         s->CAD()->FlipShapeVert(s);
+         s->SetColorBegin(clRed);
+       }},
+      {"flipped twice is plain", false, false,
+       [](TMyShape* s) { s->SetGradientStyle(gsDiagonalLF); s->FlipHorizontal(); s->FlipHorizontal(); s->SetColorBegin(clRed); }},
+      {"rebuilt after the flags are in place, as a reader does", true, false,
+       [](TMyShape* s) { s->SetIsFlipHorz(true); s->SetGradientStyle(gsDiagonalLF); s->SetColorBegin(clRed); s->UpdateGradient(); }},
+  };
+  for (const Case& c : cases) {
+    TMyShape* s = host.AddShape({{0, 0}, {40, 20}});
+    c.steps(s);
+    TBitmap& b = *s->GradientBitmap;
+    ASSERT_EQ(b.Width(), ref.Width()) << c.name;
+    ASSERT_EQ(b.Height(), ref.Height()) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const int rx = c.horz ? b.Width() - 1 - x : x;
+        const int ry = c.vert ? b.Height() - 1 - y : y;
+        if (b.Pixel(x, y) != ref.Pixel(rx, ry)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+TEST(GradientOfShape, CloneKeepsTheMirroredPattern) {
+  TCadHost host;
+  TMyShape* s = host.AddShape({{0, 0}, {40, 20}});
+  s->SetGradientStyle(gsLinearV);
+  s->SetIsFlipHorz(true);
+  TMyShape clone(&host.CAD());
+  clone.CopyFrom(*s);
+  clone.UpdateGradient();  // a rebuild of the clone gives the same mirrored pattern
+  ASSERT_EQ(clone.GradientBitmap->Width(), 256);
+  EXPECT_EQ(clone.GradientBitmap->Pixel(0, 0), clBlack);  // ColorEnd now on the left
+  EXPECT_EQ(clone.GradientBitmap->Pixel(255, 0), clWhite);
+}
+
+// A flipped shape read back from its record shows the mirrored pattern it was
+// saved with, in either direction and both.
+TEST(GradientOfShape, ReadRecordKeepsTheMirror) {
+  TCadHost host;
+  for (const auto& [horz, vert] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    TMyShape* s = host.AddShape({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    s->SetGradientStyle(gsDiagonalLF);
+    s->SetIsFlipHorz(horz);
+    s->SetIsFlipVert(vert);
+    TMemoryStream stream;
+    s->WriteToStream(stream);
+    stream.SetPosition(0);
+    TMyShape read(&host.CAD());
+    read.ReadFromStream(stream);
+    ASSERT_EQ(read.IsFlipHorz(), horz);
+    ASSERT_EQ(read.IsFlipVert(), vert);
+    ASSERT_EQ(read.GradientBitmap->Width(), s->GradientBitmap->Width());
+    ASSERT_EQ(read.GradientBitmap->Height(), s->GradientBitmap->Height());
+    int wrong = 0;
+    for (int y = 0; y < s->GradientBitmap->Height(); ++y)
+      for (int x = 0; x < s->GradientBitmap->Width(); ++x)
+        if (read.GradientBitmap->Pixel(x, y) != s->GradientBitmap->Pixel(x, y)) ++wrong;
+    EXPECT_EQ(wrong, 0) << horz << vert;
+  }
+}
