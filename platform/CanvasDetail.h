@@ -1,0 +1,43 @@
+// Helpers shared by the files that make up TCanvas (Canvas.cpp, CanvasDraw.cpp,
+// CanvasText.cpp, CanvasPaths.cpp); not part of the platform's interface.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+
+namespace canvasdetail {
+
+QColor ToQColor(TColor c);
+TColor FromQRgb(QRgb p);
+QString ToQString(const std::string& s);
+
+// Dash lengths of one-pixel pens, in pixels; of geometric pens, in pen widths.
+QVector<qreal> CosmeticDashes(uint32_t style);
+QVector<qreal> GeometricDashes(uint32_t style);
+
+QPainter::CompositionMode CompositionOfPenMode(TPenMode mode);
+
+QRectF RectOf(int l, int t, int r, int b);
+void Normalize(int& x1, int& y1, int& x2, int& y2);
+double TransformScale(const QTransform& t);
+
+// Flattens one cubic segment into points after p0, within a fraction of a pixel.
+void FlattenCubic(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3,
+                  std::vector<QPointF>& out, int depth = 0);
+
+// The miter wedges that turn a bevel-joined stroke into a mitered one, for the
+// corners whose miter stays within the limit; false when no corner needs a bevel.
+bool MiterWedges(const QPainterPath& path, double width, double limit, QPainterPath& wedges, bool& anyMiter);
+
+}  // namespace canvasdetail

@@ -1,0 +1,709 @@
+// TCanvas drawing calls: lines under the pixel rules described in Canvas.cpp,
+// figures, rectangles, pixels and images.
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Bitmap.h"
+#include "CanvasDetail.h"
+
+using namespace canvasdetail;
+
+// ---------------------------------------------------------------------------
+// Drawing primitives
+
+void TCanvas::FillLogicalPath(const QPainterPath& path, const QBrush& brush) {
+  UseTransform(false);
+  FPainter.fillPath(path, brush);
+}
+
+void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke) {
+  if (stroke.Cosmetic && PixelExact()) {
+    // Figure by figure through the pixel lines, curves flattened first, so that
+    // every vertex is drawn exactly once.
+    std::vector<TPoint> pts;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+      pts.clear();
+      for (const QPointF& p : poly) {
+        TPoint q{Round(p.x()), Round(p.y())};
+        if (pts.empty() || !(pts.back() == q)) pts.push_back(q);
+      }
+      if (pts.size() == 1) pts.push_back(TPoint{pts[0].X + 1, pts[0].Y});  // a dot
+      PixelLines(pts.data(), int(pts.size()), stroke, stroke.Style);
+    }
+    return;
+  }
+  // Every caller's gaps follow the canvas's background mode, not the last call's.
+  UseBackground(stroke);
+  if (stroke.Cosmetic) {
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+    return;
+  }
+  if (stroke.Geometric && stroke.Join == PS_JOIN_MITER) {
+    // Qt clips long miters; GDI bevels them instead, corner by corner.
+    QPainterPath wedges;
+    bool anyMiter = false;
+    bool anyBevel = MiterWedges(path, stroke.Width, FMiterLimit, wedges, anyMiter);
+    if (anyBevel) {
+      QPen bevel = stroke.QtPen;
+      bevel.setJoinStyle(Qt::BevelJoin);
+      if (!anyMiter) {
+        StrokeWidePath(path, bevel);
+        return;
+      }
+      QPainterPathStroker stroker(bevel);
+      QPainterPath outline = stroker.createStroke(path).united(wedges);
+      outline.setFillRule(Qt::WindingFill);
+      UseTransform(true);
+      FPainter.fillPath(outline, stroke.Color);
+      return;
+    }
+  }
+  StrokeWidePath(path, stroke.QtPen);
+}
+
+// Qt's own stroking first trims the figure to the device, which moves where the
+// sides of a joint meet: a corner pixel of a thin pen then comes and goes with the
+// size of the bitmap, and partial repaints stop matching full ones. On pixels the
+// outline is therefore made without regard to the device, and filled; vector
+// devices (printers, metafiles) keep the line as a line with its pen.
+void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
+  UseTransform(true);
+  const QPaintEngine* engine = FPainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) {
+    FPainter.setPen(pen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+    return;
+  }
+  // Curves are flattened as finely as the painter would at this scale.
+  const double scale = TransformScale(DeviceTransform());
+  auto outline = [&](const QPen& p) {
+    QPainterPathStroker stroker(p);
+    if (scale > 0) stroker.setCurveThreshold(0.25 / scale);
+    return stroker.createStroke(path);
+  };
+  // Dashes on an opaque background: the whole line in the background colour
+  // first, the dashes over it, as the painter does it for a dashed pen.
+  if (pen.style() != Qt::SolidLine && FPainter.backgroundMode() == Qt::OpaqueMode) {
+    QPen solid = pen;
+    solid.setStyle(Qt::SolidLine);
+    FPainter.fillPath(outline(solid), FPainter.background());
+  }
+  FPainter.fillPath(outline(pen), pen.brush());
+}
+
+void TCanvas::UseBackground(const TStroke& stroke) {
+  if (FBkMode == OPAQUE && stroke.QtPen.style() != Qt::SolidLine) {
+    FPainter.setBackgroundMode(Qt::OpaqueMode);
+    FPainter.setBackground(ToQColor(FBkColor));
+  } else {
+    FPainter.setBackgroundMode(Qt::TransparentMode);
+  }
+}
+
+bool TCanvas::PixelExact() const {
+  DeviceTransform();
+  return FXformExact;
+}
+
+// Thin lines pixel by pixel: each segment leaves out its last pixel whichever way
+// it runs, and dashes count pixels along the line, continuing from segment to
+// segment. The pixels go out as runs in one call per colour.
+void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke, uint32_t style) {
+  thread_local QVector<QRect> on, off;
+  on.clear();
+  off.clear();
+  QVector<qreal> dashes = CosmeticDashes(style);
+  int dashIndex = 0;
+  int dashLeft = dashes.isEmpty() ? 0 : int(dashes[0]);
+  QRect run;
+  bool runOn = true, runHorizontal = true;
+  auto flush = [&]() {
+    if (run.isEmpty()) return;
+    (runOn ? on : off).append(run);
+    run = QRect();
+  };
+  auto plot = [&](int x, int y, bool isOn, bool horizontal) {
+    if (!run.isEmpty() && isOn == runOn && horizontal == runHorizontal) {
+      if (horizontal && y == run.top() && (x == run.right() + 1 || x == run.left() - 1)) {
+        run |= QRect(x, y, 1, 1);
+        return;
+      }
+      if (!horizontal && x == run.left() && (y == run.bottom() + 1 || y == run.top() - 1)) {
+        run |= QRect(x, y, 1, 1);
+        return;
+      }
+    }
+    flush();
+    run = QRect(x, y, 1, 1);
+    runOn = isOn;
+    runHorizontal = horizontal;
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    int x0 = points[i].X, y0 = points[i].Y, x1 = points[i + 1].X, y1 = points[i + 1].Y;
+    int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
+    int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    bool xMajor = adx >= ady;
+    int64_t n = std::max(adx, ady);
+    int64_t twiceMinor = 2 * std::min(adx, ady);
+    // The minor coordinate is the nearest to the ideal line, halves away from
+    // the start: minor(k) = floor((2 k |minor| + n) / 2n), kept incrementally.
+    int64_t error = n;
+    int minor = 0;
+    for (int64_t k = 0; k < n; ++k) {
+      int x, y;
+      if (xMajor) {
+        x = int(x0 + sx * k);
+        y = y0 + sy * minor;
+      } else {
+        y = int(y0 + sy * k);
+        x = x0 + sx * minor;
+      }
+      error += twiceMinor;
+      if (error >= 2 * n) {
+        error -= 2 * n;
+        ++minor;
+      }
+      bool isOn = dashes.isEmpty() || dashIndex % 2 == 0;
+      plot(x, y, isOn, xMajor);
+      if (!dashes.isEmpty() && --dashLeft <= 0) {
+        dashIndex = (dashIndex + 1) % int(dashes.size());
+        dashLeft = int(dashes[dashIndex]);
+      }
+    }
+  }
+  flush();
+  UseTransform(false);
+  FPainter.setPen(Qt::NoPen);
+  if (!on.isEmpty()) {
+    FPainter.setBrush(stroke.Color);
+    FPainter.drawRects(on.constData(), int(on.size()));
+  }
+  if (!off.isEmpty() && FBkMode == OPAQUE) {
+    FPainter.setBrush(ToQColor(FBkColor));
+    FPainter.drawRects(off.constData(), int(off.size()));
+  }
+}
+
+void TCanvas::DrawFigure(const QPainterPath& fillPath, const QPainterPath& strokePath, bool fill) {
+  if (!Begin()) return;
+  SyncBackground();
+  if (!ApplyRop2()) return;
+  UseClip();
+  if (fill && !fillPath.isEmpty()) {
+    QBrush brush = CurrentBrush();
+    if (brush.style() != Qt::NoBrush) FillLogicalPath(fillPath, brush);
+  }
+  const TStroke& stroke = CurrentStroke();
+  if (!stroke.None && !strokePath.isEmpty()) {
+    UseBackground(stroke);
+    StrokeLogicalPath(strokePath, stroke);
+  }
+}
+
+void TCanvas::AddToPath(const QPainterPath& logical, bool closeEachFigure) {
+  QTransform t = DeviceTransform();
+  QPainterPath path = t.map(logical);
+  int figureStart = -1;
+  QPointF start;
+  auto finishFigure = [&]() {
+    if (figureStart < 0 || !closeEachFigure) return;
+    // A closing line back to the start is implied by the close flag.
+    if (int(FPath.size()) - figureStart > 2 && FPath.back().Type == PT_LINETO &&
+        FPath.back().P == FPath[size_t(figureStart)].P)
+      FPath.pop_back();
+    if (int(FPath.size()) - figureStart > 1) FPath.back().Type |= PT_CLOSEFIGURE;
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    QPainterPath::Element e = path.elementAt(i);
+    switch (e.type) {
+      case QPainterPath::MoveToElement:
+        finishFigure();
+        figureStart = int(FPath.size());
+        start = QPointF(e.x, e.y);
+        FPath.push_back({start, PT_MOVETO});
+        break;
+      case QPainterPath::LineToElement: FPath.push_back({QPointF(e.x, e.y), PT_LINETO}); break;
+      case QPainterPath::CurveToElement: FPath.push_back({QPointF(e.x, e.y), PT_BEZIERTO}); break;
+      case QPainterPath::CurveToDataElement: FPath.push_back({QPointF(e.x, e.y), PT_BEZIERTO}); break;
+    }
+  }
+  finishFigure();
+  FFigureOpen = false;
+}
+
+QPainterPath TCanvas::PathAsQt() const {
+  QPainterPath path;
+  path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  for (size_t i = 0; i < FPath.size(); ++i) {
+    const TPathPoint& p = FPath[i];
+    uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
+    bool close = (p.Type & PT_CLOSEFIGURE) != 0;
+    if (kind == PT_MOVETO) {
+      path.moveTo(p.P);
+    } else if (kind == PT_LINETO) {
+      path.lineTo(p.P);
+    } else if (kind == PT_BEZIERTO && i + 2 < FPath.size()) {
+      path.cubicTo(p.P, FPath[i + 1].P, FPath[i + 2].P);
+      i += 2;
+      close = (FPath[i].Type & PT_CLOSEFIGURE) != 0;
+    }
+    if (close) path.closeSubpath();
+  }
+  return path;
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  FPenPos = TPoint{x, y};
+  FFigureOpen = false;
+}
+
+const TCanvas::TStroke* TCanvas::BeginStroke() {
+  if (!Begin()) return nullptr;
+  SyncBackground();
+  if (!ApplyRop2()) return nullptr;
+  const TStroke& stroke = CurrentStroke();
+  if (stroke.None) return nullptr;
+  UseClip();
+  return &stroke;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (InPath()) {
+    QTransform t = DeviceTransform();
+    if (!FFigureOpen) FPath.push_back({t.map(QPointF(FPenPos.X, FPenPos.Y)), PT_MOVETO});
+    FPath.push_back({t.map(QPointF(x, y)), PT_LINETO});
+    FFigureOpen = true;
+    FPenPos = TPoint{x, y};
+    return;
+  }
+  TPoint from = FPenPos;
+  FPenPos = TPoint{x, y};
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
+  if (stroke.Cosmetic && PixelExact()) {
+    TPoint line[2] = {from, TPoint{x, y}};
+    PixelLines(line, 2, stroke, stroke.Style);
+  } else if (stroke.Cosmetic) {
+    UseBackground(stroke);
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.drawLine(QPointF(from.X, from.Y), QPointF(x, y));
+  } else {
+    QPainterPath path(QPointF(from.X, from.Y));
+    path.lineTo(x, y);
+    StrokeLogicalPath(path, stroke);
+  }
+  EndOfCall();
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  // The outline runs on the pixels from (x1, y1) to (x2 - 1, y2 - 1).
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  if (InPath()) {
+    QPainterPath p;
+    p.addRect(inner);
+    AddToPath(p, true);
+    return;
+  }
+  if (!Begin()) return;
+  SyncBackground();
+  if (!ApplyRop2()) return;
+  const TStroke& stroke = CurrentStroke();
+  UseClip();
+  if (stroke.None || stroke.Cosmetic) {
+    // One call for fill and thin outline: the fast path of rubber bands and grids.
+    if (!stroke.None) UseBackground(stroke);
+    UseTransform(false);
+    FPainter.setPen(stroke.None ? QPen(Qt::NoPen) : stroke.QtPen);
+    FPainter.setBrush(CurrentBrush());
+    FPainter.drawRect(inner);
+    EndOfCall();
+    return;
+  }
+  QPainterPath fill;
+  fill.addRect(inner);
+  QPainterPath outline;
+  if (stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    if (frame.width() < 0 || frame.height() < 0) {
+      // Narrower than the pen: the whole box takes the pen colour.
+      QPainterPath box;
+      box.addRect(RectOf(x1, y1, x2, y2));
+      FillLogicalPath(box, stroke.Color);
+      EndOfCall();
+      return;
+    }
+    outline.addRect(frame);
+  } else {
+    outline.addRect(inner);
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPainterPath fill;
+  fill.addEllipse(inner);
+  if (InPath()) {
+    AddToPath(fill, true);
+    return;
+  }
+  const TStroke& stroke = CurrentStroke();
+  if (!stroke.None && stroke.Cosmetic && stroke.Style == PS_SOLID && PixelExact()) {
+    // Qt's midpoint ellipse: symmetric, and on the box's outer pixels.
+    if (!Begin()) return;
+    SyncBackground();
+    if (!ApplyRop2()) return;
+    UseClip();
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.setBrush(CurrentBrush());
+    FPainter.drawEllipse(inner);
+    EndOfCall();
+    return;
+  }
+  QPainterPath outline = fill;
+  if (!stroke.None && stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    outline = QPainterPath();
+    if (frame.width() >= 0 && frame.height() >= 0) outline.addEllipse(frame);
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPainterPath fill;
+  fill.addRoundedRect(inner, std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+  if (InPath()) {
+    AddToPath(fill, true);
+    return;
+  }
+  const TStroke& stroke = CurrentStroke();
+  QPainterPath outline;
+  outline.addRoundedRect(inner, std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+  if (!stroke.None && stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    outline = QPainterPath();
+    if (frame.width() >= 0 && frame.height() >= 0)
+      outline.addRoundedRect(frame, std::max(0.0, (std::abs(cornerWidth) - w) / 2.0),
+                             std::max(0.0, (std::abs(cornerHeight) - w) / 2.0));
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  QPolygonF poly;
+  poly.reserve(count);
+  for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
+  QPainterPath path;
+  path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  path.addPolygon(poly);
+  path.closeSubpath();
+  if (InPath()) {
+    AddToPath(path, true);
+    return;
+  }
+  DrawFigure(path, path, true);
+  EndOfCall();
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  if (InPath()) {
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    AddToPath(path, false);
+    return;
+  }
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
+  if (stroke.Cosmetic && PixelExact()) {
+    PixelLines(points, count, stroke, stroke.Style);
+  } else if (stroke.Cosmetic) {
+    UseBackground(stroke);
+    thread_local std::vector<QPoint> buffer;
+    buffer.resize(size_t(count));
+    for (int i = 0; i < count; ++i) buffer[size_t(i)] = QPoint(points[i].X, points[i].Y);
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.drawPolyline(buffer.data(), count);
+  } else {
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    StrokeLogicalPath(path, stroke);
+  }
+  EndOfCall();
+}
+
+void TCanvas::PolyBezier(const TPoint* points, int count) {
+  if (!points || count < 4 || (count - 1) % 3 != 0) return;
+  QPainterPath path(QPointF(points[0].X, points[0].Y));
+  for (int i = 1; i + 2 < count; i += 3)
+    path.cubicTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                 QPointF(points[i + 2].X, points[i + 2].Y));
+  if (InPath()) {
+    AddToPath(path, false);
+    return;
+  }
+  DrawFigure(QPainterPath(), path, false);
+  EndOfCall();
+}
+
+void TCanvas::PolyBezierTo(const TPoint* points, int count) {
+  if (!points || count < 3 || count % 3 != 0) return;
+  if (InPath()) {
+    QTransform t = DeviceTransform();
+    if (!FFigureOpen) FPath.push_back({t.map(QPointF(FPenPos.X, FPenPos.Y)), PT_MOVETO});
+    for (int i = 0; i < count; ++i) FPath.push_back({t.map(QPointF(points[i].X, points[i].Y)), PT_BEZIERTO});
+    FFigureOpen = true;
+    FPenPos = points[count - 1];
+    return;
+  }
+  QPainterPath path(QPointF(FPenPos.X, FPenPos.Y));
+  for (int i = 0; i + 2 < count; i += 3)
+    path.cubicTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                 QPointF(points[i + 2].X, points[i + 2].Y));
+  FPenPos = points[count - 1];
+  DrawFigure(QPainterPath(), path, false);
+  EndOfCall();
+}
+
+void TCanvas::ArcFigure(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF box(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPointF c = box.center();
+  double rx = std::max(box.width() / 2, 1e-9), ry = std::max(box.height() / 2, 1e-9);
+  // Parametric angles of the two rays, counter-clockwise with y up as Qt counts them.
+  auto angleOf = [&](int x, int y) {
+    return std::atan2(-(y - c.y()) / ry, (x - c.x()) / rx) * 180.0 / M_PI;
+  };
+  double a3 = angleOf(x3, y3), a4 = angleOf(x4, y4);
+  double sweep;
+  if (FArcDirection == AD_CLOCKWISE) {
+    sweep = a4 - a3;
+    while (sweep >= -1e-9) sweep -= 360;
+    while (sweep < -360) sweep += 360;
+  } else {
+    sweep = a4 - a3;
+    while (sweep <= 1e-9) sweep += 360;
+    while (sweep > 360) sweep -= 360;
+  }
+  QPainterPath path;
+  if (kind == 2) {
+    path.moveTo(c);
+    path.arcTo(box, a3, sweep);
+    path.closeSubpath();
+  } else {
+    path.arcMoveTo(box, a3);
+    path.arcTo(box, a3, sweep);
+    if (kind == 1) path.closeSubpath();
+  }
+  if (InPath()) {
+    AddToPath(path, kind != 0);
+    return;
+  }
+  DrawFigure(path, path, kind != 0);
+  EndOfCall();
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(0, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(1, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(2, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr == l || b == t) return;
+  if (!Begin()) return;
+  SyncBackground();
+  QBrush brush = CurrentBrush();
+  if (brush.style() == Qt::NoBrush) return;
+  UseClip();
+  SetComposition(QPainter::CompositionMode_SourceOver);
+  UseTransform(false);
+  FPainter.fillRect(RectOf(l, t, rr, b), brush);
+  EndOfCall();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr == l || b == t) return;
+  if (!Begin()) return;
+  SyncBackground();
+  UseClip();
+  SetComposition(QPainter::CompositionMode_SourceOver);
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRect(RectOf(l, t, rr, b));
+  if (rr - l > 2 && b - t > 2) ring.addRect(RectOf(l + 1, t + 1, rr - 1, b - 1));
+  FillLogicalPath(ring, QBrush(ToQColor(FBrush.Color())));
+  EndOfCall();
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr - l < 1 || b - t < 1) return;
+  if (!Begin()) return;
+  UseClip();
+  SetComposition(QPainter::RasterOp_SourceXorDestination);
+  // Every other pixel of the border, counted on the device grid.
+  QTransform t0 = DeviceTransform();
+  QPoint origin = t0.map(QPoint(l, t));
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  QRect box(origin, QSize(rr - l, b - t));
+  QVector<QRect> dots;
+  for (int x = box.left(); x <= box.right(); ++x) {
+    if ((x + box.top()) % 2 == 0) dots << QRect(x, box.top(), 1, 1);
+    if (box.bottom() != box.top() && (x + box.bottom()) % 2 == 0) dots << QRect(x, box.bottom(), 1, 1);
+  }
+  for (int y = box.top() + 1; y < box.bottom(); ++y) {
+    if ((box.left() + y) % 2 == 0) dots << QRect(box.left(), y, 1, 1);
+    if (box.right() != box.left() && (box.right() + y) % 2 == 0) dots << QRect(box.right(), y, 1, 1);
+  }
+  for (const QRect& d : dots) FPainter.fillRect(d, Qt::white);
+  EndOfCall();
+}
+
+// ---------------------------------------------------------------------------
+// Pixels and images
+
+QImage* TCanvas::DeviceQImage() {
+  if (!Begin()) return nullptr;
+  if (FDevice->devType() != QInternal::Image) return nullptr;
+  return static_cast<QImage*>(FDevice);
+}
+
+TColor TCanvas::Pixel(int x, int y) {
+  QImage* image = DeviceQImage();
+  if (!image) return clNone;
+  QPoint p = DeviceTransform().map(QPointF(x, y)).toPoint();
+  if (!image->valid(p)) return clNone;
+  return FromQRgb(image->pixel(p));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  if (!Begin()) return;
+  UseClip();
+  QPointF d = DeviceTransform().map(QPointF(x, y));
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  SetComposition(QPainter::CompositionMode_Source);
+  FPainter.fillRect(QRect(int(std::floor(d.x() + 1e-9)), int(std::floor(d.y() + 1e-9)), 1, 1), ToQColor(color));
+  EndOfCall();
+}
+
+void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent) {
+  if (image.isNull() || dest.isEmpty()) return;
+  if (!Begin()) return;
+  UseClip();
+  UseTransform(false);
+  switch (FCopyMode) {
+    case cmBlackness:
+    case cmWhiteness:
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, FCopyMode == cmBlackness ? Qt::black : Qt::white);
+      return;
+    case cmDstInvert:
+      SetComposition(QPainter::RasterOp_NotDestination);
+      FPainter.fillRect(dest, Qt::black);
+      return;
+    case cmPatCopy:
+      SyncBackground();
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, CurrentBrush());
+      return;
+    default: break;
+  }
+  // Pixel copies ignore alpha, as blits on the desktop do.
+  QImage src = image;
+  if (src.hasAlphaChannel()) {
+    if (src.format() == QImage::Format_ARGB32)
+      src = QImage(src.constBits(), src.width(), src.height(), src.bytesPerLine(), QImage::Format_RGB32).copy();
+    else
+      src = src.convertToFormat(QImage::Format_RGB32);
+  }
+  if (transparent != clNone) {
+    QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
+    src = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(src.scanLine(y));
+      for (int x = 0; x < src.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+  }
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  switch (FCopyMode) {
+    case cmSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case cmSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case cmSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case cmNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
+    case cmSrcErase: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case cmNotSrcErase: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case cmMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    default: break;
+  }
+  SetComposition(mode);
+  FPainter.drawImage(dest, src, source);
+}
+
+void TCanvas::Draw(int x, int y, const QImage& image, TColor transparent) {
+  DrawImageRop(QRectF(x, y, image.width(), image.height()), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const QImage& image, TColor transparent) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), source,
+               RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom), clNone);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+  QImage* image = source.DeviceQImage();
+  if (!image) return;
+  QTransform t = source.DeviceTransform();
+  QRect devRect = t.mapRect(RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom)).toRect();
+  QImage part = image->copy(devRect);  // a copy: source and destination may be one image
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
+  EndOfCall();
+}
