@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "MenuEdit.h"
+#include "PropEdit.h"
 #include "Services.h"
 #include "TextUtils.h"
 
