@@ -89,6 +89,28 @@ void TCustomInspector::SetItemCount(int Value) {
   if (differs) RebuildItems();
 }
 
+void TCustomInspector::InsertItems(int Index, const std::vector<std::string>& Texts) {
+  Index = std::clamp(Index, 0, int(FItems.size()));
+  std::vector<TItem> added;
+  for (const std::string& t : Texts) added.push_back({t, nullptr});
+  FItems.insert(FItems.begin() + Index, added.begin(), added.end());
+  FItemCount = int(FItems.size());
+  if (FItemIndex >= Index) FItemIndex += int(Texts.size());
+  UpdateScrollBar();
+  update();
+}
+
+void TCustomInspector::DeleteItems(int Index, int Count) {
+  if (Index < 0 || Count <= 0 || Index >= int(FItems.size())) return;
+  Count = std::min(Count, int(FItems.size()) - Index);
+  FItems.erase(FItems.begin() + Index, FItems.begin() + Index + Count);
+  FItemCount = int(FItems.size());
+  if (FItemIndex >= Index + Count) FItemIndex -= Count;
+  else if (FItemIndex >= Index) FItemIndex = Index > 0 ? Index - 1 : (FItems.empty() ? -1 : 0);
+  UpdateScrollBar();
+  update();
+}
+
 std::string TCustomInspector::ItemText(int Index) const {
   return Index >= 0 && Index < int(FItems.size()) ? FItems[size_t(Index)].Text : "";
 }

@@ -204,6 +204,13 @@ class TCustomInspector : public TControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  protected:
+  // Rows inserted or deleted by a descendant, mirrored in the items without
+  // rebuilding them (expanding and collapsing in place).
+  void InsertItems(int Index, const std::vector<std::string>& Texts);
+  void DeleteItems(int Index, int Count);
+  void PaintBuiltInValue(TCanvas& Canvas, int Row, const TRect& R);
+  bool ReadsTrue(const std::string& Text) const;
+
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -223,9 +230,7 @@ class TCustomInspector : public TControl {
   void TrackRow(int Y);
   void DrawXorLine();
   void InvalidateRow(int Row);
-  bool ReadsTrue(const std::string& Text) const;
   void PaintBuiltInName(TCanvas& Canvas, int Row, const TRect& R);
-  void PaintBuiltInValue(TCanvas& Canvas, int Row, const TRect& R);
 
   TInspectorCheckBox* FCheckBox;
   TInspectorEdit* FEdit;
