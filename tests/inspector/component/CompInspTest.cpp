@@ -7,7 +7,9 @@
 
 #include "CadHost.h"
 #include "InspEditors.h"
+#include "Menus.h"
 #include "MouseDriver.h"
+#include <QDialog>
 #include "Services.h"
 #include "shapes/Line.h"
 #include "shapes/Rectangle.h"
@@ -286,4 +288,47 @@ TEST(CompCombo, PickingAShapeInspectsItAndUpdatesKeepItSelected) {
   EXPECT_EQ(combo.Instance(), t.rect);
   combo.SetComponentInspector(nullptr);
   EXPECT_TRUE(t.insp->LinkedCombos().empty());
+}
+
+namespace {
+
+// A component with a menu-item property, as a host's own row would have.
+class TMenuHolder : public TComponent {
+ public:
+  using TComponent::TComponent;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfo::Derive<TMenuHolder>("TMenuHolder", TComponent::StaticClassInfo()).Property("Items", &TMenuHolder::Items);
+    return info;
+  }
+  TMenuItem* Items() const { return FItems.get(); }
+
+ private:
+  std::unique_ptr<TMenuItem> FItems = std::make_unique<TMenuItem>();
+};
+
+}  // namespace
+
+TEST(CompInsp, MenuEditorGetsAnItemInspectorFromTheCaller) {
+  Inspecting t;
+  TMenuHolder holder;
+  t.insp->SetPaintStyle(psTree);
+  t.insp->AddInstance(&holder);
+  const int row = t.Row("Items");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(t.insp->GetButtonType(row), btDialog);
+  EXPECT_EQ(t.insp->GetEditorClass(row), pecMenu);
+  TComponentInspector* pane = nullptr;
+  TModalScript script{[&](QDialog& dialog) {
+    pane = dialog.findChild<TComponentInspector*>("cinItemProperties");
+    EXPECT_NE(pane, nullptr);
+    if (pane) {
+      EXPECT_EQ(pane->Root(), &t.cad.CAD());
+      EXPECT_EQ(pane->PaintStyle(), psTree);
+    }
+    return int(mrCancel);
+  }};
+  EXPECT_FALSE(t.insp->CallEditor(row));
+  EXPECT_NE(pane, nullptr);
 }
