@@ -34,6 +34,7 @@ TCollectionListBox::TCollectionListBox(TfrmCollectionEditor& form) : QListWidget
   setSelectionMode(ExtendedSelection);
   setDragEnabled(true);
   setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setDragDropMode(DragDrop);
   setDefaultDropAction(Qt::MoveAction);
 }
@@ -44,20 +45,26 @@ void TCollectionListBox::mousePressEvent(QMouseEvent* event) {
   FForm.SyncInspector();
 }
 
+void TCollectionListBox::startDrag(Qt::DropActions actions) {
+  DragSource = true;
+  QListWidget::startDrag(actions);
+  DragSource = false;
+}
+
 void TCollectionListBox::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() == this) event->acceptProposedAction();
+  if (DragSource) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TCollectionListBox::dragMoveEvent(QDragMoveEvent* event) {
   const QListWidgetItem* over = itemAt(event->position().toPoint());
-  if (event->source() == this && over && !over->isSelected()) event->acceptProposedAction();
+  if (DragSource && over && !over->isSelected()) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TCollectionListBox::dropEvent(QDropEvent* event) {
   const QListWidgetItem* over = itemAt(event->position().toPoint());
-  if (event->source() != this || !over || over->isSelected()) {
+  if (!DragSource || !over || over->isSelected()) {
     event->ignore();
     return;
   }

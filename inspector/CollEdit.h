@@ -21,8 +21,11 @@ class TCollectionListBox : public QListWidget {
   explicit TCollectionListBox(TfrmCollectionEditor& form);
   // The row where the mouse was last pressed (-1 before any press).
   int PressRow = -1;
+  // True while a drag of this list's own entries runs (set by startDrag alone).
+  bool DragSource = false;
 
  protected:
+  void startDrag(Qt::DropActions actions) override;
   void mousePressEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

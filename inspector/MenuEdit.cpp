@@ -118,6 +118,7 @@ TMenuTreeView::TMenuTreeView(TfrmMenuEditor& form) : QTreeWidget(&form), FForm(f
   setAcceptDrops(true);
   setDragDropMode(DragDrop);
   setDropIndicatorShown(false);
+  viewport()->setAcceptDrops(true);
   // The tree scrolls itself during a drag, with its own margins and pace.
   setAutoScroll(false);
   FScrollTimer->setInterval(50);
@@ -162,12 +163,13 @@ void TMenuTreeView::startDrag(Qt::DropActions actions) {
 }
 
 void TMenuTreeView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() == this && DragNode) event->acceptProposedAction();
+  // Only nodes of this tree are dragged here: DragNode is set by startDrag alone.
+  if (DragNode) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TMenuTreeView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->source() != this || !DragNode) {
+  if (!DragNode) {
     event->ignore();
     return;
   }
@@ -194,7 +196,7 @@ void TMenuTreeView::dropEvent(QDropEvent* event) {
   QTreeWidgetItem* target = itemAt(pos);
   const TMenuDropPosition position = DropPositionAt(target, pos.y());
   SetMarker(nullptr, dpNone);
-  if (event->source() != this || !DragNode) {
+  if (!DragNode) {
     event->ignore();
     return;
   }
