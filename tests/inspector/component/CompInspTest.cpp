@@ -11,7 +11,10 @@
 #include "MouseDriver.h"
 #include <QDialog>
 #include "Services.h"
+#include "PicsEdit.h"
+#include "shapes/Image.h"
 #include "shapes/Line.h"
+#include <QPushButton>
 #include "shapes/Rectangle.h"
 
 namespace {
@@ -331,4 +334,29 @@ TEST(CompInsp, MenuEditorGetsAnItemInspectorFromTheCaller) {
   }};
   EXPECT_FALSE(t.insp->CallEditor(row));
   EXPECT_NE(pane, nullptr);
+}
+
+TEST(CompInsp, AnImageRowsPictureGoesThroughTheShapesSetter) {
+  Inspecting t;
+  auto* image = static_cast<TMyImage*>(
+      t.cad.AddShape({{10, 20}, {50, 20}, {50, 60}, {10, 60}}, std::make_unique<TMyImage>(&t.cad.CAD())));
+  ASSERT_NE(image, nullptr);
+  t.insp->SetInstance(image);
+  const int row = t.Row("Bitmap");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(t.insp->GetEditorClass(row), pecPicture);
+  EXPECT_EQ(t.insp->GetButtonType(row), btDialog);
+  TFileDialogScript files;
+  files.Answers = {std::string(FIXTURES_DIR) + "/bmpsuite/g/pal4.bmp"};
+  TModalScript script{[](QDialog& d) {
+    auto& form = dynamic_cast<TfrmPicture&>(d);
+    form.btnLoad->click();
+    form.btnOK->click();
+    return d.result();
+  }};
+  EXPECT_TRUE(t.insp->CallEditor(row));
+  ASSERT_NE(image->Bitmap(), nullptr);
+  EXPECT_EQ(image->Bitmap()->PixelFormat(), pf24bit) << "the setter converted it";
+  EXPECT_FLOAT_EQ(image->Points[2].X, 10 + 127) << "and fitted the box";
+  EXPECT_EQ(t.insp->ItemCount(), int(t.insp->InspList().Rows.size())) << "rows rebuilt";
 }
