@@ -360,3 +360,21 @@ TEST(CompInsp, AnImageRowsPictureGoesThroughTheShapesSetter) {
   EXPECT_FLOAT_EQ(image->Points[2].X, 10 + 127) << "and fitted the box";
   EXPECT_EQ(t.insp->ItemCount(), int(t.insp->InspList().Rows.size())) << "rows rebuilt";
 }
+
+TEST(CompInsp, ShownInspectorRendersAtItsSizeWithRowsAndEditor) {
+  Inspecting t;
+  t.insp->SetInstance(t.rect);
+  t.insp->SetItemIndex(t.Row("Caption"));
+  QApplication::processEvents();
+  const QImage shot = t.insp->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(300, 400));
+  const TRect r = t.insp->ItemRect(t.Row("Angle"));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter() - 1, r.Top + 3), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter(), r.Top + 3), ColorToRGB(clBtnHighlight));
+  // The edit sits over the selected row's value cell.
+  const QRect edit = t.insp->Edit()->geometry();
+  const TRect sel = t.insp->ItemRect(t.insp->ItemIndex());
+  EXPECT_EQ(edit.left(), t.insp->Splitter() + 2);
+  EXPECT_EQ(edit.top(), sel.Top + 1);
+  EXPECT_EQ(t.insp->Edit()->text().toStdString(), t.rect->Caption());
+}
