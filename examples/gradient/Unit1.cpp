@@ -42,13 +42,14 @@ QPixmap DrawBanner(int width, int height) {
   strip.setColorAt(0.6, QColor(90, 140, 210));
   strip.setColorAt(1, ToQColor(clWhite));
   p.fillRect(banner.rect(), strip);
-  for (int i = 0; i < 6; ++i) {
-    QRadialGradient dot(width - 40 - i * 30, height / 2, 12);
-    dot.setColorAt(0, Qt::white);
+  for (int i = 0; i < 4; ++i) {
+    const QPointF centre(width - 24 - i * 28, height / 2);
+    QRadialGradient dot(centre, 12);
+    dot.setColorAt(0, QColor(30, 60, 150));
     dot.setColorAt(1, QColor(30, 60, 150, 0));
     p.setBrush(dot);
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(width - 40 - i * 30, height / 2), 12, 12);
+    p.drawEllipse(centre, 12, 12);
   }
   p.setPen(Qt::white);
   QFont font("Arial", 16, QFont::Bold);
@@ -66,16 +67,23 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   Panel1 = new QWidget(this);
   Panel1->setGeometry(0, 0, kClientWidth, kTopHeight);
+  // Each label is as wide as its text; its colour box follows it.
+  int x = 8;
+  auto place = [&x](QLabel* label, TColorBox* box) {
+    label->adjustSize();
+    label->move(x, 12);
+    x += label->width() + 6;
+    box->setGeometry(x, 8, 96, 24);
+    x += box->width() + 8;
+  };
   Label1 = new QLabel("Begin Color", Panel1);
-  Label1->setGeometry(8, 12, 62, 17);
   ColorBox1 = new TColorBox(Panel1);
-  ColorBox1->setGeometry(72, 8, 110, 24);
   ColorBox1->SetSelected(clNavy);
+  place(Label1, ColorBox1);
   Label2 = new QLabel("End Color", Panel1);
-  Label2->setGeometry(194, 12, 56, 17);
   ColorBox2 = new TColorBox(Panel1);
-  ColorBox2->setGeometry(252, 8, 110, 24);
   ColorBox2->SetSelected(clWhite);
+  place(Label2, ColorBox2);
   BitBtn1 = new QPushButton("Demo now", Panel1);
   BitBtn1->setGeometry(372, 7, 87, 26);
 
