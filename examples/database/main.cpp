@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "database/EditFrm.h"
+#include "database/MainFrm.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  qirndb::MainForm = new qirndb::TMainForm();
+  qirndb::EditForm = new qirndb::TEditForm();
+  qirndb::MainForm->show();
+  const int result = app.exec();
+  delete qirndb::EditForm;
+  delete qirndb::MainForm;
+  return result;
+}

@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "gradient/Unit1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Tessaly::Form1 = new Tessaly::TForm1();
+  Tessaly::Form1->show();
+  const int result = app.exec();
+  delete Tessaly::Form1;
+  return result;
+}

@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "linkline/Unit1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Brivane::Form1 = new Brivane::TForm1();
+  Brivane::Form1->show();
+  const int result = app.exec();
+  delete Brivane::Form1;
+  return result;
+}
