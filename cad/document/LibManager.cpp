@@ -244,8 +244,12 @@ void TLibManager::DrawThumbnail(const std::string& ShapeName, TBitmap& Bitmap, d
 
   HiddenCAD->SetZoom(static_cast<double>(zoom));
   const long double z = HiddenCAD->Zoom();
-  const int dx = Round(((long double)Size - w * z) / 2);
-  const int dy = Round(((long double)Size - h * z) / 2);
+  // The extent on screen from the exact ratio, not from the stored zoom: 0.15 or
+  // 0.1 in binary would move an offset of an exact half pixel off its even neighbour.
+  const long double extent = (long double)Size - 2;
+  const int longest = std::max(w, h);
+  const int dx = Round(((long double)Size - w * extent / longest) / 2);
+  const int dy = Round(((long double)Size - h * extent / longest) / 2);
   for (const auto& shape : shapes) {
     if (IsLinkPointClass(*shape)) continue;
     shape->ShiftPoints(static_cast<float>(dx / z), static_cast<float>(dy / z));
