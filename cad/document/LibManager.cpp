@@ -40,11 +40,11 @@ bool IsLinkPointClass(const TMyShape& Shape) {
   return false;
 }
 
-// Scales a stored coordinate by the entry's extent; a result beyond the single
-// range would poison every later computation with infinities.
+// Scales a stored coordinate by the entry's extent; the result must stay within
+// the range a drawing file may hold, as the block made from it is saved in one.
 float Scaled(float V, int Extent) {
   const float r = static_cast<float>((long double)V * Extent);
-  if (!std::isfinite(r)) Damaged("coordinate beyond range");
+  if (!std::isfinite(r) || std::fabs(r) > kMaxCoordinate) Damaged("coordinate beyond range");
   return r;
 }
 

@@ -247,6 +247,38 @@ TEST_F(DrawingFile, EveryTagReadsItsFrameAndRecords) {
   }
 }
 
+TEST_F(DrawingFile, CoordinatesBeyondTheDrawingRangeAreRefused) {
+  // Finite but far beyond any drawing: painted at any zoom they would leave the
+  // integer range of the screen.
+  struct Case {
+    const char* what;
+    void (*set)(TRecordValues&);
+    bool loads;
+  } cases[] = {
+      {"points at the limit", [](TRecordValues& r) { r.Points = {{kMaxCoordinate, -kMaxCoordinate}, {0, 0}}; }, true},
+      {"point x beyond", [](TRecordValues& r) { r.Points = {{3e9f, 0}, {0, 0}}; }, false},
+      {"point y beyond", [](TRecordValues& r) { r.Points = {{0, 0}, {0, -2.1e9f}}; }, false},
+      {"just beyond", [](TRecordValues& r) { r.Points = {{0, 0}, {kMaxCoordinate * 1.01f, 0}}; }, false},
+      {"link point beyond", [](TRecordValues& r) { r.LinkPoints = {{0, 5e8f}}; }, false},
+      {"Info position beyond", [](TRecordValues& r) { r.InfoPos = {-2.1e9f, 0}; }, false},
+  };
+  for (const std::string& tag : KnownTags()) {
+    const TRecordLayout layout = LayoutOf(tag);
+    if (layout.Points == TRecordLayout::kNone) continue;
+    for (const Case& c : cases) {
+      if (std::string(c.what) == "Info position beyond" && layout.InfoPos == TRecordLayout::kNone) continue;
+      SCOPED_TRACE(testing::Message() << tag << ": " << c.what);
+      TDrawingValues d;
+      d.Tag = tag;
+      TRecordValues r;
+      r.Points = {{1, 2}, {3, 4}};
+      c.set(r);
+      d.Shapes = {{kStandInClass, r}};
+      EXPECT_EQ(Load(cad, WriteDrawing(d)), c.loads);
+    }
+  }
+}
+
 // ---- round trips ----
 
 TEST_F(DrawingFile, DrawingWithEveryShapeClassSavesLoadsAndSavesTheSameBytes) {

@@ -138,6 +138,7 @@ TEST_F(LibManager, ADamagedLibraryRaisesTheReadErrorInsteadOfLoopingOrReadingOn)
 
 TEST_F(LibManager, ADamagedEntryRaisesTheReadErrorWhenItIsRead) {
   TLibEntry overflow = Entry("Overflow", 0x7FFFFFFF, 1, {BoxShape("TMyRectangle", {0, 0}, {3e38f, 1})});
+  TLibEntry wide = Entry("Wide", 0x7FFFFFFF, 1, {BoxShape("TMyRectangle", {0, 0}, {1, 1})});
   TLibEntry unknown = Entry("Unknown", 1, 1, {BoxShape("TMyTeapot", {0, 0}, {1, 1})});
   TLibEntry badName = Entry("BadName", 1, 1, {BoxShape("TMyRectangle", {0, 0}, {1, 1})});
   badName.Shapes[0].Record.Name = "no identifier";
@@ -157,6 +158,7 @@ TEST_F(LibManager, ADamagedEntryRaisesTheReadErrorWhenItIsRead) {
     std::vector<uint8_t> Bytes;
     const char* Entry;
   } cases[] = {{"coordinates beyond the single range", WriteLibrary('j', {overflow}), "Overflow"},
+               {"coordinates beyond what a drawing holds", WriteLibrary('j', {wide}), "Wide"},
                {"unknown class", WriteLibrary('j', {unknown}), "Unknown"},
                {"a record the shape refuses", WriteLibrary('j', {badName}), "BadName"},
                {"shape count beyond the payload", manyShapes.Bytes(), "Many"},
