@@ -312,6 +312,8 @@ class TMyCAD : public TGraphicControl {
   // current layer, 1 by the file's layers, else keeping the stored layer ids.
   bool LoadBlockFromFile(const std::string& FileName, uint8_t Mode);
   bool ReadBlockFromStream(TStream& Stream, uint8_t Mode);
+  // The reference checks of the drawing reader, run on the block read into ClipboardShapes.
+  bool CheckBlockReferences();
 
   // ---- library blocks (BlockInsert.cpp) ----
   // Inserts a library entry centred at (X, Y) screen pixels; the block's number, or
