@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the drawing reader. Whatever it makes of them must be
-// safe to use: the drawing is saved, painted and read again, and a drawing that
-// loaded must save, load and save again to the same bytes.
+// Feeds arbitrary bytes to the drawing reader and to the block import. Whatever
+// they make of them must be safe to use: the drawing is saved, painted and read
+// again, and a drawing that loaded, or took the bytes in as a block, must save,
+// load and save again to the same bytes.
 #include <QApplication>
 
 #include <cstdint>
@@ -35,7 +36,52 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+namespace {
+
+// What a drawing saves reads back and saves again to the same bytes.
+void ExpectSavedDrawingReloads(TMyCAD& cad, const TMemoryStream& saved) {
+  TMemoryStream copy(saved.Bytes());
+  if (!cad.LoadFromStream(copy)) std::abort();
+  cad.SetBounds(0, 0, 64, 48);
+  TMemoryStream again;
+  if (!cad.SaveToStream(again)) std::abort();
+  if (again.Bytes() != saved.Bytes()) std::abort();
+}
+
+// The bytes imported as a block, in the mode the last byte picks, into a drawing
+// that already holds a shape: whatever the import leaves is a sound drawing.
+void ImportAsBlock(const uint8_t* data, size_t size) {
+  TMyCAD cad(nullptr);
+  cad.SetBounds(0, 0, 64, 48);
+  if (cad.Layers.empty()) cad.AddLayer("Layer0", true);
+  std::unique_ptr<TMyShape> own = cad.CreateShapeByClassName("TMyRectangle", &cad);
+  if (own) {
+    own->Points = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    cad.AddShape(own, false, false);
+  }
+  TBytesStream input(data, int64_t(size));
+  const uint8_t mode = size > 0 ? data[size - 1] % 3 : 0;
+  if (cad.ReadBlockFromStream(input, mode)) cad.PasteBlock();
+  cad.ClipboardShapes.clear();
+  if (cad.Loading) std::abort();
+  try {
+    cad.Repaint();
+  } catch (const Exception&) {
+  }
+  TMemoryStream first;
+  if (!cad.SaveToStream(first)) std::abort();
+  TMemoryStream normalised(first.Bytes());
+  if (!cad.LoadFromStream(normalised)) std::abort();
+  cad.SetBounds(0, 0, 64, 48);
+  TMemoryStream second;
+  if (!cad.SaveToStream(second)) std::abort();
+  ExpectSavedDrawingReloads(cad, second);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ImportAsBlock(data, size);
   TMyCAD& cad = *GCAD;
   TBytesStream input(data, int64_t(size));
   const bool loaded = cad.LoadFromStream(input);
@@ -55,10 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A drawing that loaded is a drawing like any other: what it saves reads back
   // to the same bytes.
-  if (!cad.LoadFromStream(first)) std::abort();
-  cad.SetBounds(0, 0, 64, 48);
-  TMemoryStream second;
-  if (!cad.SaveToStream(second)) std::abort();
-  if (second.Bytes() != first.Bytes()) std::abort();
+  ExpectSavedDrawingReloads(cad, first);
   return 0;
 }

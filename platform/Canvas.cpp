@@ -69,6 +69,11 @@ QPainter::CompositionMode CompositionOfPenMode(TPenMode mode) {
   }
 }
 
+TPoint ClampToPixelRange(TPoint p) {
+  return TPoint{std::clamp(p.X, -kMaxPixelPosition, kMaxPixelPosition),
+                std::clamp(p.Y, -kMaxPixelPosition, kMaxPixelPosition)};
+}
+
 QRectF RectOf(int l, int t, int r, int b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
 
 void Normalize(int& x1, int& y1, int& x2, int& y2) {

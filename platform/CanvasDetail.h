@@ -28,6 +28,12 @@ QVector<qreal> GeometricDashes(uint32_t style);
 
 QPainter::CompositionMode CompositionOfPenMode(TPenMode mode);
 
+// Pixel-exact drawing works on integer positions with a pixel's box and pen
+// offsets added to them; positions beyond this distance from the origin, far off
+// any picture, are drawn at it so that no such sum leaves the integer range.
+constexpr int kMaxPixelPosition = 1 << 29;
+TPoint ClampToPixelRange(TPoint p);
+
 QRectF RectOf(int l, int t, int r, int b);
 void Normalize(int& x1, int& y1, int& x2, int& y2);
 double TransformScale(const QTransform& t);

@@ -149,7 +149,8 @@ void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke,
     runHorizontal = horizontal;
   };
   for (int i = 0; i + 1 < count; ++i) {
-    int x0 = points[i].X, y0 = points[i].Y, x1 = points[i + 1].X, y1 = points[i + 1].Y;
+    const TPoint from = ClampToPixelRange(points[i]), to = ClampToPixelRange(points[i + 1]);
+    int x0 = from.X, y0 = from.Y, x1 = to.X, y1 = to.Y;
     int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
     bool xMajor = adx >= ady;

@@ -53,8 +53,8 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
   if (size == 0) throw EInvalidGraphic("JPEG error: no data");
   THandle tj(true);
   int width = 0, height = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace) != 0)
-    tj.Fail();
+  // A header that only warns (stray bytes before a marker) decodes like a scan that warns.
+  tj.Check(tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace));
   if (width <= 0 || height <= 0) throw EInvalidGraphic("JPEG error: empty picture");
   const int64_t pixels = int64_t(width) * height;
   if (pixels > kMaxPixels || (pixels > kFreePixels && pixels / kPixelsPerByte > int64_t(size)))

@@ -312,6 +312,8 @@ class TMyCAD : public TGraphicControl {
   // current layer, 1 by the file's layers, else keeping the stored layer ids.
   bool LoadBlockFromFile(const std::string& FileName, uint8_t Mode);
   bool ReadBlockFromStream(TStream& Stream, uint8_t Mode);
+  // The reference checks of the drawing reader, run on the block read into ClipboardShapes.
+  bool CheckBlockReferences();
 
   // ---- library blocks (BlockInsert.cpp) ----
   // Inserts a library entry centred at (X, Y) screen pixels; the block's number, or
@@ -414,8 +416,9 @@ class TMyCAD : public TGraphicControl {
   void ExportToJpeg(const std::string& FileName, uint8_t Quality, bool DrawBackground);
   void ExportToMetafile(const std::string& FileName);
   void ExportToDXF(const std::string& FileName);
-  // Write puts the whole file under the temporary name it is given; only then is
-  // that file renamed over FileName. Whatever Write throws reaches the caller.
+  // Write puts the whole file under the name it is given: a temporary beside
+  // FileName (a link's target), renamed over it afterwards, or where no temporary
+  // can be made FileName itself. Whatever Write throws reaches the caller.
   static void SaveFileSafely(const std::string& FileName, const std::function<void(const std::string&)>& Write);
   // ARC values of a circular arc: C is its centre with y already turned (cx, H - cy).
   void GetDxfArcGeometry(TMyPoint P1, TMyPoint P2, TMyPoint P3, TMyPoint C, double& R, double& Start,

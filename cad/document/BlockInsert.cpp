@@ -8,6 +8,7 @@
 #include "shapes/Group.h"
 #include "document/LibManager.h"
 #include "control/Undo.h"
+#include "document/ShapeCopy.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int TMyCAD::AddUserDefineShape(TLibManager* Manager, const std::string& ShapeNam
   std::unique_ptr<TMyShape> block;
   const bool single = entry.size() == 1 && linkPoints.empty();
   if (single) {
-    block = CloneShapeForStore(*this, *entry.front());
+    block = CopyShapeFor(*this, *entry.front());
     DropEntryReferences(*block);
   } else {
     block = CreateShapeByClassName("TMyCombine", this);
@@ -99,7 +100,7 @@ int TMyCAD::AddUserDefineShape(TLibManager* Manager, const std::string& ShapeNam
     TMyCAD& host = AOwner ? *AOwner : *this;
     for (const auto& s : entry) {
       if (dynamic_cast<const TMyGroup*>(s.get())) continue;
-      std::unique_ptr<TMyShape> member = CloneShapeForStore(host, *s);
+      std::unique_ptr<TMyShape> member = CopyShapeFor(host, *s);
       DropEntryReferences(*member);
       member->SetName("Shape" + std::to_string(NextShapeNumber));
       member->ListIndex = GetShapeCount();

@@ -53,8 +53,8 @@ bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
     const int32_t shapeCount = ReadCount(Stream, kShapeMinBytes);
     for (int32_t i = 0; i < shapeCount; ++i) ClipboardShapes.push_back(ReadShapeWithClassName(Stream, *this));
     // Groups and link lines refer to positions within the block; the paste
-    // translates them, so they must name shapes of the block and form a tree.
-    if (!CheckShapeReferences(ClipboardShapes)) Damaged("references between shapes");
+    // translates them, so they must pass the checks a drawing passes.
+    if (!CheckBlockReferences()) Damaged("references between shapes");
 
     if (Mode == 0) {
       for (const auto& c : ClipboardShapes) c->LayerId = CurrentLayerId;
@@ -82,6 +82,20 @@ bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
     ok = false;
   }
   return ok;
+}
+
+bool TMyCAD::CheckBlockReferences() {
+  // The checks of a link line consult the shapes it names in the control's list:
+  // the block's shapes stand in that list while they are checked.
+  struct TSwapped {
+    std::vector<std::unique_ptr<TMyShape>>& A;
+    std::vector<std::unique_ptr<TMyShape>>& B;
+    TSwapped(std::vector<std::unique_ptr<TMyShape>>& X, std::vector<std::unique_ptr<TMyShape>>& Y) : A(X), B(Y) {
+      std::swap(A, B);
+    }
+    ~TSwapped() { std::swap(A, B); }
+  } swapped(Shapes, ClipboardShapes);
+  return CheckShapeReferences(Shapes);
 }
 
 bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {

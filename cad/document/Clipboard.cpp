@@ -8,6 +8,7 @@
 #include "control/CAD.h"
 #include "Services.h"
 #include "control/Undo.h"
+#include "document/ShapeCopy.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ constexpr int kMaxTreeDepth = 1024;
 constexpr int kMaxPictureSide = 16384;
 constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
 
-// A copy that keeps everything the shape's record keeps as well as what CopyFrom
-// copies, and the attached link lines: the clipboard's clones, and the shapes
-// pasted from them, must be the shapes that were copied.
-std::unique_ptr<TMyShape> FaithfulCopy(TMyCAD& CAD, const TMyShape& Source) {
-  std::unique_ptr<TMyShape> copy = CloneShapeForStore(CAD, Source);
-  copy->LinkLines = Source.LinkLines;
-  return copy;
-}
 
 // Draws a shape somewhere else for a moment and puts its geometry back exactly:
 // shifting there and back again in single precision could move it a little.
@@ -121,6 +114,23 @@ void TranslateReferences(TMyShape& Shape, const TPositionMap& Map) {
 
 }  // namespace
 
+std::unique_ptr<TMyShape> CopyShapeFor(TMyCAD& Host, const TMyShape& Source) {
+  // A copy of a group names live shapes as its members; while it takes its pen,
+  // brush and font, Loading keeps it from handing them down to those shapes.
+  const bool wasLoading = Host.Loading;
+  Host.Loading = true;
+  std::unique_ptr<TMyShape> copy = Host.CreateShapeByClassName(Source.ClassName(), &Host);
+  if (!copy) copy = std::make_unique<TMyShape>(&Host);
+  try {
+    copy->CopyFrom(Source);
+  } catch (...) {
+    Host.Loading = wasLoading;
+    throw;
+  }
+  Host.Loading = wasLoading;
+  return copy;
+}
+
 void TMyCAD::CopyToClipboard() {
   if (Selection.empty()) return;
   const TRect box = InflateRectSafe(MyRectToRect(GetShapesScreenBounds(Selection)), 2);
@@ -137,7 +147,7 @@ void TMyCAD::CopyToClipboard() {
   std::unordered_set<const TMyShape*> cloned;
   auto cloneTree = [&](auto& self, TMyShape* s, int depth) -> void {
     if (!s || depth > kMaxTreeDepth || !cloned.insert(s).second) return;
-    ClipboardShapes.push_back(FaithfulCopy(*this, *s));
+    ClipboardShapes.push_back(CopyShapeFor(*this, *s));
     for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
   };
   std::unordered_set<const TMyShape*> drawn;
@@ -175,7 +185,7 @@ void TMyCAD::PasteFromClipboard() {
   for (int k = n - 1; k >= 0; --k) {
     const TMyShape* clone = ClipboardShapes[k].get();
     if (!clone) continue;
-    std::unique_ptr<TMyShape> shape = FaithfulCopy(*this, *clone);
+    std::unique_ptr<TMyShape> shape = CopyShapeFor(*this, *clone);
     shape->ShiftPoints(4, 4);
     shape->Number = NextShapeNumber;
     shape->SetName("Shape" + std::to_string(shape->Number));
@@ -211,7 +221,7 @@ bool TMyCAD::PasteBlock() {
   for (int k = 0; k < n; ++k) {
     const TMyShape* clone = ClipboardShapes[k].get();
     if (!clone) continue;
-    std::unique_ptr<TMyShape> shape = FaithfulCopy(*this, *clone);
+    std::unique_ptr<TMyShape> shape = CopyShapeFor(*this, *clone);
     shape->Number = NextShapeNumber;
     shape->SetName("Shape" + std::to_string(shape->Number));
     TranslateReferences(*shape, map);

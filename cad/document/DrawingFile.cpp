@@ -1,27 +1,17 @@
 // The drawing file: the whole drawing (settings, background bitmap, user data,
 // layers and every shape record) written to and read from a stream or a file.
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
 #include "control/CAD.h"
+#include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
 #include "TextUtils.h"
 
 namespace {
 
 [[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged drawing file: ") + what); }
-
-// A name next to the target, so that the final rename stays on one file system.
-std::string TemporaryNameFor(const std::string& FileName) {
-  static std::atomic<unsigned> counter{0};
-  return FileName + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-}
 
 }  // namespace
 
@@ -166,29 +156,14 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
 }
 
 bool TMyCAD::SaveToFile(const std::string& FileName) {
-  // Renaming would replace a file the user may not write; refuse as creating it would.
-  if (access(FileName.c_str(), F_OK) == 0 && access(FileName.c_str(), W_OK) != 0)
-    throw EFCreateError("Cannot create file \"" + FileName + "\"");
-  const std::string temporary = TemporaryNameFor(FileName);
-  bool ok = false;
-  {
-    TFileStream file(temporary, fmCreate);  // EFCreateError reaches the caller
-    ok = SaveToStream(file) && file.Flush();
-  }
-  if (ok) {
-    std::error_code ec;
-    // The replacement keeps the permissions of the file it replaces.
-    const auto status = std::filesystem::status(FileName, ec);
-    if (!ec && std::filesystem::exists(status))
-      std::filesystem::permissions(temporary, status.permissions(), ec);
-    ok = std::rename(temporary.c_str(), FileName.c_str()) == 0;
-  }
-  if (!ok) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  Modified = false;
-  return true;
+  // EFCreateError (no file can be created) reaches the caller; a failed write
+  // leaves the old file and Modified as they were.
+  const bool ok = ReplaceFileSafely(FileName, [&](const std::string& path) {
+    TFileStream file(path, fmCreate);
+    return SaveToStream(file) && file.Flush();
+  });
+  if (ok) Modified = false;
+  return ok;
 }
 
 bool TMyCAD::LoadFromFile(const std::string& FileName) {

@@ -40,11 +40,11 @@ bool IsLinkPointClass(const TMyShape& Shape) {
   return false;
 }
 
-// Scales a stored coordinate by the entry's extent; a result beyond the single
-// range would poison every later computation with infinities.
+// Scales a stored coordinate by the entry's extent; the result must stay within
+// the range a drawing file may hold, as the block made from it is saved in one.
 float Scaled(float V, int Extent) {
   const float r = static_cast<float>((long double)V * Extent);
-  if (!std::isfinite(r)) Damaged("coordinate beyond range");
+  if (!std::isfinite(r) || std::fabs(r) > kMaxCoordinate) Damaged("coordinate beyond range");
   return r;
 }
 
@@ -244,8 +244,12 @@ void TLibManager::DrawThumbnail(const std::string& ShapeName, TBitmap& Bitmap, d
 
   HiddenCAD->SetZoom(static_cast<double>(zoom));
   const long double z = HiddenCAD->Zoom();
-  const int dx = Round(((long double)Size - w * z) / 2);
-  const int dy = Round(((long double)Size - h * z) / 2);
+  // The extent on screen from the exact ratio, not from the stored zoom: 0.15 or
+  // 0.1 in binary would move an offset of an exact half pixel off its even neighbour.
+  const long double extent = (long double)Size - 2;
+  const int longest = std::max(w, h);
+  const int dx = Round(((long double)Size - w * extent / longest) / 2);
+  const int dy = Round(((long double)Size - h * extent / longest) / 2);
   for (const auto& shape : shapes) {
     if (IsLinkPointClass(*shape)) continue;
     shape->ShiftPoints(static_cast<float>(dx / z), static_cast<float>(dy / z));

@@ -134,6 +134,7 @@ int32_t ReadCount(TStream& Stream, int64_t BytesPerEntry) {
 float ReadFiniteSingle(TStream& Stream) {
   const float v = Stream.ReadSingle();
   if (!std::isfinite(v)) Damaged("coordinate is not a number");
+  if (std::fabs(v) > kMaxCoordinate) Damaged("coordinate beyond range");
   return v;
 }
 
@@ -141,6 +142,7 @@ float ReadFiniteExtended(TStream& Stream) {
   // Converted to single as stored; a value beyond the single range is refused too.
   const float v = static_cast<float>(Stream.ReadExtended());
   if (!std::isfinite(v)) Damaged("coordinate is not a number");
+  if (std::fabs(v) > kMaxCoordinate) Damaged("coordinate beyond range");
   return v;
 }
 

@@ -72,7 +72,12 @@ bool FrameHasTagAndUserData(const std::string& Tag);
 // (an entry that stores nothing is budgeted one byte, so the count still cannot
 // exceed the stream). EReadError for a negative or oversized count.
 int32_t ReadCount(TStream& Stream, int64_t BytesPerEntry);
-// Coordinates and angles: EReadError for NaN or infinity.
+// No stored coordinate lies farther from the origin than this: singles hold every
+// whole unit up to here, and at any usable zoom the screen positions stay far
+// inside the integer range that painting works in.
+constexpr float kMaxCoordinate = 16777216.0f;
+
+// Coordinates and angles: EReadError for NaN, infinity or a value beyond kMaxCoordinate.
 float ReadFiniteSingle(TStream& Stream);
 float ReadFiniteExtended(TStream& Stream);
 // An enumeration byte: EReadError when it is above Max.

@@ -2,46 +2,19 @@
 // enhanced metafile. They paint the shapes as the screen does, without grid and
 // handles. Every export goes through SaveFileSafely, so a failure never costs the
 // user the file that was there before.
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
-
 #include "control/CAD.h"
+#include "document/SafeFile.h"
 #include "Jpeg.h"
 #include "Metafile.h"
 #include "SysUtils.h"
 
-namespace {
-
-std::string TemporaryExportName(const std::string& FileName) {
-  static std::atomic<unsigned> counter{0};
-  return FileName + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-}
-
-}  // namespace
-
 void TMyCAD::SaveFileSafely(const std::string& FileName,
                             const std::function<void(const std::string&)>& Write) {
-  // Renaming would replace a file the user may not write; refuse as creating it would.
-  if (access(FileName.c_str(), F_OK) == 0 && access(FileName.c_str(), W_OK) != 0)
-    throw EFCreateError("Cannot create file \"" + FileName + "\"");
-  const std::string temporary = TemporaryExportName(FileName);
-  try {
-    Write(temporary);
-  } catch (...) {
-    std::remove(temporary.c_str());
-    throw;
-  }
-  std::error_code ec;
-  // The replacement keeps the permissions of the file it replaces.
-  const auto status = std::filesystem::status(FileName, ec);
-  if (!ec && std::filesystem::exists(status)) std::filesystem::permissions(temporary, status.permissions(), ec);
-  if (std::rename(temporary.c_str(), FileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw EFCreateError("Cannot create file \"" + FileName + "\"");
-  }
+  const bool replaced = ReplaceFileSafely(FileName, [&](const std::string& path) {
+    Write(path);
+    return true;
+  });
+  if (!replaced) throw EFCreateError("Cannot create file \"" + FileName + "\"");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,9 @@ std::string RunIsolated(Convert convert) {
 
 bool EmfToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std::string& svg) {
   generatorOptions options{};
-  options.nameSpace = const_cast<char*>("svg");
+  // Without a namespace prefix: with one, the converter closes some prefixed
+  // elements (clipping paths) without it, and the text does not parse.
+  options.nameSpace = nullptr;
   options.verbose = false;
   options.emfplus = true;
   options.svgDelimiter = true;
@@ -154,7 +157,20 @@ bool WmfToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std:
 
 }  // namespace
 
-TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes) {
+namespace {
+
+// A header may claim any size; the picture is drawn within kMetafileMaxPixels,
+// scaled down with its shape kept, as a viewer shows a large picture.
+TMetafileInfo FitPixelLimit(TMetafileInfo info) {
+  const long double pixels = (long double)info.Width * info.Height;
+  if (pixels <= kMetafileMaxPixels) return info;
+  const long double scale = std::sqrt(kMetafileMaxPixels / pixels);
+  info.Width = std::max(1, int(info.Width * scale));
+  info.Height = std::max(1, int(info.Height * scale));
+  return info;
+}
+
+TMetafileInfo ProbeHeader(const std::vector<uint8_t>& bytes) {
   TMetafileInfo info;
   if (bytes.size() >= 88 && LeU32(bytes, 0) == 1 && LeU32(bytes, 40) == kEmfSignature) {
     info.Kind = mkEmf;
@@ -196,6 +212,10 @@ TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes) {
   }
   return info;
 }
+
+}  // namespace
+
+TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes) { return FitPixelLimit(ProbeHeader(bytes)); }
 
 std::string MetafileToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info) {
   if (info.Kind == mkEmf) return RunIsolated([&](std::string& svg) { return EmfToSvg(bytes, info, svg); });

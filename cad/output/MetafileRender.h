@@ -10,13 +10,16 @@
 
 enum TMetafileKind : uint8_t { mkWmf, mkEmf };
 
+// The most pixels a metafile is rendered with; larger pictures are scaled down.
+constexpr int64_t kMetafileMaxPixels = int64_t(1) << 22;
+
 struct TMetafileInfo {
   TMetafileKind Kind = mkWmf;
-  int Width = 0;   // natural size in screen pixels at 96 dots per inch
+  int Width = 0;   // size in screen pixels at 96 dots per inch, within kMetafileMaxPixels
   int Height = 0;
 };
 
-// Checks the header and returns the kind and natural size; throws EInvalidGraphic
+// Checks the header and returns the kind and the size the picture renders at; throws EInvalidGraphic
 // for bytes that are no metafile of either kind.
 TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes);
 

@@ -263,20 +263,34 @@ bool TMyBLine::PointInShape(TCanvas&, TPoint P) {
   return FirstPieceWithin(CurveThrough(ScreenPoints()), P, kCurveHitDistance) >= 0;
 }
 
+namespace {
+
+// Where along the sampled curve Q is first met: the first sample closer than the
+// hit distance. A curve drawn so large that its samples lie far apart may pass Q
+// between two of them; the place is then on the piece that passes it.
+long double FirstPlaceNear(const TArrPoint& Curve, TMyPoint Q) {
+  for (size_t k = 0; k < Curve.size(); ++k)
+    if (MyPointDistance(PointToMyPoint(Curve[k]), Q) < kCurveHitDistance) return static_cast<long double>(k);
+  long double along = 0;
+  const int piece = FirstPieceWithin(Curve, MyPointToPoint(Q), kCurveHitDistance, &along);
+  return piece < 0 ? -1 : piece + along;
+}
+
+}  // namespace
+
 bool TMyBLine::FindSegmentAt(int& InsertIndex, TPoint P) {
   InsertIndex = -1;
   const int n = GetPointCount();
-  const TArrPoint curve = CurveThrough(ScreenPoints());
+  const TArrMyPoint screen = ScreenPoints();
+  const TArrPoint curve = CurveThrough(screen);
   if (curve.empty()) return false;
   if (n >= kMaxPoints) return true;
-  long double along = 0;
-  const int piece = FirstPieceWithin(curve, P, kCurveHitDistance, &along);
-  if (piece < 0) return true;
-  // Positions along the curve in samples: point i lies exactly at sample
-  // 600 i / (n - 1), the press where its piece of the polyline passes nearest.
-  const long double at = piece + along;
+  // The click and every point are placed along the curve alike, so that a click
+  // next to a point or at a corner lands on the right side of it.
+  const long double click = FirstPlaceNear(curve, PointToMyPoint(P));
+  if (click < 0) return true;
   for (int i = 0; i < n; ++i) {
-    if ((long double)kSampleSteps * i / (n - 1) > at) {
+    if (std::max<long double>(FirstPlaceNear(curve, screen[i]), 0) > click) {
       InsertIndex = i;
       break;
     }

@@ -123,9 +123,9 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
     const __int128 A = (__int128)x1 * x1 - (__int128)x2 * x2 + (__int128)y1 * y1 - (__int128)y2 * y2;
     const __int128 B = (__int128)x3 * x3 - (__int128)x2 * x2 + (__int128)y3 * y3 - (__int128)y2 * y2;
     const __int128 D = (__int128)(x1 - x2) * (y3 - y2) - (__int128)(x2 - x3) * (y2 - y1);
-    // Points on one line have no circle: the arc becomes the straight segment
-    // between its ends instead of vanishing from the drawing.
-    if (D == 0) return segment;
+    // No circle through the points (the second on the first, the third on the
+    // second, ...) and not a straight case either: there is no curve to draw.
+    if (D == 0) return {};
     const long double a = (long double)A, b = (long double)B, d = (long double)D;
     cx = (a * (y3 - y2) + b * (y2 - y1)) / (2 * d);
     cy = (a * (x2 - x3) + b * (x1 - x2)) / (2 * d);

@@ -12,9 +12,11 @@
 namespace {
 
 // No real drawing comes near these; larger values would only make painting hang
-// or overflow the pixel arithmetic of pens and fonts.
+// or overflow the pixel arithmetic of pens and fonts. A font is at most 4096
+// pixels high (some 3000 points on the screen), in height and in size alike.
 constexpr int32_t kMaxPenWidth = 32767;
-constexpr int32_t kMaxFontHeight = 100000;
+constexpr int32_t kMaxFontHeight = 4096;
+constexpr int32_t kMaxPixelsPerInch = 100000;
 
 [[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged shape record: ") + what); }
 
@@ -183,7 +185,7 @@ void TMyShape::ReadFromStream(TStream& Stream) {
     Damaged("font size");
   const auto pitch = static_cast<TFontPitch>(ReadEnumByte(Stream, fpFixed));
   const int32_t pixelsPerInch = Stream.ReadInt32();
-  if (pixelsPerInch > kMaxFontHeight) Damaged("font pixels per inch");
+  if (pixelsPerInch > kMaxPixelsPerInch) Damaged("font pixels per inch");
   {
     // Stored without a change notification; values below 1 leave the font's own.
     auto onChange = std::move(FFont->OnChange);

@@ -133,19 +133,8 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   const QString s = ToQString(Text);
   const int w = metrics.horizontalAdvance(s), h = metrics.ascent() + metrics.descent();
   if (w <= 0 || h <= 0) return;
-  QImage glyphs(w, h, QImage::Format_ARGB32_Premultiplied);
-  glyphs.fill(Qt::transparent);
-  {
-    QPainter p(&glyphs);
-    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-    p.setFont(qfont);
-    p.setPen(QColor::fromRgb(ColorToRGB(Font.Color()) & 0xFF, (ColorToRGB(Font.Color()) >> 8) & 0xFF,
-                             (ColorToRGB(Font.Color()) >> 16) & 0xFF));
-    p.drawText(QPointF(0, metrics.ascent()), s);
-  }
-  // Mirrored within the upright cell, then turned clockwise about the cell's corner
-  // (X, Y), which moves the cell's top-left.
-  if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
+  // Upright cell -> canvas: mirrored within the cell, turned clockwise about the
+  // cell's corner (X, Y), which moves the cell's top-left.
   int left = X, top = Y;
   switch (quarters) {
     case 1: left = X - h; break;
@@ -153,8 +142,33 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     case 3: top = Y - w; break;
     default: break;
   }
+  const QTransform turn = QTransform(MirrorLeftRight ? -1 : 1, 0, 0, MirrorTopBottom ? -1 : 1, MirrorLeftRight ? w : 0,
+                                     MirrorTopBottom ? h : 0) *
+                          QTransform().rotate(90.0 * quarters);
+  const QRectF turnedCell = turn.mapRect(QRectF(0, 0, w, h));
+  const QTransform toCanvas = turn * QTransform::fromTranslate(left - turnedCell.left(), top - turnedCell.top());
+  // Only the part of the cell that lands on the picture, within the clip, is
+  // rendered: a huge font would otherwise need an image of the whole text.
+  QRectF shown = painter->transform().inverted().mapRect(
+      QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+  if (painter->hasClipping()) shown &= painter->clipBoundingRect();
+  const QRect part = toCanvas.inverted().mapRect(shown).toAlignedRect() & QRect(0, 0, w, h);
+  if (part.isEmpty()) return;
+  QImage glyphs(part.size(), QImage::Format_ARGB32_Premultiplied);
+  if (glyphs.isNull()) return;
+  glyphs.fill(Qt::transparent);
+  {
+    QPainter p(&glyphs);
+    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+    p.setFont(qfont);
+    p.setPen(QColor::fromRgb(ColorToRGB(Font.Color()) & 0xFF, (ColorToRGB(Font.Color()) >> 8) & 0xFF,
+                             (ColorToRGB(Font.Color()) >> 16) & 0xFF));
+    p.translate(-part.left(), -part.top());
+    p.drawText(QPointF(0, metrics.ascent()), s);
+  }
+  if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
   if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
-  painter->drawImage(QPoint(left, top), glyphs);
+  painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft(), glyphs);
 }
 
 }  // namespace

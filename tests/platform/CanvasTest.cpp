@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -201,6 +202,25 @@ TEST(CanvasTest, LineToLeavesOutTheLastPixel) {
     EXPECT_EQ(s.At(c.x0, c.y0), clBlack) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
     EXPECT_EQ(s.At(c.x1, c.y1), clWhite) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
     EXPECT_EQ(s.Count(clBlack), std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0)));
+    EXPECT_EQ(s.canvas.PenPos(), Point(c.x1, c.y1));
+  }
+}
+
+TEST(CanvasTest, LinesAtTheEdgesOfTheIntegerRangeDrawNothingHere) {
+  // Far off the picture, where one more pixel would leave the integer range.
+  const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+  struct Case {
+    int x0, y0, x1, y1;
+  } cases[] = {{big - 5, 3, big, 3}, {big, 3, big - 5, 3}, {3, big - 4, 3, big}, {small, 3, small + 5, 3},
+               {3, small + 5, 3, small}, {big - 3, big - 3, big, big}, {small, small, small + 3, small + 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    Surface s(16, 14);
+    s.canvas.MoveTo(c.x0, c.y0);
+    s.canvas.LineTo(c.x1, c.y1);
+    const TPoint poly[3] = {Point(c.x0, c.y0), Point(c.x1, c.y1), Point(c.x0, c.y1)};
+    s.canvas.Polyline(poly, 3);
+    EXPECT_EQ(s.Count(clBlack), 0);
     EXPECT_EQ(s.canvas.PenPos(), Point(c.x1, c.y1));
   }
 }

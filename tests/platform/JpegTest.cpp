@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 #include "Bitmap.h"
@@ -217,4 +219,50 @@ TEST(Jpeg, CmykPicturesDecodeToRgb) {
   TBitmap bmp;
   jpeg.AssignTo(bmp);
   EXPECT_TRUE(Near(bmp.Pixel(4, 4), clRed, 8)) << std::hex << bmp.Pixel(4, 4);
+}
+
+// The real-world pictures of tests/fixtures/pictures: every JPEG there is listed
+// here with what the loader must make of it, so a file added without a verdict fails.
+TEST(Jpeg, RealWorldFilesDecodeOrAreRefusedCleanly) {
+  enum Verdict { Decodes, DecodesOrRefused };
+  struct Case {
+    const char* file;
+    Verdict verdict;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"libjpeg-turbo__testorig.jpg", Decodes, 227, 149},
+      {"pillow__hopper.jpg", Decodes, 128, 128},
+      {"pillow__hopper_gray.jpg", Decodes, 128, 128},
+      {"pillow__pil_sample_cmyk.jpg", Decodes, 100, 100},
+      // Junk bytes between two markers: the header read only warns.
+      {"pillow__junk_jpeg_header.jpg", Decodes, 1024, 768},
+      // Cut off inside the scans: what is there, or a clean refusal.
+      {"pillow__truncated_jpeg.jpg", DecodesOrRefused, 100, 100},
+  };
+  const std::string dir = std::string(FIXTURES_DIR) + "/pictures/";
+  std::set<std::string> seen;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".jpg") continue;
+    seen.insert(name);
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+      if (name == k.file) c = &k;
+    ASSERT_NE(c, nullptr) << name << " has no verdict";
+    SCOPED_TRACE(name);
+    TJPEGImage jpeg;
+    try {
+      jpeg.LoadFromFile(entry.path().string());
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(c->verdict, DecodesOrRefused) << e.what();
+      continue;
+    }
+    EXPECT_GT(jpeg.Width(), 0);
+    if (c->width) EXPECT_EQ(QSize(jpeg.Width(), jpeg.Height()), QSize(c->width, c->height));
+    TBitmap bmp;
+    jpeg.AssignTo(bmp);
+    EXPECT_EQ(bmp.Width(), jpeg.Width());
+  }
+  EXPECT_EQ(seen.size(), std::size(cases));
 }

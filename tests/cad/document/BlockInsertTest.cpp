@@ -94,6 +94,39 @@ TEST_F(BlockInsert, ConnectionPointsMakeACombineAroundCopiesOfTheShapes) {
   EXPECT_EQ(cad.GetShapeCount(), 0);
 }
 
+TEST_F(BlockInsert, CopiesTakeTheControlsSettingsWhereCopyFromCopiesNothing) {
+  // The entry's records allow everything; a control that forbids handles,
+  // resizing and turning gets blocks that do the same, whatever the library's
+  // version, single shapes and containers with their members alike.
+  cad.SetHotShow(false);
+  cad.SetResizeEnable(false);
+  cad.SetRotateEnable(false);
+  TEntryShape box = BoxShape("TMyRectangle", {0, 0}, {1, 1});
+  box.Record.HotShow = box.Record.ResizeEnable = box.Record.RotateEnable = true;
+  box.Record.Visible = false;
+  box.Record.Info = "spec";
+  const TMyRectangle fresh(&cad);
+  for (char version : {'j', 'a'}) {
+    for (bool container : {false, true}) {
+      SCOPED_TRACE(testing::Message() << version << (container ? " container" : " single"));
+      std::vector<TEntryShape> shapes{box};
+      if (container) shapes.push_back(LinkPointShape({0.5f, 0.5f}));
+      Use({Entry("Box", 80, 40, shapes)}, version);
+      cad.ClearShapes();
+      ASSERT_GE(Insert("Box", 200, 150), 0);
+      ASSERT_EQ(cad.GetShapeCount(), container ? 2 : 1);
+      for (int i = 0; i < cad.GetShapeCount(); ++i) {
+        TMyShape* s = cad.GetShapeByIndex(i);
+        EXPECT_FALSE(s->HotShow()) << i;
+        EXPECT_FALSE(s->ResizeEnable()) << i;
+        EXPECT_FALSE(s->RotateEnable()) << i;
+        EXPECT_EQ(s->Visible(), fresh.Visible()) << i;
+      }
+      EXPECT_EQ(cad.GetShapeByIndex(container ? 1 : 0)->Info(), "spec");
+    }
+  }
+}
+
 TEST_F(BlockInsert, TheBlockKeepsItsLogicalSizeAndIsCentredOnScreenAtAnyZoom) {
   for (double zoom : {1.0, 2.0, 0.5}) {
     SCOPED_TRACE(zoom);

@@ -7,6 +7,8 @@
 
 #include "CadHost.h"
 #include "DrawingFixtures.h"
+#include "LinkFixtures.h"
+#include "Streams.h"
 #include "shapes/Rectangle.h"
 
 using namespace fixtures;
@@ -231,6 +233,61 @@ TEST_F(BlockLoad, ADrawingWithoutLayersRefusesTheBlock) {
   EXPECT_FALSE(cad.LoadBlockFromFile(File(d), 0));
   EXPECT_EQ(cad.GetShapeCount(), 0);
   EXPECT_FALSE(host.Messages().Calls.empty());
+}
+
+// A drawing of a rectangle with one link point, a second rectangle and a link
+// line from the first rectangle's link point, damaged by Damage, as saved bytes.
+std::vector<uint8_t> LinkedDrawing(void (*Damage)(TMyCAD&)) {
+  TCadHost source;
+  TMyCAD& c = source.CAD();
+  TMyShape* a = source.AddShapeOf<TMyRectangle>({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  a->LinkPoints = {{20, 10}};
+  source.AddShapeOf<TMyRectangle>({{60, 0}, {80, 0}, {80, 20}, {60, 20}});
+  auto* line = source.AddShapeOf<TMyLinkLine>({{20, 10}, {60, 10}});
+  AttachLinkEnd(line, true, a, 0);
+  Damage(c);
+  TMemoryStream out;
+  EXPECT_TRUE(c.SaveToStream(out));
+  return out.Bytes();
+}
+
+TEST_F(BlockLoad, BlocksPassTheReferenceChecksOfDrawings) {
+  // A block loads exactly when the drawing loader takes the same file.
+  struct Case {
+    const char* what;
+    void (*damage)(TMyCAD&);
+    bool valid;
+  } cases[] = {
+      {"sound", [](TMyCAD&) {}, true},
+      {"a link-line list naming a rectangle too", [](TMyCAD& c) { c.GetShapeByIndex(0)->LinkLines = {1, 2}; }, true},
+      {"a link-line list naming a rectangle only", [](TMyCAD& c) { c.GetShapeByIndex(0)->LinkLines = {1}; }, false},
+      {"a link line at a link point the shape lacks",
+       [](TMyCAD& c) { static_cast<TMyLinkLine*>(c.GetShapeByIndex(2))->SetStartLinkPointIndex(1); }, false},
+      {"a link line at link point 128",
+       [](TMyCAD& c) { static_cast<TMyLinkLine*>(c.GetShapeByIndex(2))->SetStartLinkPointIndex(128); }, false},
+      {"a link line the shape does not list", [](TMyCAD& c) { c.GetShapeByIndex(0)->LinkLines.clear(); }, false},
+  };
+  for (const Case& k : cases) {
+    const std::vector<uint8_t> bytes = LinkedDrawing(k.damage);
+    TCadHost other;
+    TMemoryStream in(bytes);
+    ASSERT_EQ(other.CAD().LoadFromStream(in), k.valid) << k.what;
+    for (uint8_t mode : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << k.what << ", mode " << int(mode));
+      TCadHost h;
+      TMyCAD& target = h.CAD();
+      h.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
+      EXPECT_EQ(target.LoadBlockFromFile(File(bytes), mode), k.valid);
+      EXPECT_EQ(target.GetShapeCount(), k.valid ? 4 : 1);
+      EXPECT_EQ(target.GetClipboardCount(), 0);
+      // Whatever the import left saves to a file that loads.
+      TMemoryStream saved;
+      ASSERT_TRUE(target.SaveToStream(saved));
+      TCadHost again;
+      TMemoryStream back(saved.Bytes());
+      EXPECT_TRUE(again.CAD().LoadFromStream(back));
+    }
+  }
 }
 
 }  // namespace

@@ -294,20 +294,42 @@ TEST_F(Clipboard, ReferenceToAShapeNotCopiedIsDroppedNotTiedToTheFirstShape) {
   EXPECT_EQ(cad.Selection, (TArrMyShape{pasted}));
 }
 
-TEST_F(Clipboard, PastedShapeKeepsTheSettingsItsRecordKeeps) {
+TEST_F(Clipboard, CopiesTakeWhatCopyFromCopiesAndTheConstructorsValuesOfTheRest) {
+  cad.SetHotShow(false);
+  cad.SetResizeEnable(false);
   TMyShape* a = Box(0, 0, 10, 10);
-  a->SetResizeEnable(false);
+  a->SetVisible(false);
+  a->SetHotShow(true);
+  a->SetResizeEnable(true);
   a->SetRotateEnable(false);
   a->SetPenStyleJoinType(psjtMITER);
+  a->SetPenStyleEndCapType(psectSQUARE);
   a->SetLogUse(true);
+  a->SetLogHeight(33);
+  a->SetInfo("kept");
+  a->SetLocked(true);
+  a->Pen()->SetColor(clRed);
+  const TMyRectangle fresh(&cad);
   cad.SelectShape(a);
   cad.CopyToClipboard();
   cad.PasteFromClipboard();
-  TMyShape* b = cad.GetShapeByIndex(1);
-  EXPECT_FALSE(b->ResizeEnable());
-  EXPECT_FALSE(b->RotateEnable());
-  EXPECT_EQ(b->PenStyleJoinType(), psjtMITER);
-  EXPECT_TRUE(b->LogUse());
+  ASSERT_EQ(cad.GetClipboardCount(), 1);
+  for (TMyShape* copy : {cad.ClipboardShapes[0].get(), cad.GetShapeByIndex(1)}) {
+    SCOPED_TRACE(copy == cad.ClipboardShapes[0].get() ? "clone" : "pasted");
+    EXPECT_EQ(copy->Visible(), fresh.Visible());
+    EXPECT_EQ(copy->HotShow(), fresh.HotShow());
+    EXPECT_FALSE(copy->HotShow());  // the control's setting
+    EXPECT_EQ(copy->ResizeEnable(), fresh.ResizeEnable());
+    EXPECT_EQ(copy->RotateEnable(), fresh.RotateEnable());
+    EXPECT_EQ(copy->PenStyleJoinType(), fresh.PenStyleJoinType());
+    EXPECT_EQ(copy->PenStyleEndCapType(), fresh.PenStyleEndCapType());
+    EXPECT_EQ(copy->LogUse(), fresh.LogUse());
+    EXPECT_EQ(copy->LogHeight(), fresh.LogHeight());
+    // What CopyFrom copies comes along.
+    EXPECT_EQ(copy->Info(), "kept");
+    EXPECT_TRUE(copy->Locked());
+    EXPECT_EQ(copy->Pen()->Color(), clRed);
+  }
 }
 
 TEST_F(Clipboard, PasteWithoutALayerAddsNothingAndRecordsNothing) {

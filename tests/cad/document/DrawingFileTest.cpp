@@ -8,6 +8,10 @@
 #include <fstream>
 #include <limits>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "CadHost.h"
 #include "DrawingFixtures.h"
 #include "document/StreamHelpers.h"
@@ -244,6 +248,38 @@ TEST_F(DrawingFile, EveryTagReadsItsFrameAndRecords) {
     EXPECT_EQ(s->Info(), "note");
     EXPECT_EQ(s->Points.size(), 3u);
     EXPECT_EQ(c.NextShapeNumber, 6);
+  }
+}
+
+TEST_F(DrawingFile, CoordinatesBeyondTheDrawingRangeAreRefused) {
+  // Finite but far beyond any drawing: painted at any zoom they would leave the
+  // integer range of the screen.
+  struct Case {
+    const char* what;
+    void (*set)(TRecordValues&);
+    bool loads;
+  } cases[] = {
+      {"points at the limit", [](TRecordValues& r) { r.Points = {{kMaxCoordinate, -kMaxCoordinate}, {0, 0}}; }, true},
+      {"point x beyond", [](TRecordValues& r) { r.Points = {{3e9f, 0}, {0, 0}}; }, false},
+      {"point y beyond", [](TRecordValues& r) { r.Points = {{0, 0}, {0, -2.1e9f}}; }, false},
+      {"just beyond", [](TRecordValues& r) { r.Points = {{0, 0}, {kMaxCoordinate * 1.01f, 0}}; }, false},
+      {"link point beyond", [](TRecordValues& r) { r.LinkPoints = {{0, 5e8f}}; }, false},
+      {"Info position beyond", [](TRecordValues& r) { r.InfoPos = {-2.1e9f, 0}; }, false},
+  };
+  for (const std::string& tag : KnownTags()) {
+    const TRecordLayout layout = LayoutOf(tag);
+    if (layout.Points == TRecordLayout::kNone) continue;
+    for (const Case& c : cases) {
+      if (std::string(c.what) == "Info position beyond" && layout.InfoPos == TRecordLayout::kNone) continue;
+      SCOPED_TRACE(testing::Message() << tag << ": " << c.what);
+      TDrawingValues d;
+      d.Tag = tag;
+      TRecordValues r;
+      r.Points = {{1, 2}, {3, 4}};
+      c.set(r);
+      d.Shapes = {{kStandInClass, r}};
+      EXPECT_EQ(Load(cad, WriteDrawing(d)), c.loads);
+    }
   }
 }
 
@@ -591,6 +627,94 @@ TEST_F(DrawingFiles, FailedSaveLeavesTheOldFileAndModified) {
 
 TEST_F(DrawingFiles, SaveIntoAFolderThatDoesNotExistRaisesTheCreationError) {
   EXPECT_THROW(cad.SaveToFile(Path("missing/x.qirn")), EFCreateError);
+}
+
+TEST_F(DrawingFiles, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir.path().toStdString();
+  fs::create_directories(root / "real");
+  struct Case {
+    const char* what;
+    const char* link;
+    const char* pointsAt;  // as stored in the link
+    const char* target;    // the file that must receive the drawing
+  } cases[] = {
+      {"absolute", "abs.qirn", "", "real/a.qirn"},
+      {"relative, into a folder", "rel.qirn", "real/b.qirn", "real/b.qirn"},
+      {"a link to a link", "twice.qirn", "rel.qirn", "real/b.qirn"},
+      {"a link to nothing yet", "new.qirn", "real/c.qirn", "real/c.qirn"},
+  };
+  AddStandIn({{1, 1}, {2, 2}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = root / c.target;
+    if (std::string(c.pointsAt).empty())
+      fs::create_symlink(target, root / c.link);
+    else
+      fs::create_symlink(c.pointsAt, root / c.link);
+    if (std::string(c.what) != "a link to nothing yet") WriteFile(target.string(), {'o', 'l', 'd'});
+    cad.Modified = true;
+    ASSERT_TRUE(cad.SaveToFile((root / c.link).string()));
+    EXPECT_FALSE(cad.Modified);
+    EXPECT_TRUE(fs::is_symlink(root / c.link));
+    EXPECT_EQ(FileBytes(target.string()), Saved(cad));
+  }
+  // Nothing else was left in either folder.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"abs.qirn", "new.qirn", "real", "rel.qirn", "twice.qirn"}));
+  std::vector<std::string> real;
+  for (const auto& e : fs::directory_iterator(root / "real")) real.push_back(e.path().filename().string());
+  std::sort(real.begin(), real.end());
+  EXPECT_EQ(real, (std::vector<std::string>{"a.qirn", "b.qirn", "c.qirn"}));
+}
+
+TEST_F(DrawingFiles, ANameAtTheLengthLimitSaves) {
+  AddStandIn({{1, 1}, {2, 2}});
+  std::string accents;
+  for (int i = 0; i < 125; ++i) accents += "\xc3\xa9";  // two bytes each
+  // 255 bytes each: the temporary beside them must shorten its name, the second
+  // between two characters.
+  for (const std::string& stem : {std::string(250, 'n'), accents}) {
+    const std::string name = stem + ".qirn";
+    SCOPED_TRACE(name.substr(0, 4));
+    ASSERT_TRUE(cad.SaveToFile(Path(name.c_str())));
+    EXPECT_EQ(FileBytes(Path(name.c_str())), Saved(cad));
+  }
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(DrawingFiles, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
+  // The folder may not take new files, the file itself may be written; as the
+  // superuser, who may do anything, the save runs as an ordinary user.
+  const std::string name = Path("locked.qirn");
+  WriteFile(name, {'o', 'l', 'd'});
+  AddStandIn({{1, 1}, {2, 2}});
+  const std::vector<uint8_t> expected = Saved(cad);
+  const std::string folder = dir.path().toStdString();
+  ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    // Refused where the folder takes no files: a new file, and a file that is there.
+    bool refused = false;
+    try {
+      cad.SaveToFile(Path("other.qirn"));
+    } catch (const EFCreateError&) {
+      refused = true;
+    }
+    cad.Modified = true;
+    const bool saved = cad.SaveToFile(name);
+    _exit(!refused ? 4 : !saved ? 5 : cad.Modified ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(folder.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(FileBytes(name), expected);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"locked.qirn"});
 }
 
 TEST_F(DrawingFiles, IsDrawingFileLooksAtTheTrimmedSignatureOnly) {

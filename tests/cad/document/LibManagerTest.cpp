@@ -138,6 +138,7 @@ TEST_F(LibManager, ADamagedLibraryRaisesTheReadErrorInsteadOfLoopingOrReadingOn)
 
 TEST_F(LibManager, ADamagedEntryRaisesTheReadErrorWhenItIsRead) {
   TLibEntry overflow = Entry("Overflow", 0x7FFFFFFF, 1, {BoxShape("TMyRectangle", {0, 0}, {3e38f, 1})});
+  TLibEntry wide = Entry("Wide", 0x7FFFFFFF, 1, {BoxShape("TMyRectangle", {0, 0}, {1, 1})});
   TLibEntry unknown = Entry("Unknown", 1, 1, {BoxShape("TMyTeapot", {0, 0}, {1, 1})});
   TLibEntry badName = Entry("BadName", 1, 1, {BoxShape("TMyRectangle", {0, 0}, {1, 1})});
   badName.Shapes[0].Record.Name = "no identifier";
@@ -157,6 +158,7 @@ TEST_F(LibManager, ADamagedEntryRaisesTheReadErrorWhenItIsRead) {
     std::vector<uint8_t> Bytes;
     const char* Entry;
   } cases[] = {{"coordinates beyond the single range", WriteLibrary('j', {overflow}), "Overflow"},
+               {"coordinates beyond what a drawing holds", WriteLibrary('j', {wide}), "Wide"},
                {"unknown class", WriteLibrary('j', {unknown}), "Unknown"},
                {"a record the shape refuses", WriteLibrary('j', {badName}), "BadName"},
                {"shape count beyond the payload", manyShapes.Bytes(), "Many"},
@@ -291,6 +293,34 @@ TEST_F(LibManager, ThumbnailCentresTheEntryInTheSquare) {
   EXPECT_EQ(b.Pixel(0, 15), clWhite);
   // The link point is no part of the picture.
   EXPECT_EQ(b.Pixel(16, 9), clRed);
+}
+
+TEST_F(LibManager, ThumbnailOffsetsRoundHalvesToEven) {
+  // Offsets that are exact halves of a pixel go to the even neighbour, however the
+  // stored zoom (0.15, 0.1) falls in binary.
+  const struct {
+    double Size;
+    int W, H;
+    int Dx, Dy;
+  } cases[] = {{32, 200, 100, 1, 8}, {32, 100, 200, 8, 1}, {12, 100, 10, 1, 6}, {52, 500, 10, 1, 26}, {52, 10, 500, 26, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Size << " " << c.W << "x" << c.H);
+    TEntryShape rect = BoxShape("TMyRectangle", {0, 0}, {1, 1});
+    rect.Record.BrushColor = clRed;
+    rect.Record.PenColor = clRed;
+    Use(WriteLibrary('j', {Entry("Box", c.W, c.H, {rect})}));
+    TBitmap b;
+    manager.DrawThumbnail("Box", b, c.Size, clWhite);
+    int top = -1, left = -1;
+    for (int y = 0; y < b.Height() && top < 0; ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if (b.Pixel(x, y) == clRed) top = y;
+    for (int x = 0; x < b.Width() && left < 0; ++x)
+      for (int y = 0; y < b.Height(); ++y)
+        if (b.Pixel(x, y) == clRed) left = x;
+    EXPECT_EQ(left, c.Dx);
+    EXPECT_EQ(top, c.Dy);
+  }
 }
 
 TEST_F(LibManager, ThumbnailOfAnUnknownEntryOrAnUnusableSizeIsOnlyTheBackground) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "CadHost.h"
@@ -161,6 +163,31 @@ TEST_F(TExport, ExportOntoAFolderRaisesAndLeavesItAlone) {
   EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
   EXPECT_EQ(FilesInDir(), 0);
   EXPECT_THROW(cad.ExportToJpeg(Path("missing/x.jpg"), 80, true), EStreamError);
+}
+
+TEST_F(TExport, ExportsWriteThroughLinksAndTakeNamesAtTheLengthLimit) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir.path().toStdString();
+  Write(Path("target.bmp"), "old contents");
+  fs::create_symlink("target.bmp", root / "link.bmp");
+  const std::string longName = std::string(251, 'p') + ".bmp";  // 255 bytes
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> exportTo;
+    QByteArray start;
+  } cases[] = {
+      {"bitmap", [&](const std::string& f) { cad.ExportToBitmap(f, true); }, "BM"},
+      {"JPEG", [&](const std::string& f) { cad.ExportToJpeg(f, 80, true); }, "\xff\xd8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.exportTo(Path("link.bmp"));
+    EXPECT_TRUE(fs::is_symlink(root / "link.bmp"));
+    EXPECT_TRUE(Read(Path("target.bmp")).startsWith(c.start));
+    c.exportTo(Path(longName.c_str()));
+    EXPECT_TRUE(Read(Path(longName.c_str())).startsWith(c.start));
+  }
+  EXPECT_EQ(FilesInDir(), 3);
 }
 
 TEST_F(TExport, ExportReplacesAnExistingFile) {

@@ -249,6 +249,42 @@ TEST(BLine, NewPointGoesInFrontOfTheFirstPointBeyondThePress) {
   }
 }
 
+TEST(BLine, NewPointGoesByTheFirstSamplesNearTheClickAndNearEachPoint) {
+  // Along the curve, a click and each point are placed by the first sample within
+  // 10 pixels of them; the click goes in front of the first point placed later.
+  const TArrMyPoint straight = {{0, 0}, {100, 0}, {200, 0}, {300, 0}};
+  const TArrMyPoint corner = {{0, 0}, {100, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 100}, {200, 200}};
+  struct Case {
+    const TArrMyPoint* Points;
+    TPoint P;
+    int Index;
+  };
+  const Case cases[] = {
+      {&straight, {103, 0}, 2},   // just past a point: behind it
+      {&straight, {108, 0}, 2},
+      {&straight, {97, 0}, 1},    // just before it: in front of it
+      {&straight, {100, 3}, 2},   // on a point: behind it (it is reached first)
+      {&straight, {2, 0}, 1},     // at the first point
+      {&straight, {150, 5}, 2},
+      {&straight, {297, 0}, 3},
+      {&straight, {303, 0}, -1},  // past the last point: nothing beyond it
+      {&corner, {195, 2}, 2},     // before the triple point
+      {&corner, {202, 10}, 5},    // past the corner: behind all three
+      {&corner, {200, 0}, 5},
+      {&corner, {150, 0}, 2},
+      {&corner, {200, 150}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Points->size() << " points, click " << c.P.X << "," << c.P.Y);
+    TCadHost host;
+    TMyBLine spline(&host.CAD());
+    spline.Points = *c.Points;
+    int index = 99;
+    EXPECT_TRUE(spline.FindSegmentAt(index, c.P));
+    EXPECT_EQ(index, c.Index);
+  }
+}
+
 TEST(BLine, PointToolInsertsThroughTheControl) {
   TCadHost host;
   TMyBLine* spline = AddSpline(host, {{20, 150}, {80, 40}, {150, 120}, {220, 50}});

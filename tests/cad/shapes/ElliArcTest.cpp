@@ -140,23 +140,30 @@ TEST(ElliArc, ChordClosesAtTheStartAndSectorThroughTheCentre) {
   EXPECT_FALSE(closed);
 }
 
-TEST(ElliArc, ThreePointsOnOneLineNeverVanish) {
-  // These pass the straight-case tests but have no circle: they draw the segment
-  // between the ends instead of nothing.
+TEST(ElliArc, ThreePointsWithoutACircleDrawNoCurve) {
+  // These pass the straight-case tests but have no circle (a zero determinant):
+  // no outline, no fill, no hit along the would-be segment.
   const TArc cases[] = {
-      {{{10, 10}, {10, 10}, {50, 30}}},  // the second on the first
-      {{{10, 10}, {50, 30}, {50, 30}}},  // the third on the second
-      {{{10, 10}, {50, 30}, {52, 31}}},  // near the second, on the line
+      {{{10, 10}, {10, 10}, {90, 50}}},  // the second on the first
+      {{{10, 10}, {90, 50}, {90, 50}}},  // the third on the second
+      {{{10, 10}, {90, 50}, {92, 51}}},  // near the second, on the line
   };
   for (const TArc& p : cases) {
+    SCOPED_TRACE(testing::Message() << p[1].X << "," << p[2].X);
     bool closed = true;
-    EXPECT_EQ(TMyElliArc::CircularArcPolyline(p, asSector, &closed), (TArrPoint{p[0], p[2]})) << p[1].X;
+    EXPECT_TRUE(TMyElliArc::CircularArcPolyline(p, asSector, &closed).empty());
     EXPECT_FALSE(closed);
+    TCadHost host;
+    TMyElliArc* arc = AddArc(host, PointToMyPoint(p[0]), PointToMyPoint(p[1]), PointToMyPoint(p[2]));
+    arc->SetArcStyle(asChord);
+    arc->Brush()->SetColor(clRed);
+    const QImage image = RenderShape(*arc, 120, 80);
+    EXPECT_EQ(CountColor(image, TRect{0, 0, 120, 80}, clWhite), 120 * 80);
+    TQImageTarget target(1, 1);
+    TCanvas canvas(&target);
+    EXPECT_FALSE(arc->PointInShape(canvas, TPoint{50, 30}));
+    EXPECT_FALSE(arc->PointInShape(canvas, p[0]));
   }
-  TCadHost host;
-  TMyElliArc* arc = AddArc(host, {10, 10}, {10, 10}, {90, 50});
-  const QImage image = RenderShape(*arc, 120, 80);
-  EXPECT_NE(PixelOf(image, 50, 30), clWhite);
 }
 
 TEST(ElliArc, EndsOnTheSamePointGiveTheFullCircleThroughTheSecond) {

@@ -276,6 +276,37 @@ TEST_F(ShapeRecord, FontSizeDecidesHeightAtTheStoredDensityAndSurvivesRoundTrips
   }
 }
 
+TEST_F(ShapeRecord, FontSizesBeyondWhatADrawingCanShowAreRefused) {
+  struct Case {
+    int32_t height, size, ppi;
+    bool loads;
+  } cases[] = {
+      {-20, 2000, 96, true},     // a letter of some 2700 pixels
+      {-4096, 0, 96, true},      // the largest height
+      {-20, 3072, 96, true},     // the largest size at this density
+      {-20, 8200, 96, false},    // a glyph of some eleven thousand pixels
+      {-4097, 0, 96, false},
+      {-20, 3073, 96, false},    // in range as a size, beyond as a height
+      {-20, 2000, 600, false},   // likewise at a printer's density
+      {5000, 0, 96, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.size << " " << c.ppi);
+    TRecordValues v = RichRecord();
+    v.FontHeight = c.height;
+    v.FontSize = c.size;
+    v.FontPixelsPerInch = c.ppi;
+    ByteWriter w;
+    WriteBaseRecord(w, v, "QV.j");
+    host.CAD().SetFormatTag("QV.j");
+    TMemoryStream s = w.Stream();
+    if (c.loads)
+      EXPECT_NO_THROW(Fresh()->ReadFromStream(s));
+    else
+      EXPECT_THROW(Fresh()->ReadFromStream(s), EReadError);
+  }
+}
+
 TEST_F(ShapeRecord, BrushPatternIsTheShapesOwnCopyAndOverridesStoredColourAndStyle) {
   auto source = Fresh();
   TBitmap pattern(8, 8, pf24bit);

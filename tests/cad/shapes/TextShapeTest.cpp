@@ -311,6 +311,29 @@ TEST(TextLayout, RendersTheSameGlyphPixelsAtEachQuarterTurn) {
   }
 }
 
+TEST(TextLayout, LargeTextCutByThePictureShowsTheSamePixelsAsWhenWhole) {
+  // Only the part of a text that lands on the picture is rendered; what shows must
+  // be what the whole text gives there, at every quarter turn and when flipped.
+  for (int quarter = 0; quarter <= 4; ++quarter) {
+    SCOPED_TRACE(quarter);
+    TCadHost host;
+    TMyText* text = AddText(host, 40, 30, 440, 330);  // centre (240, 180)
+    text->Font()->SetSize(150);
+    text->Lines()->Add("Wg");
+    text->SetInfo("Rq");
+    if (quarter < 4)
+      for (int k = 0; k < quarter; ++k) text->Rotate(TMyPoint{240, 180}, kPiF / 2);
+    else
+      text->FlipVertical();
+    const QImage whole = RenderShape(*text, 700, 600);
+    ASSERT_GT(InkCount(whole), 1000);
+    for (const TRect& cut : {TRect{0, 0, 200, 150}, TRect{0, 0, 260, 230}}) {
+      const QImage part = RenderShape(*text, cut.Right, cut.Bottom);
+      EXPECT_EQ(part, whole.copy(0, 0, cut.Right, cut.Bottom)) << cut.Right;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- Info text
 
 TEST(TextInfo, IsCentredWhateverTheAlignmentsAndSpacedByCharacterSpace) {
