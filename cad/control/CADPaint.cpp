@@ -6,6 +6,7 @@
 
 #include "control/CAD.h"
 #include "control/Grid.h"
+#include "links/LinkHops.h"
 
 namespace {
 
@@ -29,6 +30,18 @@ class TViewportScope {
  private:
   TCanvas& FCanvas;
   TPoint FOld;
+};
+
+// Gives a field a value for a scope and puts the old one back, also on an error.
+template <class T>
+class TValueScope {
+ public:
+  TValueScope(T& field, T value) : FField(field), FOld(field) { FField = value; }
+  ~TValueScope() { FField = FOld; }
+
+ private:
+  T& FField;
+  T FOld;
 };
 
 struct TPixelBox {
@@ -211,7 +224,12 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
     listed.push_back(s.get());
   }
   TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
-  for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+  {
+    std::unique_ptr<TLinkHopIndex> hops;
+    if (FCrossLine) hops = std::make_unique<TLinkHopIndex>(*this);
+    TValueScope<TLinkHopIndex*> active(HopIndex, hops.get());
+    for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+  }
   for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
 }
 
