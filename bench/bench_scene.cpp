@@ -186,8 +186,11 @@ std::vector<TPoint> Queries() {
 
 // ---- repaint ----
 
+// Both sides paint once before the timing: the figures are those of repainting an
+// unchanged drawing, with whatever each side keeps between paints in place.
 void BM_OursRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
+  cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
   for (auto _ : state) {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
@@ -205,6 +208,7 @@ void RenderQt(QGraphicsScene& scene, QImage& image, const QRectF& source) {
 void BM_QtRepaint(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
   for (auto _ : state) RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
 }
 
@@ -331,6 +335,7 @@ TMyCAD& Linked(int count, bool withLines) {
 
 void RepaintLinked(benchmark::State& state, bool withLines) {
   TMyCAD& cad = Linked(int(state.range(0)), withLines);
+  cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
   for (auto _ : state) {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
