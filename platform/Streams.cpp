@@ -380,7 +380,8 @@ void TFileStream::SwitchTo(TLastOp op) {
 int64_t TFileStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
   SwitchTo(loRead);
-  const auto n = static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
+  // The stream is never shared between threads: stdio's lock per call is not needed.
+  const auto n = static_cast<int64_t>(fread_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
   FPosition += n;
   return n;
 }
@@ -388,7 +389,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   SwitchTo(loWrite);
-  const auto n = static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), FFile));
+  const auto n = static_cast<int64_t>(fwrite_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
   FPosition += n;
   if (FSize >= 0) FSize = std::max(FSize, FPosition);
   return n;
