@@ -49,8 +49,10 @@ class TStrokeCache {
       put(e.x);
       put(e.y);
     }
+    ++FClock;
     if (auto it = FEntries.find(key); it != FEntries.end()) {
       FOrder.splice(FOrder.end(), FOrder, it->second.Position);
+      it->second.LastUse = FClock;
       return it->second.Outline;
     }
     QPainterPathStroker stroker(pen);
@@ -60,11 +62,15 @@ class TStrokeCache {
     if (cost > kBudget / 8) return outline;
     while (FCost + cost > kBudget && !FOrder.empty()) {
       auto oldest = FEntries.find(*FOrder.front());
+      // A drawing larger than the budget is painted in the same order every time:
+      // evicting the least recently used would then miss on every outline. While
+      // the oldest outline is still in use the kept ones stay and this one is not kept.
+      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return outline;
       FCost -= oldest->second.Cost;
       FOrder.pop_front();
       FEntries.erase(oldest);
     }
-    auto [it, added] = FEntries.emplace(std::move(key), TEntry{outline, {}, cost});
+    auto [it, added] = FEntries.emplace(std::move(key), TEntry{outline, {}, cost, FClock});
     FOrder.push_back(&it->first);
     it->second.Position = std::prev(FOrder.end());
     FCost += cost;
@@ -77,10 +83,12 @@ class TStrokeCache {
     QPainterPath Outline;
     std::list<const std::string*>::iterator Position;
     size_t Cost;
+    uint64_t LastUse;  // the lookup count when last asked for
   };
   std::unordered_map<std::string, TEntry> FEntries;
   std::list<const std::string*> FOrder;  // least recently used first
   size_t FCost = 0;
+  uint64_t FClock = 0;  // lookups so far
 };
 
 QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen, double threshold) {
