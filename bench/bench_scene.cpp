@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "BenchCommon.h"
@@ -184,6 +185,24 @@ std::vector<TPoint> Queries() {
   return q;
 }
 
+// Every case reports the process's CPU time per iteration (manual time): other
+// programs sharing the cores then stretch neither side of a ratio, and work Qt
+// hands to its pool threads still counts.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+void TimeEach(benchmark::State& state, F&& body) {
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    body();
+    state.SetIterationTime(CpuSeconds() - start);
+  }
+}
+
 // ---- repaint ----
 
 // Both sides paint once before the timing: the figures are those of repainting an
@@ -191,10 +210,10 @@ std::vector<TPoint> Queries() {
 void BM_OursRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
-  for (auto _ : state) {
+  TimeEach(state, [&] {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
-  }
+  });
 }
 
 void RenderQt(QGraphicsScene& scene, QImage& image, const QRectF& source) {
@@ -209,44 +228,42 @@ void BM_QtRepaint(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
-  for (auto _ : state) RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
+  TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
 }
 
 void BM_OursPartialRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
-  for (auto _ : state) {
+  TimeEach(state, [&] {
     cad.RenderClipRect(PartialRect());
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
-  }
+  });
 }
 
 void BM_QtPartialRepaint(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   QImage image(kPartial, kPartial, QImage::Format_RGB32);
   const TRect r = PartialRect();
-  for (auto _ : state) RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial));
+  TimeEach(state, [&] { RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial)); });
 }
 
 // ---- the shape under a point ----
 
+// Each iteration asks both sides for the shape under each of the same 64 points.
+
 void BM_OursPick(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
-  size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), q[k]));
-    k = (k + 1) % q.size();
-  }
+  TimeEach(state, [&] {
+    for (const TPoint& p : q) benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), p));
+  });
 }
 
 void BM_QtItemAt(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
-  size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(scene.itemAt(QPointF(q[k].X, q[k].Y), QTransform()));
-    k = (k + 1) % q.size();
-  }
+  TimeEach(state, [&] {
+    for (const TPoint& p : q) benchmark::DoNotOptimize(scene.itemAt(QPointF(p.X, p.Y), QTransform()));
+  });
 }
 
 // ---- saving, loading and undo ----
@@ -255,20 +272,21 @@ std::string TempFileName() { return "/tmp/bench_scene_" + std::to_string(getpid(
 
 void BM_OursSave(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
-  for (auto _ : state) {
+  TimeEach(state, [&] {
     TMemoryStream stream;
     cad.SaveToStream(stream);
     benchmark::DoNotOptimize(stream.Memory());
     state.counters["bytes"] = double(stream.Size());
-  }
+  });
 }
 
 void BM_OursLoad(benchmark::State& state) {
   const std::string name = TempFileName();
   Ours(int(state.range(0))).SaveToFile(name);
   std::unique_ptr<TMyCAD> cad = NewControl();
-  for (auto _ : state)
+  TimeEach(state, [&] {
     if (!cad->LoadFromFile(name)) state.SkipWithError("the drawing did not load");
+  });
   std::remove(name.c_str());
 }
 
@@ -277,7 +295,7 @@ void BM_OursLoad(benchmark::State& state) {
 void BM_ReadAndSplitRecords(benchmark::State& state) {
   const std::string name = TempFileName();
   Ours(int(state.range(0))).SaveToFile(name);
-  for (auto _ : state) {
+  TimeEach(state, [&] {
     std::ifstream in(name, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<size_t> starts;
@@ -285,7 +303,7 @@ void BM_ReadAndSplitRecords(benchmark::State& state) {
     for (size_t i = 0; i + 3 <= bytes.size(); ++i)
       if (data[i] == 'T' && data[i + 1] == 'M' && data[i + 2] == 'y') starts.push_back(i);
     benchmark::DoNotOptimize(starts.data());
-  }
+  });
   std::remove(name.c_str());
 }
 
@@ -293,13 +311,13 @@ void BM_OursUndoMove1000(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   const int count = cad.GetShapeCount();
   for (auto _ : state) {
-    state.PauseTiming();
     TArrMyShape moved;
     for (int i = 0; i < kMoved; ++i) moved.push_back(cad.Shapes[size_t(i) * size_t(count) / kMoved].get());
     cad.SaveUndoStep(moved, "ACT_CHANGE");
     for (TMyShape* s : moved) cad.MoveShapeByCode(s, 5, 3);
-    state.ResumeTiming();
+    const double start = CpuSeconds();
     cad.Undo();
+    state.SetIterationTime(CpuSeconds() - start);
   }
 }
 
@@ -336,30 +354,30 @@ TMyCAD& Linked(int count, bool withLines) {
 void RepaintLinked(benchmark::State& state, bool withLines) {
   TMyCAD& cad = Linked(int(state.range(0)), withLines);
   cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
-  for (auto _ : state) {
+  TimeEach(state, [&] {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
-  }
+  });
 }
 
 void BM_OursRepaintLinked(benchmark::State& state) { RepaintLinked(state, true); }
 void BM_OursRepaintUnlinked(benchmark::State& state) { RepaintLinked(state, false); }
 
 void BM_OursBuildLinkedByCode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BuildLinked(int(state.range(0)), true));
+  TimeEach(state, [&] { benchmark::DoNotOptimize(BuildLinked(int(state.range(0)), true)); });
 }
 
-#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_OursRepaint)->SIZES;
 BENCHMARK(BM_QtRepaint)->SIZES;
 BENCHMARK(BM_OursPartialRepaint)->SIZES;
 BENCHMARK(BM_QtPartialRepaint)->SIZES;
 BENCHMARK(BM_OursPick)->SIZES;
 BENCHMARK(BM_QtItemAt)->SIZES;
-BENCHMARK(BM_OursSave)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndSplitRecords)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursUndoMove1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadAndSplitRecords)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursUndoMove1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OursRepaintUnlinked)->SIZES;
 BENCHMARK(BM_OursRepaintLinked)->SIZES;
 BENCHMARK(BM_OursBuildLinkedByCode)->SIZES->Iterations(1);
@@ -370,14 +388,14 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_OursRepaint/10000", "BM_QtRepaint/10000"},
-                               {"BM_OursRepaint/100000", "BM_QtRepaint/100000"},
-                               {"BM_OursPartialRepaint/10000", "BM_QtPartialRepaint/10000"},
-                               {"BM_OursPartialRepaint/100000", "BM_QtPartialRepaint/100000"},
-                               {"BM_OursPick/10000", "BM_QtItemAt/10000"},
-                               {"BM_OursPick/100000", "BM_QtItemAt/100000"},
-                               {"BM_OursPick/100000", "BM_OursPick/10000"},
-                               {"BM_OursLoad/100000", "BM_ReadAndSplitRecords/100000"},
-                               {"BM_OursRepaintLinked/10000", "BM_OursRepaintUnlinked/10000"},
-                               {"BM_OursRepaintLinked/100000", "BM_OursRepaintUnlinked/100000"}});
+                              {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time"},
+                               {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time"},
+                               {"BM_OursPartialRepaint/10000/manual_time", "BM_QtPartialRepaint/10000/manual_time"},
+                               {"BM_OursPartialRepaint/100000/manual_time", "BM_QtPartialRepaint/100000/manual_time"},
+                               {"BM_OursPick/10000/manual_time", "BM_QtItemAt/10000/manual_time"},
+                               {"BM_OursPick/100000/manual_time", "BM_QtItemAt/100000/manual_time"},
+                               {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},
+                               {"BM_OursLoad/100000/manual_time", "BM_ReadAndSplitRecords/100000/manual_time"},
+                               {"BM_OursRepaintLinked/10000/manual_time", "BM_OursRepaintUnlinked/10000/manual_time"},
+                               {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}});
 }
