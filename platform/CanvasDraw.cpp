@@ -8,11 +8,95 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <string>
+#include <unordered_map>
 
 #include "Bitmap.h"
 #include "CanvasDetail.h"
 
 using namespace canvasdetail;
+
+// ---------------------------------------------------------------------------
+// Outlines of stroked figures, kept between paints
+
+namespace {
+
+// The outline Qt's stroker makes of a figure depends only on the figure, the pen's
+// geometry and the flattening threshold; a drawing repainted unchanged asks for the
+// same outlines again, and making them (round joins above all) is the larger part
+// of painting a shape. The key holds all of these exactly, byte for byte.
+class TStrokeCache {
+ public:
+  QPainterPath Outline(const QPainterPath& path, const QPen& pen, double threshold) {
+    std::string key;
+    key.reserve(size_t(path.elementCount()) * 17 + 64);
+    auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(threshold);
+    put(pen.widthF());
+    put(int(pen.style()));
+    put(int(pen.capStyle()));
+    put(int(pen.joinStyle()));
+    put(pen.miterLimit());
+    put(pen.dashOffset());
+    put(pen.isCosmetic());
+    if (pen.style() != Qt::SolidLine)
+      for (qreal d : pen.dashPattern()) put(d);
+    put(int(path.fillRule()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      put(char(e.type));
+      put(e.x);
+      put(e.y);
+    }
+    ++FClock;
+    if (auto it = FEntries.find(key); it != FEntries.end()) {
+      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
+      it->second.LastUse = FClock;
+      return it->second.Outline;
+    }
+    QPainterPathStroker stroker(pen);
+    stroker.setCurveThreshold(threshold);
+    QPainterPath outline = stroker.createStroke(path);
+    const size_t cost = key.size() + size_t(outline.elementCount()) * sizeof(QPainterPath::Element) + 128;
+    if (cost > kBudget / 8) return outline;
+    while (FCost + cost > kBudget && !FOrder.empty()) {
+      auto oldest = FEntries.find(*FOrder.front());
+      // A drawing larger than the budget is painted in the same order every time:
+      // evicting the least recently used would then miss on every outline. While
+      // the oldest outline is still in use the kept ones stay and this one is not kept.
+      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return outline;
+      FCost -= oldest->second.Cost;
+      FOrder.pop_front();
+      FEntries.erase(oldest);
+    }
+    auto [it, added] = FEntries.emplace(std::move(key), TEntry{outline, {}, cost, FClock});
+    FOrder.push_back(&it->first);
+    it->second.Position = std::prev(FOrder.end());
+    FCost += cost;
+    return outline;
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(192) << 20;  // bytes of keys and outlines
+  struct TEntry {
+    QPainterPath Outline;
+    std::list<const std::string*>::iterator Position;
+    size_t Cost;
+    uint64_t LastUse;  // the lookup count when last asked for
+  };
+  std::unordered_map<std::string, TEntry> FEntries;
+  std::list<const std::string*> FOrder;  // least recently used first
+  size_t FCost = 0;
+  uint64_t FClock = 0;  // lookups so far
+};
+
+QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen, double threshold) {
+  thread_local TStrokeCache cache;
+  return cache.Outline(path, pen, threshold);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Drawing primitives
@@ -86,11 +170,9 @@ void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
   }
   // Curves are flattened as finely as the painter would at this scale.
   const double scale = TransformScale(DeviceTransform());
-  auto outline = [&](const QPen& p) {
-    QPainterPathStroker stroker(p);
-    if (scale > 0) stroker.setCurveThreshold(0.25 / scale);
-    return stroker.createStroke(path);
-  };
+  // The stroker's own threshold where the scale gives none.
+  const double threshold = scale > 0 ? 0.25 / scale : QPainterPathStroker().curveThreshold();
+  auto outline = [&](const QPen& p) { return StrokeOutline(path, p, threshold); };
   // Dashes on an opaque background: the whole line in the background colour
   // first, the dashes over it, as the painter does it for a dashed pen.
   if (pen.style() != Qt::SolidLine && FPainter.backgroundMode() == Qt::OpaqueMode) {

@@ -357,6 +357,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
       std::fclose(FFile);
       FFile = nullptr;
       err = EISDIR;
+    } else if (fstat(fileno(FFile), &st) == 0) {
+      FSize = static_cast<int64_t>(st.st_size);
     }
   }
   if (!FFile) {
@@ -378,13 +380,19 @@ void TFileStream::SwitchTo(TLastOp op) {
 int64_t TFileStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
   SwitchTo(loRead);
-  return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
+  // The stream is never shared between threads: stdio's lock per call is not needed.
+  const auto n = static_cast<int64_t>(fread_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
+  FPosition += n;
+  return n;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   SwitchTo(loWrite);
-  return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), FFile));
+  const auto n = static_cast<int64_t>(fwrite_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
+  FPosition += n;
+  if (FSize >= 0) FSize = std::max(FSize, FPosition);
+  return n;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -395,21 +403,22 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     case soEnd: whence = SEEK_END; break;
     default: throw EStreamError("Invalid seek origin");
   }
-  if (!(origin == soCurrent && offset == 0)) {
-    if (fseeko(FFile, static_cast<off_t>(offset), whence) != 0)
-      throw EStreamError("Invalid stream position");
-    FLastOp = loNone;
-  }
+  if (origin == soCurrent && offset == 0) return FPosition;
+  if (fseeko(FFile, static_cast<off_t>(offset), whence) != 0) throw EStreamError("Invalid stream position");
+  FLastOp = loNone;
   const off_t pos = ftello(FFile);
   if (pos < 0) throw EStreamError("Invalid stream position");
-  return static_cast<int64_t>(pos);
+  FPosition = static_cast<int64_t>(pos);
+  return FPosition;
 }
 
 int64_t TFileStream::Size() {
+  if (FSize >= 0) return FSize;
   if (FLastOp == loWrite) std::fflush(FFile);
   struct stat st;
   if (fstat(fileno(FFile), &st) != 0) throw EStreamError("Cannot get the file size");
-  return static_cast<int64_t>(st.st_size);
+  FSize = static_cast<int64_t>(st.st_size);
+  return FSize;
 }
 
 void TFileStream::SetSize(int64_t size) {
@@ -417,6 +426,7 @@ void TFileStream::SetSize(int64_t size) {
   const int64_t pos = Position();
   std::fflush(FFile);
   if (ftruncate(fileno(FFile), static_cast<off_t>(size)) != 0) ThrowWriteError();
+  FSize = size;
   Seek(std::min(pos, size), soBeginning);
 }
 

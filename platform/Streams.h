@@ -128,4 +128,8 @@ class TFileStream : public TStream {
   std::FILE* FFile = nullptr;
   std::string FFileName;
   TLastOp FLastOp = loNone;
+  // Kept here rather than asked of the system: readers ask for the position and the
+  // size before nearly every field, and each question would be a system call.
+  int64_t FPosition = 0;
+  int64_t FSize = -1;  // -1 until known
 };

@@ -104,6 +104,11 @@ T Saturate(long double v) {
 }
 }  // namespace
 
-int Round(long double v) { return Saturate<int>(std::nearbyint(v)); }  // default rounding mode is to-even
+int Round(long double v) {
+  // In range, the conversion by the current rounding mode (to even, as nearbyint)
+  // is one instruction; nearbyint saves and restores the floating-point state.
+  if (std::fabs(v) < 2147483647.0L) return static_cast<int>(std::llrint(v));
+  return Saturate<int>(std::nearbyint(v));  // default rounding mode is to-even
+}
 int Trunc(long double v) { return Saturate<int>(std::trunc(v)); }
 int64_t Round64(long double v) { return Saturate<int64_t>(std::nearbyint(v)); }

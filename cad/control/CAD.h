@@ -50,6 +50,7 @@ const std::vector<std::string>& ShapeClassNames();
 
 class TMyLinkLine;
 class TLibManager;
+class TLinkHopIndex;
 
 class TMyCAD : public TGraphicControl {
  public:
@@ -236,6 +237,8 @@ class TMyCAD : public TGraphicControl {
   TMyShape* ClickThroughShape = nullptr;
   std::vector<TSavedShape> UndoStore;
   TMyShapeNo PaintList;
+  // The crossings of the link lines in PaintList, while a paint with hops runs.
+  TLinkHopIndex* HopIndex = nullptr;
   // The shape being created, or the selected shape being resized or rotated.
   TMyShape* ActiveShape = nullptr;
   // A shape being drawn with the mouse is held here until it joins the shape list,

@@ -6,6 +6,7 @@
 
 #include "control/CAD.h"
 #include "control/Grid.h"
+#include "links/LinkHops.h"
 
 namespace {
 
@@ -31,10 +32,22 @@ class TViewportScope {
   TPoint FOld;
 };
 
+// Gives a field a value for a scope and puts the old one back, also on an error.
+template <class T>
+class TValueScope {
+ public:
+  TValueScope(T& field, T value) : FField(field), FOld(field) { FField = value; }
+  ~TValueScope() { FField = FOld; }
+
+ private:
+  T& FField;
+  T FOld;
+};
+
 struct TPixelBox {
-  long double Left, Top, Right, Bottom;
+  double Left, Top, Right, Bottom;
   bool Empty = true;
-  void Add(long double l, long double t, long double r, long double b) {
+  void Add(double l, double t, double r, double b) {
     if (Empty) {
       Left = l, Top = t, Right = r, Bottom = b;
       Empty = false;
@@ -47,12 +60,13 @@ struct TPixelBox {
 
 }  // namespace
 
-// Everything a shape and its members may paint, in screen pixels and generously:
+// Everything a shape and its members may paint, in screen pixels and generously
+// (double precision is ample for a box with margins of several pixels):
 // the points and link points widened by the pen and arrow heads, and the Info text
 // around its position. Culling by this box cannot leave holes in a partial repaint.
 static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box, int depth) {
-  const long double z = cad.Zoom();
-  const long double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
+  const double z = cad.Zoom();
+  const double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
   auto addPoints = [&](const TArrMyPoint& points) {
     for (const TMyPoint& p : points)
       box.Add(p.X * z - margin, p.Y * z - margin, p.X * z + margin, p.Y * z + margin);
@@ -61,13 +75,13 @@ static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box,
   addPoints(s.LinkPoints);
   if (s.CaptionShow() && (!s.Info().empty() || s.MultiInfo()->Count() > 0)) {
     // An over-estimate: each byte at most one em wide, lines two ems apart.
-    const long double em = std::abs(static_cast<long double>(s.Font()->Size())) * z + 2;
+    const double em = std::abs(static_cast<double>(s.Font()->Size())) * z + 2;
     size_t longest = s.Info().size();
     const int lines = s.Info().empty() ? s.MultiInfo()->Count() : 1;
     if (s.Info().empty())
       for (int i = 0; i < lines; ++i) longest = std::max(longest, s.MultiInfo()->Strings(i).size());
-    const long double hw = longest * em + margin;
-    const long double hh = lines * em * 2 + margin;
+    const double hw = longest * em + margin;
+    const double hh = lines * em * 2 + margin;
     box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
   }
   if (depth > cad.GetShapeCount()) return;  // a group tree that loops (damaged file)
@@ -81,8 +95,8 @@ static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
   TPixelBox box;
   AddPaintBounds(cad, s, box, 0);
   if (box.Empty) return false;
-  const long double l = std::min(r.Left, r.Right), rt = std::max(r.Left, r.Right);
-  const long double t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
+  const double l = std::min(r.Left, r.Right), rt = std::max(r.Left, r.Right);
+  const double t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
   return box.Right >= l && box.Left <= rt && box.Bottom >= t && box.Top <= b;
 }
 
@@ -211,7 +225,12 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
     listed.push_back(s.get());
   }
   TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
-  for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+  {
+    std::unique_ptr<TLinkHopIndex> hops;
+    if (FCrossLine) hops = std::make_unique<TLinkHopIndex>(*this);
+    TValueScope<TLinkHopIndex*> active(HopIndex, hops.get());
+    for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+  }
   for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
 }
 

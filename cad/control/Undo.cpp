@@ -142,6 +142,27 @@ int TMyCAD::Undo() {
   std::vector<TSavedShape> records(std::make_move_iterator(begin), std::make_move_iterator(UndoStore.end()));
   UndoStore.erase(begin, UndoStore.end());
 
+  // The list position of every number, as IndexOfShapeNumber finds it (the last
+  // shape of that number), looked up once rather than scanned for each record.
+  // Replaying only a move or a change keeps the list as it is; the other actions
+  // add, delete or reorder shapes and look each one up afresh.
+  // Replaying only changes leaves the list as it is: each record's shape is then
+  // found through one table of positions by number (the last shape of a number, as
+  // IndexOfShapeNumber answers) instead of a scan of the list per record.
+  const bool listStays = std::all_of(records.begin(), records.end(),
+                                     [](const TSavedShape& r) { return r.ActionName == "ACT_CHANGE"; });
+  std::vector<int> positions;  // by number; numbers lie below NextShapeNumber
+  if (listStays) {
+    positions.assign(static_cast<size_t>(std::max(NextShapeNumber, 0)), -1);
+    for (const auto& s : Shapes)
+      if (s && s->Number >= 0 && s->Number < NextShapeNumber) positions[static_cast<size_t>(s->Number)] = s->ListIndex;
+  }
+  auto indexOf = [&](int32_t number) {
+    if (listStays && number >= 0 && number < static_cast<int32_t>(positions.size()))
+      return positions[static_cast<size_t>(number)];
+    return IndexOfShapeNumber(number);
+  };
+
   std::vector<const TSavedShape*> recreate;
   TArrMyShape regroup;
   const TMyShape* groupClone = nullptr;
@@ -151,7 +172,7 @@ int TMyCAD::Undo() {
     if (!clone) continue;
     // A record whose shape has gone since (a cleared drawing, a deleted layer)
     // has nothing to act on.
-    TMyShape* live = GetShapeByIndex(IndexOfShapeNumber(clone->Number));
+    TMyShape* live = GetShapeByIndex(indexOf(clone->Number));
     const std::string& action = r.ActionName;
     if (action == "ACT_DELETE") {
       recreate.push_back(&r);

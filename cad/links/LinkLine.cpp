@@ -8,6 +8,7 @@
 
 #include "routines/TextRoutines.h"
 #include "control/CAD.h"
+#include "links/LinkHops.h"
 #include "document/StreamHelpers.h"
 
 namespace {
@@ -309,18 +310,22 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
   const long double y0 = A.Y;
   const long double xLo = std::min(A.X, B.X), xHi = std::max(A.X, B.X);
   std::vector<long double> crossings;  // X of each crossing, in the order found
-  for (uint32_t index : cad->PaintList) {
-    const auto* other = dynamic_cast<const TMyLinkLine*>(cad->GetShapeByIndex(static_cast<int>(index)));
-    if (!other) continue;
-    for (int j = 0; j + 1 < other->GetPointCount(); ++j) {
-      TMyPoint q, r;
-      other->GetScreenPoint(j, q);
-      other->GetScreenPoint(j + 1, r);
-      if (SegmentOrientation(q, r) != 2) continue;
-      const long double qy = q.Y, ry = r.Y;
-      if (!(y0 > std::min(qy, ry) && y0 < std::max(qy, ry))) continue;
-      if (!(q.X > xLo && q.X < xHi)) continue;
-      crossings.push_back(q.X);
+  if (cad->HopIndex) {
+    cad->HopIndex->Crossings(y0, xLo, xHi, crossings);
+  } else {
+    for (uint32_t index : cad->PaintList) {
+      const auto* other = dynamic_cast<const TMyLinkLine*>(cad->GetShapeByIndex(static_cast<int>(index)));
+      if (!other) continue;
+      for (int j = 0; j + 1 < other->GetPointCount(); ++j) {
+        TMyPoint q, r;
+        other->GetScreenPoint(j, q);
+        other->GetScreenPoint(j + 1, r);
+        if (SegmentOrientation(q, r) != 2) continue;
+        const long double qy = q.Y, ry = r.Y;
+        if (!(y0 > std::min(qy, ry) && y0 < std::max(qy, ry))) continue;
+        if (!(q.X > xLo && q.X < xHi)) continue;
+        crossings.push_back(q.X);
+      }
     }
   }
   if (crossings.empty()) {
@@ -351,7 +356,14 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
   std::unique_ptr<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
-  TidyRoute();
+  TLinkHopIndex* index = CAD() ? CAD()->HopIndex : nullptr;
+  if (index) {
+    const TArrMyPoint before = Points;
+    TidyRoute();
+    if (Points != before) index->Update(*this);
+  } else {
+    TidyRoute();
+  }
   const bool hops = CAD() && CAD()->CrossLine();
   for (int i = 0; i + 1 < GetPointCount(); ++i) {
     const TMyPoint a = ScreenPointOf(i), b = ScreenPointOf(i + 1);

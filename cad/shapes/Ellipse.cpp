@@ -16,6 +16,24 @@ TArrPoint Rounded(const TArrMyPoint& Pts) {
   return out;
 }
 
+// The sine and cosine of each outline point's parameter, worked out once: the same
+// values every outline computed for itself, without two long-double calls a point.
+struct TUnitOutline {
+  long double Sin[TMyEllipse::kOutlinePointCount], Cos[TMyEllipse::kOutlinePointCount];
+  TUnitOutline() {
+    for (int i = 0; i < TMyEllipse::kOutlinePointCount; ++i) {
+      const long double t = i * std::numbers::pi_v<long double> / 36;
+      Sin[i] = std::sin(t);
+      Cos[i] = std::cos(t);
+    }
+  }
+};
+
+const TUnitOutline& UnitOutline() {
+  static const TUnitOutline unit;
+  return unit;
+}
+
 }  // namespace
 
 TMyEllipse::TMyEllipse(TMyCAD* ACAD) : TMyRectangle(ACAD) {}
@@ -39,9 +57,9 @@ TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
   const long double ca = std::cos(A), sa = std::sin(A);
   TArrMyPoint pts;
   pts.reserve(kOutlinePointCount);
+  const TUnitOutline& unit = UnitOutline();
   for (int i = 0; i < kOutlinePointCount; ++i) {
-    const long double t = i * std::numbers::pi_v<long double> / 36;
-    const long double u = a * std::sin(t), v = b * std::cos(t);
+    const long double u = a * unit.Sin[i], v = b * unit.Cos[i];
     pts.push_back(TMyPoint{static_cast<float>(cx + u * ca - v * sa), static_cast<float>(cy + u * sa + v * ca)});
   }
   return pts;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Bitmap.h"
 #include "routines/BitmapRoutines.h"
@@ -213,9 +214,18 @@ void TMyShape::FontChanged(TObject* Sender) {
 }
 
 void TMyShape::UpdateGradient() {
-  const TGradientRamp ramp = MakeGradientRamp(FColorBegin, FColorEnd);
   GradientBitmap->SetSize(0, 0);
-  if (TGradientPattern pattern = GetGradientPattern(FGradientStyle)) pattern(ramp, *GradientBitmap);
+  if (TGradientPattern pattern = GetGradientPattern(FGradientStyle)) {
+    // Drawings repeat a few colour pairs over many shapes (a file read, above all):
+    // the last pair's ramp serves again.
+    thread_local std::pair<TColor, TColor> lastPair{clNone, clNone};
+    thread_local TGradientRamp lastRamp = MakeGradientRamp(clNone, clNone);
+    if (lastPair != std::pair{FColorBegin, FColorEnd}) {
+      lastRamp = MakeGradientRamp(FColorBegin, FColorEnd);
+      lastPair = {FColorBegin, FColorEnd};
+    }
+    pattern(lastRamp, *GradientBitmap);
+  }
   // The pattern is always mirrored by the shape's flips, so it never depends on
   // which setter ran last or on the order a record is read in.
   MirrorGradient();

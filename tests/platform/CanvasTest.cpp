@@ -674,6 +674,42 @@ TEST(CanvasTest, GeometricPenJoins) {
   }
 }
 
+// Outlines of stroked figures are kept between paints: a figure stroked again, or
+// after other pens stroked the same figure, must paint exactly as it did the first
+// time, and pens differing in any part of their geometry must not share outlines.
+TEST(CanvasTest, StrokedFiguresRepaintIdenticallyWithEachPen) {
+  const uint32_t pens[][2] = {{PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1}, {PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3},
+                              {PS_JOIN_BEVEL | PS_ENDCAP_FLAT, 3},  {PS_JOIN_MITER | PS_ENDCAP_SQUARE, 3},
+                              {PS_JOIN_ROUND | PS_ENDCAP_FLAT | PS_DASH, 3}, {PS_JOIN_ROUND | PS_ENDCAP_ROUND, 9},
+                              {PS_JOIN_BEVEL | PS_ENDCAP_ROUND, 9}, {PS_JOIN_MITER | PS_ENDCAP_ROUND, 9}};
+  // An offset no other test uses, so that the first stroke of each figure is made afresh.
+  const int shift = 7 + int(QRandomGenerator::global()->bounded(1000)) % 5;
+  for (int figure = 0; figure < 6; ++figure) {
+    std::vector<TPoint> pts;
+    for (int k = 0; k < 5 + figure; ++k) {
+      const double a = k * 2.3 + figure * 0.7;
+      pts.push_back(TPoint{50 + shift + int(std::lround(35 * std::cos(a))), 50 + int(std::lround(30 * std::sin(a)))});
+    }
+    auto render = [&](const uint32_t* pen) {
+      Surface s(120, 100);
+      auto p = ExtCreatePen(PS_GEOMETRIC | pen[0], int(pen[1]), clBlack);
+      s.canvas.SelectExtPen(p.get());
+      s.canvas.BeginPath();
+      s.canvas.Polygon(pts.data(), int(pts.size()));
+      s.canvas.EndPath();
+      s.canvas.StrokePath();
+      s.canvas.SelectExtPen(nullptr);
+      return s.Image().copy();
+    };
+    std::vector<QImage> first;
+    for (const auto& pen : pens) first.push_back(render(pen));
+    for (size_t i = 0; i < std::size(pens); ++i) {
+      EXPECT_EQ(render(pens[i]), first[i]) << "figure " << figure << " pen " << i;
+      for (size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << "figure " << figure << " pens " << i << ", " << j;
+    }
+  }
+}
+
 TEST(CanvasTest, MiterLimitTurnsSharpCornersIntoBevels) {
   // A corner of about 9.5 degrees: its miter is about 12 widths long.
   auto draw = [](float limit) {

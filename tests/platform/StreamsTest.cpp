@@ -388,6 +388,40 @@ TEST(FileStream, WritesReadsSeeksAndResizesWithUtf8Names) {
   EXPECT_THROW(f.Seek(-1, soBeginning), EStreamError);
 }
 
+// The file stream keeps its position and size itself; the same mixed writes, reads,
+// seeks and resizes on a memory stream must leave both streams agreeing throughout.
+TEST(FileStream, PositionAndSizeFollowMixedOperationsAsAMemoryStreamDoes) {
+  QTemporaryDir dir;
+  TFileStream file(TempPath(dir, "mixed.bin"), fmCreate);
+  TMemoryStream memory;
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned op = next() % 5, n = next() % 40;
+    if (op == 0) {
+      std::vector<uint8_t> bytes(n, uint8_t(step));
+      EXPECT_EQ(file.Write(bytes.data(), n), memory.Write(bytes.data(), n));
+    } else if (op == 1) {
+      std::vector<uint8_t> a(n), b(n);
+      const int64_t got = file.Read(a.data(), n);
+      ASSERT_EQ(got, memory.Read(b.data(), n));
+      EXPECT_EQ(a, b);
+    } else if (op == 2) {
+      const int64_t to = memory.Size() ? int64_t(next() % uint32_t(memory.Size() + 1)) : 0;
+      EXPECT_EQ(file.Seek(to, soBeginning), memory.Seek(to, soBeginning));
+    } else if (op == 3) {
+      const int64_t back = std::min<int64_t>(n % 3, memory.Size());
+      EXPECT_EQ(file.Seek(-back, soEnd), memory.Seek(-back, soEnd));
+    } else if (step % 7 == 0) {
+      file.SetSize(n * 3);
+      memory.SetSize(n * 3);
+    }
+    ASSERT_EQ(file.Position(), memory.Position());
+    ASSERT_EQ(file.Size(), memory.Size());
+  }
+}
+
 TEST(FileStream, FmCreateTruncatesAnExistingFile) {
   QTemporaryDir dir;
   const std::string name = TempPath(dir, "t.bin");

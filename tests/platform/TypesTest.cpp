@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "Types.h"
@@ -13,6 +14,25 @@ TEST(Types, RoundGoesHalfToEvenAndSaturates) {
                {std::numeric_limits<long double>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
   EXPECT_EQ(Trunc(-2.9L), -2);
+}
+
+TEST(Types, RoundAgreesWithHalfToEvenRoundingAtTheEdgesOfItsFastRange) {
+  const long double edge = 2147483647.0L;
+  struct Case {
+    long double in;
+    int out;
+  } cases[] = {{edge - 0.5L, 2147483646},  {edge - 0.25L, 2147483647}, {edge, 2147483647},
+               {edge + 0.5L, 2147483647},  {-edge + 0.5L, -2147483646}, {-edge, -2147483647},
+               {-edge - 0.5L, -2147483647 - 1}, {-edge - 1.0L, -2147483647 - 1}, {1e9L + 0.5L, 1000000000},
+               {-1e9L - 1.5L, -1000000002}, {0.49999999999999994L, 0}, {-0.0L, 0},
+               {std::numeric_limits<long double>::infinity(), std::numeric_limits<int>::max()}};
+  for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
+  // Halves of every kind of magnitude go to the even neighbour.
+  for (int k = -4000; k <= 4000; ++k) {
+    const long double v = k * 1000.5L + 0.5L * (k % 2);
+    const long double even = std::nearbyint(v);
+    EXPECT_EQ(Round(v), static_cast<int>(even)) << static_cast<double>(v);
+  }
 }
 
 TEST(Types, ColorToRGBResolvesSystemColoursThroughTheClassicTable) {

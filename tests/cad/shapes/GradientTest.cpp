@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Bitmap.h"
 #include "routines/BitmapRoutines.h"
 #include "CadHost.h"
 #include "shapes/Gradient.h"
+#include "shapes/Rectangle.h"
+#include "RenderHelper.h"
 #include "Streams.h"
 
 namespace {
@@ -249,5 +253,47 @@ TEST(GradientOfShape, ReadRecordKeepsTheMirror) {
       for (int x = 0; x < s->GradientBitmap->Width(); ++x)
         if (read.GradientBitmap->Pixel(x, y) != s->GradientBitmap->Pixel(x, y)) ++wrong;
     EXPECT_EQ(wrong, 0) << horz << vert;
+  }
+}
+
+// A box painted after each change shows what a box given all the changes afresh
+// shows: the turned pattern kept between paints never outlives what it was made of.
+TEST(GradientOfShape, RepaintFollowsEveryChangeOfPatternSizeAndAngle) {
+  using TStep = std::function<void(TMyShape&)>;
+  const std::vector<std::pair<const char*, TStep>> steps = {
+      {"style", [](TMyShape& s) { s.SetGradientStyle(gsLinearH); }},
+      {"begin colour", [](TMyShape& s) { s.SetColorBegin(clRed); }},
+      {"end colour", [](TMyShape& s) { s.SetColorEnd(clBlue); }},
+      {"wider", [](TMyShape& s) { s.Points = {{10, 10}, {90, 10}, {90, 50}, {10, 50}}; }},
+      {"turned", [](TMyShape& s) { s.SetAngle(0.5f); }},
+      {"flipped", [](TMyShape& s) { s.SetIsFlipHorz(true); }},
+      {"pattern written",
+       [](TMyShape& s) {
+         TBitmap& b = *s.GradientBitmap;
+         for (int y = 0; y < b.Height(); ++y)
+           for (int x = 0; x < b.Width() * 3; ++x) b.ScanLine(y)[x] ^= 0x5A;
+       }},
+      {"other style", [](TMyShape& s) { s.SetGradientStyle(gsLinearV); }},
+      {"large pattern", [](TMyShape& s) { s.SetGradientStyle(gsRadialC); }},
+  };
+  TCadHost host;
+  auto newBox = [&] {
+    auto* s = host.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 50}, {10, 50}});
+    s->GetBoundsPoint(4, s->Centre);
+    s->Brush()->SetStyle(bsClear);  // the pattern shows through
+    return s;
+  };
+  TMyShape* kept = newBox();
+  QImage before = RenderShape(*kept, 120, 100);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].first);
+    steps[i].second(*kept);
+    TMyShape* fresh = newBox();
+    for (size_t k = 0; k <= i; ++k) steps[k].second(*fresh);
+    const QImage now = RenderShape(*kept, 120, 100);
+    EXPECT_EQ(now, RenderShape(*fresh, 120, 100));
+    EXPECT_EQ(now, RenderShape(*kept, 120, 100));  // painted again unchanged
+    EXPECT_NE(now, before);
+    before = now;
   }
 }
