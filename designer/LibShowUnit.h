@@ -14,6 +14,7 @@
 
 #include "Controls.h"
 
+class QAction;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -48,14 +49,14 @@ class TLibListView : public TControl {
   int ItemAt(int X, int Y) const;
   // Where item Index is drawn, in control coordinates.
   QRect ItemRect(int Index) const;
-  // Lays the items out for the current width and sets the height they need.
-  void Arrange();
+  // Items per row at the current width, and the height all rows need at a width.
+  int ColumnCount() const;
+  int NeededHeight(int ForWidth) const;
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
-  void BoundsChanged() override;
 
  private:
   TLibManager* FManager;
@@ -82,8 +83,8 @@ class TLibShowFrm : public QWidget {
   // the main window calls it when a view is dropped onto the drawing.
   void SetCurrentListView(TLibListView* View);
 
-  // The open libraries, in the order of their tabs.
-  const std::vector<std::unique_ptr<TLibManager>>& Managers() const { return FManagers; }
+  // The open libraries, in the order of their tabs; each tab owns its library.
+  std::vector<TLibManager*> Managers() const;
   int TabCount() const;
   std::string TabCaption(int Index) const;
   TLibListView* ListViewOfTab(int Index) const;
@@ -91,13 +92,18 @@ class TLibShowFrm : public QWidget {
   void SetActiveTab(int Index);
 
   QTabWidget* PageControl;
-  QMenu* PopupMenu1;  // holds CloseLib "Close"
+  QMenu* PopupMenu1;  // the tabs' pop-up menu
+  QAction* CloseLibAction;  // its item "Close"
   QPushButton* CloseBtn;  // "关闭"
 
  private:
+  class TLibSheet;
+  TLibSheet* Sheet(int Index) const;
   void LibTabShow(int Index);
+  // Thumbnails and items of the library's entries; true when a name starts with
+  // a character beyond ASCII letters (Chinese names).
+  static bool FillListView(TLibListView& View, TLibManager& Lib);
 
-  std::vector<std::unique_ptr<TLibManager>> FManagers;
   TLibManager* FCurrentManager = nullptr;
   TLibListView* FCurrentListView = nullptr;
 };
