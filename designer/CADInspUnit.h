@@ -16,6 +16,7 @@
 class QPushButton;
 class TComponent;
 class TMyCAD;
+class TUserData;
 
 struct DictRecord {
   std::string EnglishName;
@@ -41,9 +42,21 @@ class TCADInspFrm : public QWidget {
   void SetComboInstance(TComponent* Value);
   TComponent* ComboInstance() const;
 
-  // The Chinese label of a property name; empty for a name not in the table.
+  // The Chinese label of a property name: the first slot of the table whose
+  // English name matches exactly; empty for a name not in the table.
   static std::string LabelOf(const std::string& PropertyName);
+  // The label table: slots 1 to 138 filled, slot 0 and 139 to 150 empty.
   static const std::array<DictRecord, 151>& Dictionary();
+
+  // An angle row's text: the radians text the inspector made, shown in whole
+  // degrees (half to even); "0" for an empty or unreadable text.
+  static std::string AngleShown(const std::string& RadiansText);
+  // The radians text handed to the shape's Angle setter, which turns the shape
+  // by it, so that the shape ends at the typed whole degrees: typed minus the
+  // current angle. A text that is not a whole number raises EConvertError.
+  static std::string AngleTaken(const std::string& DegreesText, double CurrentRadians);
+  // The user data row's text: "(Text)" with at least one pair, else "(Empty)".
+  static std::string UserDataShown(const TUserData* Data);
 
   TMyCAD* CAD() const { return FCAD; }
   QPushButton* CloseBtn;  // "关闭"
