@@ -2,45 +2,17 @@
 // showing them from the actions, and keeping the inspector window on live objects.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QListView>
 #include <QScreen>
-#include <memory>
 
-#include "FontNames.h"
+#include "CADInspUnit.h"
+#include "CADPreview.h"
+#include "LibShowUnit.h"
 #include "MainUnit.h"
 #include "Services.h"
+#include "SetupUnit.h"
+#include "about.h"
+#include "layerUnit.h"
 #include "shapes/Shape.h"
-
-namespace {
-
-// Stand-ins for the side windows until their own classes exist: empty windows
-// with the captions the program shows, and the inspector's two instances.
-struct TSideWindows {
-  std::unique_ptr<QWidget> Inspector, Layer, Lib, Setup;
-  std::unique_ptr<QDialog> About, Preview;
-  TComponent* InspectorInstance = nullptr;
-  TComponent* ComboInstance = nullptr;
-};
-TSideWindows* Side = nullptr;
-
-std::unique_ptr<QWidget> MakeToolWindow(const char* caption, int w, int h) {
-  auto win = std::make_unique<QWidget>(MainFrm, Qt::Tool | Qt::WindowStaysOnTopHint);
-  win->setWindowTitle(QString::fromUtf8(caption));
-  win->setFont(WindowFont("MS Sans Serif", 8));
-  win->resize(w, h);
-  return win;
-}
-
-std::unique_ptr<QDialog> MakeDialog(const char* caption, int w, int h) {
-  auto dlg = std::make_unique<QDialog>(MainFrm);
-  dlg->setWindowTitle(QString::fromUtf8(caption));
-  dlg->setFont(WindowFont("MS Sans Serif", 8));
-  dlg->resize(w, h);
-  return dlg;
-}
-
-}  // namespace
 
 void CreateDesignerForms(bool ShowMaximized) {
   // The main window is shown while it is created: its create and show handlers
@@ -51,21 +23,35 @@ void CreateDesignerForms(bool ShowMaximized) {
     // screen's working area ourselves.
     if (QScreen* screen = QGuiApplication::primaryScreen()) MainFrm->setGeometry(screen->availableGeometry());
     MainFrm->showMaximized();
-  }
-  else
+  } else {
     MainFrm->show();
-  Side = new TSideWindows();
-  Side->Inspector = MakeToolWindow("QIRN属性窗口", 192, 511);
-  Side->About = MakeDialog("关于", 283, 147);
-  Side->Preview = MakeDialog("打印预览", 654, 484);
-  Side->Setup = MakeToolWindow("页面设置", 345, 510);
-  Side->Layer = MakeToolWindow("图层管理", 148, 143);
-  Side->Lib = MakeToolWindow("库", 200, 300);
+  }
+  TMyCAD* cad = MainFrm->MyCAD1;
+  CADInspFrm = new TCADInspFrm(cad, MainFrm);
+  CADInspFrm->OnSyncInspector = [] {
+    if (MainFrm) MainFrm->SyncInspector();
+  };
+  AboutBox = new TAboutBox(MainFrm);
+  PreviewFrm = new TPreviewFrm(cad, MainFrm);
+  SetupFrm = new TSetupFrm(cad, MainFrm);
+  LayerFrm = new TLayerFrm(cad, MainFrm);
+  LibShowFrm = new TLibShowFrm(MainFrm);
 }
 
 void DestroyDesignerForms() {
-  delete Side;
-  Side = nullptr;
+  // The side windows use the main window's control: they go first.
+  delete LibShowFrm;
+  LibShowFrm = nullptr;
+  delete LayerFrm;
+  LayerFrm = nullptr;
+  delete SetupFrm;
+  SetupFrm = nullptr;
+  delete PreviewFrm;
+  PreviewFrm = nullptr;
+  delete AboutBox;
+  AboutBox = nullptr;
+  delete CADInspFrm;
+  CADInspFrm = nullptr;
   delete MainFrm;
   MainFrm = nullptr;
 }
@@ -73,21 +59,21 @@ void DestroyDesignerForms() {
 // ---- the inspector window ----
 
 void TMainFrm::InspectObject(TComponent* Object) {
-  if (!Side || !Object) return;
+  if (!CADInspFrm || !Object) return;
   // The inspector takes only the drawing control or a shape.
   if (!dynamic_cast<TMyCAD*>(Object) && !dynamic_cast<TMyShape*>(Object)) return;
-  Side->InspectorInstance = Object;
-  Side->ComboInstance = Object;
+  CADInspFrm->SetRoot(Object);
+  CADInspFrm->SetInstance(Object);
   FWatch->Watch(Object);
 }
 
-TComponent* TMainFrm::InspectorInstance() const { return Side ? Side->InspectorInstance : nullptr; }
-TComponent* TMainFrm::ComboInstance() const { return Side ? Side->ComboInstance : nullptr; }
+TComponent* TMainFrm::InspectorInstance() const { return CADInspFrm ? CADInspFrm->Instance() : nullptr; }
+TComponent* TMainFrm::ComboInstance() const { return CADInspFrm ? CADInspFrm->ComboInstance() : nullptr; }
 
 void TMainFrm::SetComboAndInspector(TComponent* Target) {
-  if (!Side) return;
-  Side->ComboInstance = Target;
-  Side->InspectorInstance = Side->ComboInstance;
+  if (!CADInspFrm) return;
+  CADInspFrm->SetComboInstance(Target);
+  CADInspFrm->SetInstance(CADInspFrm->ComboInstance());
   FWatch->Watch(Target);
 }
 
@@ -109,9 +95,9 @@ void TMainFrm::InspectedObjectFreed() {
   // The shape is going right now and the shape list may be half torn down, so
   // only the instances move to the control here; the combo box is refilled once
   // the operation is over.
-  if (Side) {
-    Side->InspectorInstance = MyCAD1;
-    Side->ComboInstance = MyCAD1;
+  if (CADInspFrm) {
+    CADInspFrm->SetInstance(MyCAD1);
+    CADInspFrm->SetComboInstance(MyCAD1);
   }
   if (!FRepointQueued) {
     FRepointQueued = true;
@@ -123,6 +109,8 @@ void TMainFrm::RepointInspector() {
   FRepointQueued = false;
   RememberShapeList();
   TComponent* target = FWatch->Watched() ? FWatch->Watched() : MyCAD1;
+  // Setting the root again refills the combo box from the shape list as it is now.
+  if (CADInspFrm) CADInspFrm->SetRoot(MyCAD1);
   SetComboAndInspector(target);
 }
 
@@ -141,42 +129,51 @@ void TMainFrm::RememberShapeList() {
 // ---- showing the other windows ----
 
 void TMainFrm::wndInspectorExecute() {
-  if (!Side) return;
-  Side->Inspector->show();
-  SyncInspector();
+  if (CADInspFrm) CADInspFrm->show();
 }
 
 void TMainFrm::wndLayerExecute() {
-  if (Side) Side->Layer->show();
+  if (LayerFrm) LayerFrm->show();
 }
 
 void TMainFrm::wndLibExecute() {
-  if (Side) Side->Lib->show();
+  if (LibShowFrm) LibShowFrm->show();
 }
 
 void TMainFrm::FilePageSetupExecute() {
-  if (Side) Side->Setup->show();
+  if (SetupFrm) SetupFrm->show();
 }
 
 void TMainFrm::AboutAboutExecute() {
-  if (Side) ExecuteModal(*Side->About);
+  if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainFrm::FilePrintExecute() {
-  if (!Side) return;
-  TBitmap page;
-  MyCAD1->DrawPageToBitmap({}, 1.0, page);
-  ExecuteModal(*Side->Preview);
+  if (!PreviewFrm) return;
+  MyCAD1->DrawPageToBitmap({}, 1.0, PreviewFrm->PreviewBitmap());
+  PreviewFrm->PreviewScale = 1.0;
+  PreviewFrm->LayoutPreview();
+  PreviewFrm->ShowModal();
 }
 
-void TMainFrm::RefreshLayerWindow() {}
+void TMainFrm::RefreshLayerWindow() {
+  if (LayerFrm) LayerFrm->RefreshLayers();
+}
 
-void TMainFrm::OpenLibraryFile(const std::string& FileName) {}
+void TMainFrm::OpenLibraryFile(const std::string& FileName) {
+  if (LibShowFrm) LibShowFrm->OpenLibrary(FileName);
+}
 
 // ---- dragging library entries onto the drawing ----
 
 void TMainFrm::MyCAD1DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-  Accept = dynamic_cast<QListView*>(dynamic_cast<QObject*>(Source)) != nullptr;
+  Accept = dynamic_cast<TLibListView*>(Source) != nullptr;
 }
 
-void TMainFrm::MyCAD1DragDrop(TObject* Source, int X, int Y) { UpdateActions(); }
+void TMainFrm::MyCAD1DragDrop(TObject* Source, int X, int Y) {
+  auto* view = dynamic_cast<TLibListView*>(Source);
+  if (!view || !LibShowFrm) return;
+  LibShowFrm->SetCurrentListView(view);
+  MyCAD1->AddUserDefineShape(LibShowFrm->CurrentManager(), view->SelectedCaption(), X, Y, MyCAD1);
+  UpdateActions();
+}

@@ -8,7 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include <QTreeWidget>
+
 #include "DesignerFixture.h"
+#include "LibShowUnit.h"
+#include "LibraryFixtures.h"
+#include "layerUnit.h"
 
 namespace {
 
@@ -344,4 +349,47 @@ TEST_F(DesignerFiles, PrintShowsThePreviewModally) {
   frm->FilePrint->trigger();
   ASSERT_EQ(modals.Titles.size(), 1u);
   EXPECT_EQ(modals.Titles[0], "打印预览");
+}
+
+TEST_F(DesignerFiles, OpenLibraryShowsTheLibraryAndItsEntriesDropOntoTheDrawing) {
+  fixtures::TLibEntry entry;
+  entry.Name = "Box";
+  entry.Shapes = {fixtures::BoxShape("TMyRectangle", MyPoint(0.1f, 0.1f), MyPoint(0.9f, 0.9f))};
+  const std::vector<uint8_t> bytes = fixtures::WriteLibrary('j', {entry});
+  const std::string lib = TempFile("shapes.lib");
+  WriteAll(lib, std::string(bytes.begin(), bytes.end()));
+  files.Answers = {lib};
+  frm->FileOpenlib->trigger();
+  ASSERT_EQ(LibShowFrm->TabCount(), 1);
+  EXPECT_TRUE(LibShowFrm->isVisible());
+  TLibListView* view = LibShowFrm->ListViewOfTab(0);
+  ASSERT_NE(view, nullptr);
+  view->SetItemIndex(0);
+  // A drop from a library view inserts the entry at the drop point.
+  bool accept = false;
+  frm->MyCAD1DragOver(view, 200, 150, dsDragMove, accept);
+  EXPECT_TRUE(accept);
+  frm->MyCAD1DragOver(frm->LabelXY, 200, 150, dsDragMove, accept);
+  EXPECT_FALSE(accept);
+  frm->MyCAD1DragDrop(view, 200, 150);
+  EXPECT_EQ(cad->GetShapeCount(), 1);
+  EXPECT_EQ(LibShowFrm->CurrentListView(), view);
+  // A file that is no library is ignored; the window shows anyway.
+  LibShowFrm->hide();
+  const std::string text = TempFile("text.lib");
+  WriteAll(text, "not a library");
+  files.Answers = {text};
+  frm->FileOpenlib->trigger();
+  EXPECT_EQ(LibShowFrm->TabCount(), 1);
+  EXPECT_TRUE(LibShowFrm->isVisible());
+}
+
+TEST_F(DesignerFiles, OpenRefillsTheLayerWindow) {
+  TMyCAD other;
+  other.SetZoom(1.0);
+  other.AddLayer("Second", true);
+  const std::string file = TempFile("layers.qirn");
+  ASSERT_TRUE(other.SaveToFile(file));
+  frm->FileOpenAccept(file);
+  EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), 2);
 }
