@@ -393,3 +393,27 @@ TEST_F(DesignerFiles, OpenRefillsTheLayerWindow) {
   frm->FileOpenAccept(file);
   EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), 2);
 }
+
+#if __has_include("DXFExportImport.h")
+TEST_F(DesignerFiles, DxfImportAddsOnEachRunAndReportsAFailure) {
+  const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n1\n11\n50\n21\n50\n";
+  const std::string good = TempFile("good.dxf");
+  WriteAll(good, "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n");
+  frm->ImportDxfAccept(good);
+  frm->ImportDxfAccept(good);
+  EXPECT_EQ(cad->GetShapeCount(), 2);
+  EXPECT_EQ(cad->Width(), 1500);
+  EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN");
+  EXPECT_TRUE(messages.Calls.empty());
+  // Vertices without their SEQEND: the line before them stays, the error is shown.
+  const std::string bad = TempFile("bad.dxf");
+  WriteAll(bad, "0\nSECTION\n2\nENTITIES\n" + line +
+                    "0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n");
+  cad->Modified = false;
+  frm->ImportDxfAccept(bad);
+  EXPECT_EQ(cad->GetShapeCount(), 3);
+  EXPECT_TRUE(cad->Modified);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_FALSE(messages.Calls[0].Text.empty());
+}
+#endif
