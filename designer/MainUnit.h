@@ -177,6 +177,8 @@ class TMainFrm : public QMainWindow {
   void EditSendBackByStepExecute();
   void EditBringtoFrontByStepExecute();
   void EditLockExecute();
+  // Locks or unlocks each selected shape, repainting and refreshing after each.
+  void LockSelection(bool Locked);
   void EditUnlockExecute();
   void IsFlipVertExecute();
   void IsFlipHorzExecute();

@@ -261,25 +261,18 @@ void TMainFrm::EditBringtoFrontByStepExecute() {
   MyCAD1->BringShapeToFrontByStep(MyCAD1->GetSelectedShape(), true);
 }
 
-void TMainFrm::EditLockExecute() {
+void TMainFrm::LockSelection(bool Locked) {
   TArrMyShape selection;
   MyCAD1->GetSelectedShapes(selection);
   for (TMyShape* s : selection) {
-    MyCAD1->LockShape(s, true);
+    MyCAD1->LockShape(s, Locked);
     MyCAD1->Repaint();
     UpdateActions();
   }
 }
 
-void TMainFrm::EditUnlockExecute() {
-  TArrMyShape selection;
-  MyCAD1->GetSelectedShapes(selection);
-  for (TMyShape* s : selection) {
-    MyCAD1->LockShape(s, false);
-    MyCAD1->Repaint();
-    UpdateActions();
-  }
-}
+void TMainFrm::EditLockExecute() { LockSelection(true); }
+void TMainFrm::EditUnlockExecute() { LockSelection(false); }
 
 void TMainFrm::IsFlipVertExecute() { MyCAD1->FlipShapeVert(MyCAD1->GetSelectedShape()); }
 void TMainFrm::IsFlipHorzExecute() { MyCAD1->FlipShapeHorz(MyCAD1->GetSelectedShape()); }

@@ -15,8 +15,9 @@
 #include "shapes/Shape.h"
 
 void CreateDesignerForms(bool ShowMaximized) {
-  // The main window is shown while it is created: its create and show handlers
+  // The program's start, after the application object exists. The main window is shown while it is created: its create and show handlers
   // run before any other window exists.
+  Application->SetTitle("Ordelyn1.0");
   MainFrm = new TMainFrm();
   if (ShowMaximized) {
     // Without a window manager a maximised window keeps its size: give it the

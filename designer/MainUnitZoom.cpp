@@ -99,26 +99,15 @@ void TMainFrm::MyCAD1MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TMainFrm::HandMove(int X, int Y) {
-  const int L = MyCAD1->Left(), T = MyCAD1->Top(), W = MyCAD1->Width(), H = MyCAD1->Height();
-  const int BW = ScrollBox1->Width(), BH = ScrollBox1->Height();
   // The control moves only along an axis where it overhangs the box, and never so
   // far that one of its edges comes inside the box.
-  if (L + W > BW || L < 0) {
-    const int dx = X - BandStart.X;
-    if (dx < 0) {
-      if (L + W > BW) MyCAD1->SetLeft(L + W + dx < BW ? BW - W : L + dx);
-    } else if (L < 0) {
-      MyCAD1->SetLeft(L + dx > 0 ? 0 : L + dx);
-    }
-  }
-  if (T + H > BH || T < 0) {
-    const int dy = Y - BandStart.Y;
-    if (dy < 0) {
-      if (T + H > BH) MyCAD1->SetTop(T + H + dy < BH ? BH - H : T + dy);
-    } else if (T < 0) {
-      MyCAD1->SetTop(T + dy > 0 ? 0 : T + dy);
-    }
-  }
+  auto pan = [](int pos, int size, int box, int delta) {
+    if (!(pos + size > box || pos < 0)) return pos;
+    if (delta < 0) return pos + size <= box ? pos : pos + size + delta < box ? box - size : pos + delta;
+    return pos >= 0 ? pos : pos + delta > 0 ? 0 : pos + delta;
+  };
+  MyCAD1->SetLeft(pan(MyCAD1->Left(), MyCAD1->Width(), ScrollBox1->Width(), X - BandStart.X));
+  MyCAD1->SetTop(pan(MyCAD1->Top(), MyCAD1->Height(), ScrollBox1->Height(), Y - BandStart.Y));
 }
 
 void TMainFrm::BandZoomRelease(int X, int Y, double Factor, bool AboutBandMiddle) {

@@ -15,6 +15,7 @@
 #include "DesignerFixture.h"
 #include "FontNames.h"
 #include "MainUnitIcons.h"
+#include "shapes/Image.h"
 #include "shapes/Shape.h"
 
 // Qt's own entry for a key press that may be a shortcut (what its test library
@@ -48,6 +49,7 @@ using Strings = std::vector<std::string>;
 
 TEST_F(DesignerTest, StartsWithTheStoredSettingsOfItsControl) {
   EXPECT_EQ(Text(frm->windowTitle()), "Ordelyn 1.0");
+  EXPECT_EQ(Application->Title(), "Ordelyn1.0");
   EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN");
   EXPECT_EQ(frm->Panel5->width(), 73);
   EXPECT_EQ(frm->ZoomCmbBox->width(), 57);
@@ -577,4 +579,22 @@ TEST(DesignerIcons, EveryGlyphRenders) {
     EXPECT_GT(inked, 20) << Text(name);
   }
   EXPECT_TRUE(DesignerIcon("no-such-glyph").isNull());
+}
+
+TEST_F(DesignerTest, NewImageShapeAsksForItsPicture) {
+  const std::string picture = std::string(FIXTURES_DIR) + "/bmpsuite/g/rgb24.bmp";
+  for (const std::string& answer : {picture, std::string()}) {
+    files.Answers = {answer};
+    const size_t asked = files.Requests.size();
+    frm->SpImageBtn->click();
+    DrawBox({100, 100}, {180, 150});
+    ASSERT_EQ(files.Requests.size(), asked + 1) << answer;
+    auto* image = dynamic_cast<TMyImage*>(cad->GetShapeByIndex(cad->GetShapeCount() - 1));
+    ASSERT_NE(image, nullptr);
+    // A cancelled dialog leaves the shape without a picture.
+    const bool hasPicture = image->Bitmap() && image->Bitmap()->Width() > 0;
+    EXPECT_EQ(hasPicture, !answer.empty()) << answer;
+    EXPECT_EQ(frm->InspectorInstance(), image);
+    EXPECT_FALSE(CursorClipped());
+  }
 }
