@@ -277,7 +277,8 @@ void TMainFrm::WireControlEvents() {
 
 void TMainFrm::FormCreate() {
   CurrentFileName = kNoName;
-  setAttribute(Qt::WA_OpaquePaintEvent, false);  // Qt's backing store double-buffers already
+  // Double buffering needs no switch here: Qt paints every window through its
+  // backing store.
   MyCAD1->SetZoom(1);
   MyCAD1->Brush()->SetStyle(bsClear);
   MyCAD1->Font()->SetName("Book Antiqua");
@@ -377,8 +378,12 @@ void TMainFrm::SyncInspector() {
   if (n >= 2) return;
   TComponent* target = MyCAD1;
   if (n == 1) {
+    TMyShape* selected = MyCAD1->GetSelectedShape();
     TMyShape* child = ChildChosen ? MyCAD1->GetShapeByIndex(ChosenChildIndex) : nullptr;
-    target = child ? child : MyCAD1->GetSelectedShape();
+    // A member chosen earlier counts only while its group is the one selected: a
+    // shape completed since then is selected without a selection event.
+    if (child && MyCAD1->GetTopGroup(child) != selected) child = nullptr;
+    target = child ? child : selected;
   }
   SetComboAndInspector(target);
 }

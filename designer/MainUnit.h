@@ -77,7 +77,6 @@ class TMainFrm : public QMainWindow {
   // Every action in list order; each carries the properties "category", "caption"
   // and "hint" (the whole hint, short and long part).
   const std::vector<QAction*>& Actions() const { return FActions; }
-  QAction* ActionByName(const std::string& Name) const;
 
   // ---- state ----
   std::string CurrentFileName;

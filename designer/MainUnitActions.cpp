@@ -175,12 +175,6 @@ void TMainFrm::CreateActions() {
     a->setEnabled(false);
 }
 
-QAction* TMainFrm::ActionByName(const std::string& Name) const {
-  for (QAction* a : FActions)
-    if (a->objectName().toStdString() == Name) return a;
-  return nullptr;
-}
-
 void TMainFrm::CreateMenus() {
   ActionMainMenuBar1 = menuBar();
   ActionMainMenuBar1->setObjectName("ActionMainMenuBar1");

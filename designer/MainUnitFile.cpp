@@ -178,7 +178,8 @@ void TMainFrm::FileLoadblockExecute() {
   DialogOf(FileLoadblock).InitialDir = ProgramFolder() + "Blocks/";
   std::string name;
   if (!RunFileDialog(FileLoadblock, false, name) || !FileExists(name)) return;
-  MyCAD1->LoadBlockFromFile(name, 1);
+  // A damaged file adds nothing; the user is told rather than left guessing.
+  if (!MyCAD1->LoadBlockFromFile(name, 1)) ShowMessage("读文件错误");
 }
 
 void TMainFrm::ExportExecute(QAction* Action) {

@@ -265,6 +265,7 @@ TEST_F(DesignerFiles, BlockImportAddsTheFilesShapes) {
   files.Answers = {TempFile("bad.qirn")};
   frm->FileLoadblock->trigger();
   EXPECT_EQ(cad->GetShapeCount(), 3);
+  EXPECT_EQ(messages.Texts(), (Strings{"读文件错误"}));
 }
 
 TEST_F(DesignerFiles, ExportsWriteTheirFilesAndSaySo) {

@@ -515,6 +515,23 @@ TEST_F(DesignerTest, InspectorFollowsTheSelectedShapeAndChosenMember) {
   EXPECT_EQ(frm->ComboInstance(), first);
 }
 
+TEST_F(DesignerTest, AChosenMemberGivesWayToAShapeCompletedLater) {
+  const int a = AddRect(100, 100, 200, 160);
+  const int b = AddRect(300, 100, 400, 160);
+  cad->SelectShapeByNumber(a, true);
+  cad->SelectShapeByNumber(b, false);
+  frm->UpdateActions();
+  frm->EditGroupShape->trigger();
+  TMyShape* group = cad->GetShapeByIndex(cad->GetShapeCount() - 1);
+  cad->SelectShapeByNumber(group->Number, true);
+  mouse.Click(cad, 150, 100);
+  ASSERT_TRUE(ChildChosen);
+  ASSERT_EQ(frm->InspectorInstance(), cad->GetShapeByNumber(a));
+  frm->SpEllipseBtn->click();
+  DrawBox({300, 300}, {380, 350});
+  EXPECT_EQ(frm->InspectorInstance(), cad->GetShapeByIndex(cad->GetShapeCount() - 1));
+}
+
 TEST_F(DesignerTest, InspectorNeverKeepsAFreedShape) {
   struct Case {
     const char* what;
