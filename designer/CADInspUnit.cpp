@@ -1,31 +1,164 @@
 #include "CADInspUnit.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
 
+#include "Bitmap.h"
+#include "CompInsp.h"
+#include "Jpeg.h"
+#include "Services.h"
 #include "TextUtils.h"
 #include "Types.h"
 #include "control/CAD.h"
 #include "document/UserData.h"
+#include "shapes/Shape.h"
 
 TCADInspFrm* CADInspFrm = nullptr;
 
-TCADInspFrm::TCADInspFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), FCAD(CAD) {
+TCADInspFrm::TCADInspFrm(TMyCAD* CAD, QWidget* Parent)
+    : QWidget(Parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      FCAD(CAD) {
   setObjectName("CADInspFrm");
   setWindowTitle(QString::fromUtf8("QIRN属性窗口"));
   resize(192, 511);
-  CloseBtn = new QPushButton(QString::fromUtf8("关闭"), this);
+
+  auto* top = new QWidget(this);
+  top->setObjectName("Panel1");
+  ComponentComboBox1 = new TComponentComboBox(top);
+  ComponentComboBox1->setObjectName("ComponentComboBox1");
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(2, 2, 2, 2);
+  topLayout->addWidget(ComponentComboBox1);
+
+  ComponentInspector1 = new TComponentInspector();
+  ComponentInspector1->setObjectName("ComponentInspector1");
+  ComponentInspector1->SetParent(this);
+  ComponentInspector1->SetColor(clBtnFace);
+
+  auto* bottom = new QWidget(this);
+  bottom->setObjectName("Panel2");
+  CloseBtn = new QPushButton(QString::fromUtf8("关闭"), bottom);
+  CloseBtn->setObjectName("CloseBtn");
+  auto* bottomLayout = new QHBoxLayout(bottom);
+  bottomLayout->setContentsMargins(4, 4, 4, 4);
+  bottomLayout->addStretch();
+  bottomLayout->addWidget(CloseBtn);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(top);
+  layout->addWidget(ComponentInspector1, 1);
+  layout->addWidget(bottom);
+
+  ComponentComboBox1->SetComponentInspector(ComponentInspector1);
+  ComponentComboBox1->SetRoot(FCAD);
+
+  ComponentInspector1->OnGetName = [this](TObject*, int Row, std::string& Value) { GetName(Row, Value); };
+  ComponentInspector1->OnGetValue = [this](TObject*, int Row, std::string& Value) { GetValue(Row, Value); };
+  ComponentInspector1->OnSetValue = [this](TObject*, int Row, std::string& Value, bool& EnableDefault) {
+    SetValue(Row, Value, EnableDefault);
+  };
+  ComponentInspector1->OnGetButtonType = [this](TObject*, int Row, TButtonType& Value) { GetButtonType(Row, Value); };
+  ComponentInspector1->OnGetEnableExternalEditor = [this](TObject*, int Row, bool& Value) {
+    GetEnableExternalEditor(Row, Value);
+  };
+  ComponentInspector1->OnCallEditor = [this](TObject*, int Row, bool& EnableDefault) {
+    return CallEditor(Row, EnableDefault);
+  };
+  connect(ComponentComboBox1, &QComboBox::activated, this, [this] { ComboChange(); });
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }
-TCADInspFrm::~TCADInspFrm() = default;
-void TCADInspFrm::SetRoot(TComponent* Value) { FRoot = Value; }
-void TCADInspFrm::SetInstance(TComponent* Value) { FInstance = Value; }
-TComponent* TCADInspFrm::Instance() const { return FInstance; }
-void TCADInspFrm::SetComboInstance(TComponent* Value) { FComboInstance = Value; }
-TComponent* TCADInspFrm::ComboInstance() const { return FComboInstance; }
+
+TCADInspFrm::~TCADInspFrm() {
+  // The combo box refers to the inspector: unlink them before either goes.
+  ComponentComboBox1->SetComponentInspector(nullptr);
+}
+
+void TCADInspFrm::SetRoot(TComponent* Value) { ComponentInspector1->SetRoot(Value); }
+
+void TCADInspFrm::SetInstance(TComponent* Value) { ComponentInspector1->SetInstance(Value); }
+
+TComponent* TCADInspFrm::Instance() const { return dynamic_cast<TComponent*>(ComponentInspector1->Instance()); }
+
+void TCADInspFrm::SetComboInstance(TComponent* Value) { ComponentComboBox1->SetInstance(Value); }
+
+TComponent* TCADInspFrm::ComboInstance() const { return ComponentComboBox1->Instance(); }
+
+namespace {
+
+bool IsStringKind(const TProperty* p) {
+  const TTypeKind k = p->Kind();
+  return k == tkString || k == tkLString || k == tkWString;
+}
+
+bool Descends(const TProperty* p, const TClassInfo& ancestor) {
+  const TTypeInfo* t = p->PropType();
+  return t && t->Kind() == tkClass && t->ClassType() && t->ClassType()->InheritsFrom(ancestor);
+}
+
+// Pictures of every kind the drawing holds.
+bool IsGraphic(const TProperty* p) {
+  return Descends(p, TBitmap::StaticClassInfo()) || Descends(p, TJPEGImage::StaticClassInfo());
+}
+
+}  // namespace
+
+void TCADInspFrm::GetName(int, std::string& Value) { Value = LabelOf(Value); }
+
+void TCADInspFrm::GetValue(int Row, std::string& Value) {
+  TProperty* p = ComponentInspector1->GetProperty(Row);
+  if (!ComponentInspector1->Instance() || !p) return;
+  const std::string name = p->Name();
+  if (name == "Angle")
+    Value = AngleShown(Value);
+  else if (name == "UserData")
+    Value = UserDataShown(dynamic_cast<TUserData*>(p->GetAsObject()));
+}
+
+void TCADInspFrm::SetValue(int Row, std::string& Value, bool&) {
+  TProperty* p = ComponentInspector1->GetProperty(Row);
+  if (ComponentInspector1->Instance() && p && p->Name() == "Angle")
+    Value = AngleTaken(Value, double(p->GetAsFloat()));
+  // The paint comes once the inspector has stored the value.
+  FCAD->Invalidate();
+}
+
+void TCADInspFrm::GetButtonType(int Row, TButtonType& Value) {
+  TProperty* p = ComponentInspector1->GetProperty(Row);
+  if (p && IsStringKind(p) && Value == btNone) Value = btDialog;
+}
+
+void TCADInspFrm::GetEnableExternalEditor(int Row, bool& Value) {
+  TProperty* p = ComponentInspector1->GetProperty(Row);
+  Value = p && (IsStringKind(p) || p->PropType() == &TypeInfoColor() || IsGraphic(p) ||
+                Descends(p, TUserData::StaticClassInfo()) || Descends(p, TStrings::StaticClassInfo()));
+}
+
+bool TCADInspFrm::CallEditor(int Row, bool& EnableDefault) {
+  TProperty* p = ComponentInspector1->GetProperty(Row);
+  if (!p || !IsStringKind(p)) return false;
+  EnableDefault = false;
+  auto* inspected = dynamic_cast<TComponent*>(ComponentInspector1->Instance());
+  const std::string old = p->GetAsString();
+  std::string text = old;
+  if (!InputQuery(inspected ? inspected->Name() : std::string(), p->Name(), text)) return false;
+  p->SetAsString(text);
+  if (p->GetAsString() == old) return false;
+  FCAD->Invalidate();
+  return true;
+}
+
+void TCADInspFrm::ComboChange() {
+  if (auto* shape = dynamic_cast<TMyShape*>(ComponentComboBox1->Instance())) FCAD->SelectShapeByNumber(shape->Number, true);
+}
+
 const std::array<DictRecord, 151>& TCADInspFrm::Dictionary() {
   static const std::array<DictRecord, 151> table{{
       {},  // 0

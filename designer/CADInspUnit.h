@@ -13,7 +13,11 @@
 #include <functional>
 #include <string>
 
+#include "InspCtrl.h"
+
 class QPushButton;
+class TComponentComboBox;
+class TComponentInspector;
 class TComponent;
 class TMyCAD;
 class TUserData;
@@ -34,7 +38,7 @@ class TCADInspFrm : public QWidget {
   std::function<void()> OnSyncInspector;
 
   // The component inspector's root and inspected object (a root other than a
-  // drawing control is ignored by the inspector).
+  // drawing control, an instance other than the control or a shape, is ignored).
   void SetRoot(TComponent* Value);
   void SetInstance(TComponent* Value);
   TComponent* Instance() const;
@@ -59,7 +63,20 @@ class TCADInspFrm : public QWidget {
   static std::string UserDataShown(const TUserData* Data);
 
   TMyCAD* CAD() const { return FCAD; }
+
+  TComponentComboBox* ComponentComboBox1;
+  TComponentInspector* ComponentInspector1;
   QPushButton* CloseBtn;  // "关闭"
+
+  // The inspector's event handlers (row = the inspector's row index).
+  void GetName(int Row, std::string& Value);
+  void GetValue(int Row, std::string& Value);
+  void SetValue(int Row, std::string& Value, bool& EnableDefault);
+  void GetButtonType(int Row, TButtonType& Value);
+  void GetEnableExternalEditor(int Row, bool& Value);
+  bool CallEditor(int Row, bool& EnableDefault);
+  // The combo box's change by the user: a chosen shape is selected in the drawing.
+  void ComboChange();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -67,9 +84,6 @@ class TCADInspFrm : public QWidget {
 
  private:
   TMyCAD* FCAD;
-  TComponent* FInstance = nullptr;
-  TComponent* FComboInstance = nullptr;
-  TComponent* FRoot = nullptr;
 };
 
 // The program's one inspector window; the program start creates it.

@@ -73,6 +73,15 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
   return b;
 }
 
+// Puts one row of a group: each widget with its column span, left to right.
+void AddRow(QGridLayout* layout, int row, std::initializer_list<std::pair<QWidget*, int>> cells) {
+  int column = 0;
+  for (const auto& [widget, span] : cells) {
+    layout->addWidget(widget, row, column, 1, span);
+    column += span;
+  }
+}
+
 }  // namespace
 
 TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), FCAD(CAD) {
@@ -89,11 +98,8 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   CheckBox3->setObjectName("CheckBox3");
   CheckBox3->setChecked(true);
   auto* gridLayout = new QGridLayout(grid);
-  gridLayout->addWidget(Label("宽度", grid), 0, 0);
-  gridLayout->addWidget(SpinEdit5, 0, 1);
-  gridLayout->addWidget(Label("高度", grid), 0, 2);
-  gridLayout->addWidget(SpinEdit6, 0, 3);
-  gridLayout->addWidget(CheckBox3, 1, 0, 1, 2);
+  AddRow(gridLayout, 0, {{Label("宽度", grid), 1}, {SpinEdit5, 1}, {Label("高度", grid), 1}, {SpinEdit6, 1}});
+  AddRow(gridLayout, 1, {{CheckBox3, 2}});
 
   // Snap.
   auto* snap = new QGroupBox(QString::fromUtf8("捕获"), this);
@@ -120,14 +126,9 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   for (const TNamedColor& c : kColors) ColorBox1->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant(qint64(c.Color)));
   ColorBox1->setCurrentIndex(ColorBox1->findData(QVariant(qint64(clWhite))));
   auto* pageLayout = new QGridLayout(page);
-  pageLayout->addWidget(Label("纸张大小", page), 0, 0);
-  pageLayout->addWidget(ComboBox1, 0, 1, 1, 3);
-  pageLayout->addWidget(Label("宽度", page), 1, 0);
-  pageLayout->addWidget(SpinEdit3, 1, 1);
-  pageLayout->addWidget(Label("高度", page), 1, 2);
-  pageLayout->addWidget(SpinEdit4, 1, 3);
-  pageLayout->addWidget(Label("纸张颜色", page), 2, 0);
-  pageLayout->addWidget(ColorBox1, 2, 1, 1, 3);
+  AddRow(pageLayout, 0, {{Label("纸张大小", page), 1}, {ComboBox1, 3}});
+  AddRow(pageLayout, 1, {{Label("宽度", page), 1}, {SpinEdit3, 1}, {Label("高度", page), 1}, {SpinEdit4, 1}});
+  AddRow(pageLayout, 2, {{Label("纸张颜色", page), 1}, {ColorBox1, 3}});
 
   // Background picture.
   auto* back = new QGroupBox(QString::fromUtf8("背景图片"), this);
@@ -160,12 +161,8 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   SetRatioBtn = Button(size, "SetRatioBtn", "设置");
   unitCmb = Combo(size, "unitCmb", {"Inch", "mm", "pixel"}, 0);
   auto* sizeLayout = new QGridLayout(size);
-  sizeLayout->addWidget(Label("比例:=", size), 0, 0);
-  sizeLayout->addWidget(ratioEdit, 0, 1);
-  sizeLayout->addWidget(Label("/100", size), 0, 2);
-  sizeLayout->addWidget(SetRatioBtn, 0, 3);
-  sizeLayout->addWidget(Label("单位", size), 1, 0);
-  sizeLayout->addWidget(unitCmb, 1, 1, 1, 3);
+  AddRow(sizeLayout, 0, {{Label("比例:=", size), 1}, {ratioEdit, 1}, {Label("/100", size), 1}, {SetRatioBtn, 1}});
+  AddRow(sizeLayout, 1, {{Label("单位", size), 1}, {unitCmb, 3}});
 
   BitBtn3 = Button(this, "BitBtn3", "关闭");
   auto* bottom = new QHBoxLayout;

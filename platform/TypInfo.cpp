@@ -1,20 +1,14 @@
-// The property registry and the text conversions the inspector and the component
-// streaming rely on.
+// The property registry: type records, class descriptions and property access.
 #include "TypInfo.h"
 
-#include <charconv>
 #include <map>
 #include <mutex>
 
 #include "Components.h"
-#include "Cursors.h"
-#include "Types.h"
 
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 // Identifiers compare without regard to ASCII case, as the class names, property
 // names and enumeration names of the streamed forms always did.
 bool SameText(const std::string& a, const std::string& b) {
@@ -31,13 +25,6 @@ std::string LowerText(const std::string& s) {
   return r;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
 // Type records are created once and kept until the process ends; a heap list that
 // is never destroyed keeps them valid for static destructors of other units too.
 std::mutex& TypeMutex() {
@@ -47,73 +34,6 @@ std::mutex& TypeMutex() {
 std::vector<std::unique_ptr<TTypeInfo>>& TypeStore() {
   static auto* store = new std::vector<std::unique_ptr<TTypeInfo>>();
   return *store;
-}
-
-// Decimal with optional sign, or "$" followed by hex digits (also "0x"). The value
-// must fit in 64 bits; false otherwise.
-bool ParseInteger(const std::string& text, int64_t& value) {
-  std::string s = Trim(text);
-  if (s.empty()) return false;
-  bool negative = false;
-  size_t i = 0;
-  if (s[i] == '-' || s[i] == '+') negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && s[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= s.size()) return false;
-  uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), magnitude, base);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  if (base == 16 && !negative) {
-    // Hex spells bit patterns: $FFFFFFFF is a valid 32-bit colour, and 16 digits a
-    // valid 64-bit pattern.
-    value = int64_t(magnitude);
-    return true;
-  }
-  if (negative) {
-    if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()) + 1) return false;
-    value = int64_t(0 - magnitude);
-  } else {
-    if (magnitude > uint64_t(std::numeric_limits<int64_t>::max())) return false;
-    value = int64_t(magnitude);
-  }
-  return true;
-}
-
-std::string FormatFloat(long double v) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::general, 15);
-  if (ec != std::errc()) return "0";
-  std::string r(buf, end);
-  // Exponents read "1E20" and "1.5E-7": capital E, no plus sign, no leading zeros.
-  const size_t e = r.find('e');
-  if (e != std::string::npos) {
-    std::string mantissa = r.substr(0, e), exponent = r.substr(e + 1);
-    bool negative = false;
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-      negative = exponent[0] == '-';
-      exponent.erase(0, 1);
-    }
-    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-    r = mantissa + "E" + (negative ? "-" : "") + exponent;
-  }
-  return r;
-}
-
-bool ParseFloat(const std::string& text, long double& value) {
-  std::string s = Trim(text);
-  if (s.empty()) return false;
-  size_t i = (s[0] == '+') ? 1 : 0;
-  double d = 0;
-  auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), d);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  value = d;
-  return true;
 }
 
 const TPropInfo& RequireProp(const TObject* instance, const std::string& name) {
@@ -136,6 +56,7 @@ TObject& Mutable(const TObject* instance) {
 }
 
 }  // namespace
+
 
 // ---------------------------------------------------------------- TTypeInfo
 
@@ -345,7 +266,10 @@ std::map<std::string, const TClassInfo*>& ClassRegistry() {
 }  // namespace
 
 TClassInfo::TClassInfo(std::string name, const TClassInfo* parent) : FName(std::move(name)), FParent(parent) {
-  if (parent) FProps = parent->FProps;
+  if (parent) {
+    FProps = parent->FProps;
+    FMethods = parent->FMethods;
+  }
 }
 
 TClassInfo::TClassInfo(TClassInfo&& other) noexcept
@@ -353,8 +277,11 @@ TClassInfo::TClassInfo(TClassInfo&& other) noexcept
       FParent(other.FParent),
       FOwnProps(std::move(other.FOwnProps)),
       FProps(std::move(other.FProps)),
-      FFactory(std::move(other.FFactory)) {
+      FFactory(std::move(other.FFactory)),
+      FOwnMethods(std::move(other.FOwnMethods)),
+      FMethods(std::move(other.FMethods)) {
   for (auto& p : FOwnProps) p->FDeclaringClass = this;
+  for (auto& m : FOwnMethods) m->FDeclaringClass = this;
 }
 
 TClassInfo::~TClassInfo() {
@@ -383,6 +310,38 @@ TPropInfo& TClassInfo::AddProp(std::unique_ptr<TPropInfo> prop) {
   raw->FNameIndex = int(FProps.size());
   FProps.push_back(raw);
   return *raw;
+}
+
+void TClassInfo::AddMethod(std::unique_ptr<TMethodInfo> method) {
+  method->FDeclaringClass = this;
+  const TMethodInfo* raw = method.get();
+  for (const auto& own : FOwnMethods) {
+    if (SameText(own->Name(), raw->Name())) throw EPropertyError("Duplicate method " + raw->Name() + " in " + FName);
+  }
+  FOwnMethods.push_back(std::move(method));
+  // A method of the same name in an ancestor is hidden by the new one.
+  for (auto& m : FMethods) {
+    if (SameText(m->Name(), raw->Name())) {
+      m = raw;
+      return;
+    }
+  }
+  FMethods.push_back(raw);
+}
+
+const TMethodInfo* TClassInfo::MethodAddress(const std::string& name) const {
+  for (const TMethodInfo* m : FMethods) {
+    if (SameText(m->Name(), name)) return m;
+  }
+  return nullptr;
+}
+
+std::string TClassInfo::MethodName(const TMethodInfo* code) const {
+  if (!code) return "";
+  for (const TMethodInfo* m : FMethods) {
+    if (m == code) return m->Name();
+  }
+  return "";
 }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& ancestor) const {
@@ -539,442 +498,3 @@ bool IsDefaultPropValue(const TObject* instance, const TPropInfo* prop) {
   return GetOrdProp(instance, prop) == prop->Default();
 }
 
-std::string GetPropValue(const TObject* instance, const TPropInfo* prop) {
-  if (!prop) return "";
-  const TTypeInfo& type = prop->PropType();
-  switch (type.Kind()) {
-    case tkInteger: {
-      const int64_t v = GetOrdProp(instance, prop);
-      if (&type == &TypeInfoColor()) return ColorToString(int32_t(v));
-      if (&type == &TypeInfoCursor()) return CursorToString(TCursor(v));
-      if (&type == &TypeInfoFontCharset()) return CharsetToString(int(v));
-      if (&type == &TypeInfoShortCut()) return ShortCutToText(TShortCut(v));
-      return std::to_string(v);
-    }
-    case tkInt64:
-      return std::to_string(GetOrdProp(instance, prop));
-    case tkChar:
-    case tkWChar:
-      return std::string(1, char(GetOrdProp(instance, prop) & 0xFF));
-    case tkEnumeration:
-      return GetEnumName(type, GetOrdProp(instance, prop));
-    case tkSet:
-      return SetToString(type, GetOrdProp(instance, prop), true);
-    case tkFloat:
-      return FormatFloat(GetFloatProp(instance, prop));
-    case tkString:
-    case tkLString:
-    case tkWString:
-      return GetStrProp(instance, prop);
-    case tkClass: {
-      TObject* obj = GetObjectProp(instance, prop);
-      if (!obj) return "";
-      if (auto* comp = dynamic_cast<TComponent*>(obj)) return comp->Name();
-      return "(" + obj->ClassName() + ")";
-    }
-    case tkMethod:
-      return GetMethodProp(instance, prop).Assigned() ? "(assigned)" : "";
-    default:
-      return "";
-  }
-}
-
-std::string GetPropValue(const TObject* instance, const std::string& name) {
-  return GetPropValue(instance, &RequireProp(instance, name));
-}
-
-void SetPropValue(TObject* instance, const TPropInfo* prop, const std::string& text) {
-  if (!prop) throw EPropertyError("Unknown property");
-  const TTypeInfo& type = prop->PropType();
-  switch (type.Kind()) {
-    case tkInteger:
-    case tkInt64: {
-      int64_t v = 0;
-      if (&type == &TypeInfoColor()) {
-        v = StringToColor(text);
-      } else if (&type == &TypeInfoCursor()) {
-        v = StringToCursor(text);
-      } else if (&type == &TypeInfoFontCharset()) {
-        v = StringToCharset(text);
-      } else if (&type == &TypeInfoShortCut()) {
-        const std::string t = Trim(text);
-        v = TextToShortCut(t);
-        if (v == 0 && !t.empty() && t != "(None)") throw EPropertyConvertError("Invalid property value");
-      } else {
-        if (!ParseInteger(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
-        // "$FFFFFFFF" on a signed 32-bit type is the bit pattern -1.
-        if (type.OrdType() == otSLong && v > INT32_MAX && v <= int64_t(UINT32_MAX) && Trim(text).find('$') != std::string::npos)
-          v = int32_t(uint32_t(v));
-        if (v < type.MinValue() || v > type.MaxValue())
-          throw EConvertError("Value must be between " + std::to_string(type.MinValue()) + " and " +
-                              std::to_string(type.MaxValue()));
-      }
-      SetOrdProp(instance, prop, v);
-      return;
-    }
-    case tkChar:
-    case tkWChar:
-      SetOrdProp(instance, prop, text.empty() ? 0 : uint8_t(text[0]));
-      return;
-    case tkEnumeration: {
-      const int64_t v = GetEnumValue(type, text);
-      if (v < type.MinValue() || v > type.MaxValue()) throw EPropertyConvertError("Invalid property value");
-      SetOrdProp(instance, prop, v);
-      return;
-    }
-    case tkSet:
-      SetOrdProp(instance, prop, StringToSet(type, text));
-      return;
-    case tkFloat: {
-      long double v = 0;
-      if (!ParseFloat(text, v)) throw EConvertError("'" + text + "' is not a valid floating point value");
-      SetFloatProp(instance, prop, v);
-      return;
-    }
-    case tkString:
-    case tkLString:
-    case tkWString:
-      SetStrProp(instance, prop, text);
-      return;
-    default:
-      throw EPropertyError("Property " + prop->Name() + " cannot be set from text");
-  }
-}
-
-void SetPropValue(TObject* instance, const std::string& name, const std::string& text) {
-  SetPropValue(instance, &RequireProp(instance, name), text);
-}
-
-// ---------------------------------------------------------------- enumerations and sets
-
-std::string GetEnumName(const TTypeInfo& type, int64_t value) {
-  if (type.Kind() == tkEnumeration) {
-    const auto& names = type.EnumNames();
-    const int64_t i = value - type.MinValue();
-    if (i < 0 || i >= int64_t(names.size())) return "";
-    return names[size_t(i)];
-  }
-  if (type.IsOrdinal() && type.Kind() != tkSet) return std::to_string(value);
-  return "";
-}
-
-int64_t GetEnumValue(const TTypeInfo& type, const std::string& name) {
-  if (type.Kind() == tkEnumeration) {
-    const auto& names = type.EnumNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (SameText(names[i], name)) return type.MinValue() + int64_t(i);
-    }
-    return -1;
-  }
-  if (type.IsOrdinal() && type.Kind() != tkSet) {
-    int64_t v = 0;
-    if (ParseInteger(name, v)) return v;
-  }
-  return -1;
-}
-
-namespace {
-const TTypeInfo& ElementTypeOf(const TTypeInfo& type) {
-  if (type.Kind() == tkSet && type.CompType()) return *type.CompType();
-  return type;
-}
-}  // namespace
-
-std::string SetToString(const TTypeInfo& type, int64_t value, bool brackets) {
-  const TTypeInfo& element = ElementTypeOf(type);
-  std::string r;
-  const int64_t count = element.MaxValue() - element.MinValue() + 1;
-  for (int64_t k = 0; k < count && k < 64; ++k) {
-    if (!((uint64_t(value) >> k) & 1)) continue;
-    if (!r.empty()) r += ',';
-    r += GetEnumName(element, element.MinValue() + k);
-  }
-  return brackets ? "[" + r + "]" : r;
-}
-
-int64_t StringToSet(const TTypeInfo& type, const std::string& text) {
-  const TTypeInfo& element = ElementTypeOf(type);
-  std::string s = Trim(text);
-  if (!s.empty() && s.front() == '[') s.erase(0, 1);
-  if (!s.empty() && s.back() == ']') s.pop_back();
-  uint64_t bits = 0;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t comma = s.find(',', start);
-    if (comma == std::string::npos) comma = s.size();
-    const std::string piece = Trim(s.substr(start, comma - start));
-    if (!piece.empty()) {
-      const int64_t v = GetEnumValue(element, piece);
-      const int64_t k = v - element.MinValue();
-      if (v == -1 && element.Kind() == tkEnumeration) throw EPropertyConvertError("Invalid property element: " + piece);
-      if (k < 0 || k >= 64 || v > element.MaxValue()) throw EPropertyConvertError("Invalid property element: " + piece);
-      bits |= uint64_t(1) << k;
-    } else if (comma < s.size()) {
-      throw EPropertyConvertError("Invalid property element: ");
-    }
-    start = comma + 1;
-  }
-  return int64_t(bits);
-}
-
-// ---------------------------------------------------------------- colours
-
-namespace {
-struct ColorEntry {
-  int32_t Value;
-  const char* Ident;
-};
-// The order a colour list shows them: the sixteen standard colours, the four
-// extra named ones, the system colours, then clNone and clDefault.
-const ColorEntry kColors[] = {
-    {clBlack, "clBlack"},
-    {clMaroon, "clMaroon"},
-    {clGreen, "clGreen"},
-    {clOlive, "clOlive"},
-    {clNavy, "clNavy"},
-    {clPurple, "clPurple"},
-    {clTeal, "clTeal"},
-    {clGray, "clGray"},
-    {clSilver, "clSilver"},
-    {clRed, "clRed"},
-    {clLime, "clLime"},
-    {clYellow, "clYellow"},
-    {clBlue, "clBlue"},
-    {clFuchsia, "clFuchsia"},
-    {clAqua, "clAqua"},
-    {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"},
-    {clSkyBlue, "clSkyBlue"},
-    {clCream, "clCream"},
-    {clMedGray, "clMedGray"},
-    {clScrollBar, "clScrollBar"},
-    {clBackground, "clBackground"},
-    {clActiveCaption, "clActiveCaption"},
-    {clInactiveCaption, "clInactiveCaption"},
-    {clMenu, "clMenu"},
-    {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"},
-    {clMenuText, "clMenuText"},
-    {clWindowText, "clWindowText"},
-    {clCaptionText, "clCaptionText"},
-    {clActiveBorder, "clActiveBorder"},
-    {clInactiveBorder, "clInactiveBorder"},
-    {clAppWorkSpace, "clAppWorkSpace"},
-    {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"},
-    {clBtnFace, "clBtnFace"},
-    {clBtnShadow, "clBtnShadow"},
-    {clGrayText, "clGrayText"},
-    {clBtnText, "clBtnText"},
-    {clInactiveCaptionText, "clInactiveCaptionText"},
-    {clBtnHighlight, "clBtnHighlight"},
-    {cl3DDkShadow, "cl3DDkShadow"},
-    {cl3DLight, "cl3DLight"},
-    {clInfoText, "clInfoText"},
-    {clInfoBk, "clInfoBk"},
-    {clHotLight, "clHotLight"},
-    {clGradientActiveCaption, "clGradientActiveCaption"},
-    {clGradientInactiveCaption, "clGradientInactiveCaption"},
-    {clMenuHighlight, "clMenuHighlight"},
-    {clMenuBar, "clMenuBar"},
-    {clNone, "clNone"},
-    {clDefault, "clDefault"},
-};
-// Accepted when reading but never produced: their values print as clSilver and clGray.
-const ColorEntry kColorAliases[] = {{clLtGray, "clLtGray"}, {clDkGray, "clDkGray"}};
-}  // namespace
-
-bool ColorToIdent(int32_t color, std::string& ident) {
-  for (const auto& e : kColors) {
-    if (e.Value == color) {
-      ident = e.Ident;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool IdentToColor(const std::string& ident, int32_t& color) {
-  for (const auto& e : kColors) {
-    if (SameText(ident, e.Ident)) {
-      color = e.Value;
-      return true;
-    }
-  }
-  for (const auto& e : kColorAliases) {
-    if (SameText(ident, e.Ident)) {
-      color = e.Value;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string ColorToString(int32_t color) {
-  std::string ident;
-  if (ColorToIdent(color, ident)) return ident;
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string r = "$";
-  const uint32_t bits = uint32_t(color);
-  for (int shift = 28; shift >= 0; shift -= 4) r += kHex[(bits >> shift) & 0xF];
-  return r;
-}
-
-int32_t StringToColor(const std::string& text) {
-  int32_t color = 0;
-  if (IdentToColor(Trim(text), color)) return color;
-  int64_t v = 0;
-  if (!ParseInteger(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
-  // Hex texts spell the 32-bit pattern; decimal texts must fit either reading of it.
-  if (v < INT32_MIN || v > int64_t(UINT32_MAX)) throw EConvertError("'" + text + "' is not a valid colour value");
-  return int32_t(uint32_t(v));
-}
-
-void GetColorValues(const std::function<void(const std::string&)>& proc) {
-  for (const auto& e : kColors) proc(e.Ident);
-}
-
-// ---------------------------------------------------------------- charsets
-
-namespace {
-struct CharsetEntry {
-  int Value;
-  const char* Ident;
-};
-const CharsetEntry kCharsets[] = {
-    {0, "ANSI_CHARSET"},        {1, "DEFAULT_CHARSET"},      {2, "SYMBOL_CHARSET"},
-    {77, "MAC_CHARSET"},        {128, "SHIFTJIS_CHARSET"},   {129, "HANGEUL_CHARSET"},
-    {130, "JOHAB_CHARSET"},     {134, "GB2312_CHARSET"},     {136, "CHINESEBIG5_CHARSET"},
-    {161, "GREEK_CHARSET"},     {162, "TURKISH_CHARSET"},    {163, "VIETNAMESE_CHARSET"},
-    {177, "HEBREW_CHARSET"},    {178, "ARABIC_CHARSET"},     {186, "BALTIC_CHARSET"},
-    {204, "RUSSIAN_CHARSET"},   {222, "THAI_CHARSET"},       {238, "EASTEUROPE_CHARSET"},
-    {255, "OEM_CHARSET"},
-};
-}  // namespace
-
-bool CharsetToIdent(int charset, std::string& ident) {
-  for (const auto& e : kCharsets) {
-    if (e.Value == charset) {
-      ident = e.Ident;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool IdentToCharset(const std::string& ident, int& charset) {
-  for (const auto& e : kCharsets) {
-    if (SameText(ident, e.Ident)) {
-      charset = e.Value;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string CharsetToString(int charset) {
-  std::string ident;
-  if (CharsetToIdent(charset, ident)) return ident;
-  return std::to_string(charset);
-}
-
-int StringToCharset(const std::string& text) {
-  int charset = 0;
-  if (IdentToCharset(Trim(text), charset)) return charset;
-  int64_t v = 0;
-  if (!ParseInteger(text, v) || v < 0 || v > 255) throw EConvertError("'" + text + "' is not a valid charset");
-  return int(v);
-}
-
-void GetCharsetValues(const std::function<void(const std::string&)>& proc) {
-  for (const auto& e : kCharsets) proc(e.Ident);
-}
-
-// ---------------------------------------------------------------- shortcuts
-
-namespace {
-struct KeyName {
-  uint16_t Key;
-  const char* Name;
-};
-// Names of the non-character keys, as menus print them.
-const KeyName kKeyNames[] = {
-    {0x08, "BkSp"},  {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
-    {0x21, "PgUp"},  {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
-    {0x26, "Up"},    {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"},
-};
-// Longer spellings people type; accepted when parsing only.
-const KeyName kKeyAliases[] = {
-    {0x08, "Backspace"}, {0x0D, "Return"},    {0x1B, "Escape"}, {0x21, "PageUp"},
-    {0x22, "PageDown"},  {0x2D, "Insert"},    {0x2E, "Delete"},
-};
-
-std::string KeyToText(uint16_t key) {
-  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, char(key));
-  if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);  // F1..F24
-  for (const auto& k : kKeyNames) {
-    if (k.Key == key) return k.Name;
-  }
-  return "";
-}
-
-uint16_t TextToKey(const std::string& text) {
-  if (text.size() == 1) {
-    const char c = UpperAscii(text[0]);
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return uint16_t(c);
-  }
-  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f')) {
-    int n = 0;
-    auto [end, ec] = std::from_chars(text.data() + 1, text.data() + text.size(), n);
-    if (ec == std::errc() && end == text.data() + text.size() && n >= 1 && n <= 24 && text[1] != '0')
-      return uint16_t(0x70 + n - 1);
-  }
-  for (const auto& k : kKeyNames) {
-    if (SameText(text, k.Name)) return k.Key;
-  }
-  for (const auto& k : kKeyAliases) {
-    if (SameText(text, k.Name)) return k.Key;
-  }
-  return 0;
-}
-}  // namespace
-
-TShortCut ShortCut(uint16_t key, bool shift, bool ctrl, bool alt) {
-  // Keys wider than a byte have no shortcut form.
-  if (key & 0xFF00) return 0;
-  TShortCut r = key;
-  if (shift) r |= scShift;
-  if (ctrl) r |= scCtrl;
-  if (alt) r |= scAlt;
-  return r;
-}
-
-std::string ShortCutToText(TShortCut shortCut) {
-  const std::string key = KeyToText(shortCut & 0xFF);
-  if (key.empty()) return "";
-  std::string r;
-  if (shortCut & scShift) r += "Shift+";
-  if (shortCut & scCtrl) r += "Ctrl+";
-  if (shortCut & scAlt) r += "Alt+";
-  return r + key;
-}
-
-TShortCut TextToShortCut(const std::string& text) {
-  std::string s = Trim(text);
-  TShortCut mods = 0;
-  // Modifiers in any order; the key is what follows the last "+", so "Ctrl++" is
-  // not a shortcut (there is no named plus key).
-  for (;;) {
-    const size_t plus = s.find('+');
-    if (plus == std::string::npos || plus + 1 == s.size()) break;
-    const std::string mod = Trim(s.substr(0, plus));
-    if (SameText(mod, "Shift")) mods |= scShift;
-    else if (SameText(mod, "Ctrl")) mods |= scCtrl;
-    else if (SameText(mod, "Alt")) mods |= scAlt;
-    else return 0;
-    s = Trim(s.substr(plus + 1));
-  }
-  const uint16_t key = TextToKey(s);
-  if (key == 0) return 0;
-  return TShortCut(key | mods);
-}

@@ -215,17 +215,38 @@ struct TTypeInfoOf<C*, std::enable_if_t<std::is_base_of_v<TObject, C>>> {
   }
 };
 
+class TMethodInfo;
+
+// A handler made from a published method: the method's record (its "code
+// address") and the object it runs on travel with the call, so that an event's
+// value can be named again later.
+template <class F>
+struct TBoundMethod;
+template <class R, class... A>
+struct TBoundMethod<R(A...)> {
+  const TMethodInfo* Code = nullptr;
+  TObject* Data = nullptr;
+  std::function<R(A...)> Call;
+  R operator()(A... args) const { return Call(std::forward<A>(args)...); }
+};
+
 // The value of an event property, type-erased: it holds a copy of the event's
-// std::function (or nothing). The inspector only asks Assigned(); a host builds one
-// with TMethod::Make(handler) and assigns it with SetMethodProp; assigning a value
-// whose handler type differs from the event's throws EPropertyError.
+// std::function (or nothing). A host builds one with TMethod::Make(handler), or
+// from a published method with TMethodInfo::Bind, and assigns it with
+// SetMethodProp; assigning a value whose handler type differs from the event's
+// throws EPropertyError.
 class TMethod {
  public:
   TMethod() = default;
   template <class F>
   static TMethod Make(std::function<F> handler) {
     TMethod m;
-    if (handler) m.FHandler = std::move(handler);
+    if (!handler) return m;
+    if (const auto* bound = handler.template target<TBoundMethod<F>>()) {
+      m.FCode = bound->Code;
+      m.FData = bound->Data;
+    }
+    m.FHandler = std::move(handler);
     return m;
   }
   bool Assigned() const { return FHandler.has_value(); }
@@ -237,9 +258,37 @@ class TMethod {
   }
   const std::type_info& HandlerType() const { return FHandler.type(); }
   const std::any& Value() const { return FHandler; }
+  // The published method behind the handler and the object it runs on; null for
+  // handlers made from anything else.
+  const TMethodInfo* Code() const { return FCode; }
+  TObject* Data() const { return FData; }
 
  private:
   std::any FHandler;
+  const TMethodInfo* FCode = nullptr;
+  TObject* FData = nullptr;
+};
+
+// A method a class publishes by name, so that an event can be pointed at it by
+// that name (a form's handlers).
+class TMethodInfo {
+ public:
+  const std::string& Name() const { return FName; }
+  const TClassInfo& DeclaringClass() const { return *FDeclaringClass; }
+  // The std::function type of a handler made from this method.
+  const std::type_info& HandlerType() const { return *FHandlerType; }
+  // A handler that calls this method on data; throws EPropertyError when data is
+  // not of the declaring class.
+  TMethod Bind(TObject* data) const { return FBind(data); }
+
+ private:
+  friend class TClassInfo;
+  template <class T>
+  friend class TClassBuilder;
+  std::string FName;
+  const TClassInfo* FDeclaringClass = nullptr;
+  const std::type_info* FHandlerType = nullptr;
+  std::function<TMethod(TObject*)> FBind;
 };
 
 // One published property or event of a class.
@@ -326,6 +375,11 @@ class TClassInfo {
   int PropCount() const { return int(FProps.size()); }
   // Case-insensitive; null when the class has no such property.
   const TPropInfo* GetPropInfo(const std::string& name) const;
+  // Published methods, ancestors' first; lookup by name ignores case (null when
+  // none), by record gives the published name ("" when not a method of this class).
+  const std::vector<const TMethodInfo*>& Methods() const { return FMethods; }
+  const TMethodInfo* MethodAddress(const std::string& name) const;
+  std::string MethodName(const TMethodInfo* code) const;
 
   // Whether CreateInstance can make an object of this very class.
   bool CanCreate() const { return bool(FFactory); }
@@ -338,12 +392,15 @@ class TClassInfo {
   friend class TClassBuilder;
   TClassInfo(std::string name, const TClassInfo* parent);
   TPropInfo& AddProp(std::unique_ptr<TPropInfo> prop);
+  void AddMethod(std::unique_ptr<TMethodInfo> method);
 
   std::string FName;
   const TClassInfo* FParent = nullptr;
   std::vector<std::unique_ptr<TPropInfo>> FOwnProps;
   std::vector<const TPropInfo*> FProps;
   std::function<std::unique_ptr<TObject>(TComponent*)> FFactory;
+  std::vector<std::unique_ptr<TMethodInfo>> FOwnMethods;
+  std::vector<const TMethodInfo*> FMethods;
 };
 
 // A global list of classes by name, for loaders that create objects from the class
@@ -525,6 +582,25 @@ class TClassBuilder {
     return std::move(*this).Add(name, get, set, type, false, 0);
   }
 
+  // A published method that events may be pointed at by name.
+  template <class C, class R, class... A>
+    requires std::is_base_of_v<C, T>
+  TClassBuilder&& Method(const std::string& name, R (C::*fn)(A...)) && {
+    using F = R(A...);
+    auto method = std::make_unique<TMethodInfo>();
+    method->FName = name;
+    method->FHandlerType = &typeid(std::function<F>);
+    const TMethodInfo* code = method.get();
+    method->FBind = [fn, code, name](TObject* data) -> TMethod {
+      C* self = dynamic_cast<C*>(data);
+      if (!self) throw EPropertyError("Method " + name + " needs an object of its class");
+      std::function<F> call = [self, fn](A... args) -> R { return (self->*fn)(std::forward<A>(args)...); };
+      return TMethod::Make<F>(std::function<F>(TBoundMethod<F>{code, data, std::move(call)}));
+    };
+    FInfo.AddMethod(std::move(method));
+    return std::move(*this);
+  }
+
   operator TClassInfo() && { return std::move(FInfo); }
   TClassInfo Build() && { return std::move(FInfo); }
 
@@ -660,60 +736,4 @@ void SetMethodProp(TObject* instance, const std::string& name, const TMethod& va
 // such values are not written when streaming.
 bool IsDefaultPropValue(const TObject* instance, const TPropInfo* prop);
 
-// Any property's value as the inspector shows it: numbers in decimal (floats with
-// up to 15 significant digits), enumeration and set names, colours, cursors,
-// charsets and shortcuts by identifier, class values as "(TBrush)" or the component
-// name, events as "" or "(assigned)".
-std::string GetPropValue(const TObject* instance, const TPropInfo* prop);
-std::string GetPropValue(const TObject* instance, const std::string& name);
-// Parses text the way GetPropValue prints it and assigns it; throws EConvertError
-// (or EPropertyConvertError) for text that does not fit, including integers out of
-// the type's range ("Value must be between 0 and 255"). Not for class or method kinds.
-void SetPropValue(TObject* instance, const TPropInfo* prop, const std::string& text);
-void SetPropValue(TObject* instance, const std::string& name, const std::string& text);
-
-// Enumerations: GetEnumName gives "" outside the range (and the decimal value for
-// non-enumeration ordinals); GetEnumValue is case-insensitive and gives -1 for
-// unknown names.
-std::string GetEnumName(const TTypeInfo& type, int64_t value);
-int64_t GetEnumValue(const TTypeInfo& type, const std::string& name);
-
-// Sets as bit masks (bit n = element of ordinal n relative to the element type's
-// minimum). SetToString gives "fsBold,fsItalic", in brackets when asked;
-// StringToSet accepts brackets and spaces and throws EPropertyConvertError
-// ("Invalid property element: x") for unknown names. type may be the set type or
-// its element type.
-std::string SetToString(const TTypeInfo& type, int64_t value, bool brackets = false);
-int64_t StringToSet(const TTypeInfo& type, const std::string& text);
-
-// Colours: identifiers "clBlack", "clBtnFace", "clNone", ...; other values as "$"
-// and eight hex digits. StringToColor also takes "$hex" and decimal and throws
-// EConvertError for anything else.
-bool ColorToIdent(int32_t color, std::string& ident);
-bool IdentToColor(const std::string& ident, int32_t& color);
-std::string ColorToString(int32_t color);
-int32_t StringToColor(const std::string& text);
-// Calls proc with every colour identifier, in the order a colour list shows them.
-void GetColorValues(const std::function<void(const std::string&)>& proc);
-
-// Font charsets: "ANSI_CHARSET" (0) ... "OEM_CHARSET" (255). CharsetToString falls
-// back to the decimal value; StringToCharset accepts identifiers and numbers 0..255.
-bool CharsetToIdent(int charset, std::string& ident);
-bool IdentToCharset(const std::string& ident, int& charset);
-std::string CharsetToString(int charset);
-int StringToCharset(const std::string& text);
-void GetCharsetValues(const std::function<void(const std::string&)>& proc);
-
-// Shortcuts: the key code in the low byte, modifiers in the high bits.
-using TShortCut = uint16_t;
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
-constexpr TShortCut scNone = 0;
-TShortCut ShortCut(uint16_t key, bool shift, bool ctrl, bool alt);
-// "Shift+Ctrl+A", "F5", "Del"; "" for 0 or keys without a name.
-std::string ShortCutToText(TShortCut shortCut);
-// Case-insensitive inverse; 0 for text that is no shortcut.
-TShortCut TextToShortCut(const std::string& text);
-
-// Cursors ("crDefault", "crCross", ...) are converted in Cursors.h.
+#include "PropText.h"

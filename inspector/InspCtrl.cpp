@@ -1,0 +1,749 @@
+// The inspector control: rows, selection, keyboard, mouse, splitter and the
+// question operations. Painting is in InspPaint.cpp, the editors in InspEditors.cpp.
+#include "InspCtrl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "InspEditors.h"
+#include "Services.h"
+#include "TextUtils.h"
+
+using namespace insp_detail;
+
+namespace {
+constexpr int kMinSplitter = 32;
+constexpr int kSplitterRightGap = 48;
+}  // namespace
+
+TCustomInspector::TCustomInspector(TComponent* AOwner) : TControl(AOwner) {
+  SetColor(clBtnFace);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  RegisterUpDownCursor();
+  FExpandGlyph = MakeExpandGlyph(false);
+  FCollapseGlyph = MakeExpandGlyph(true);
+  FScrollBar = new QScrollBar(Qt::Vertical, this);
+  FScrollBar->hide();
+  FScrollBar->setFocusPolicy(Qt::NoFocus);
+  QObject::connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int v) { ScrollChanged(v); });
+  FCheckBox = new TInspectorCheckBox(this);
+  FEdit = new TInspectorEdit(this);
+  FButton = new TInspectorButton(this);
+  FPopup = new TInspectorPopup(this);
+  FFont.OnChange = [this](TObject*) { FontChanged(); };
+  FontChanged();
+  FPopup->SetItemHeight(FItemHeight);
+  for (QWidget* w : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FCheckBox), static_cast<QWidget*>(FButton)})
+    w->installEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
+TCustomInspector::~TCustomInspector() {
+  qApp->removeEventFilter(this);
+  delete FPopup;
+}
+
+const TClassInfo& TCustomInspector::ClassInfo() const { return StaticClassInfo(); }
+
+const TClassInfo& TCustomInspector::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TCustomInspector>("TCustomInspector", TControl::StaticClassInfo())
+          .Property("CheckBoxes", &TCustomInspector::CheckBoxes, &TCustomInspector::SetCheckBoxes, false)
+          .Property("PaintStyle", &TCustomInspector::PaintStyle, &TCustomInspector::SetPaintStyle, psClassic)
+          .Property("Splitter", &TCustomInspector::Splitter, &TCustomInspector::SetSplitter, int32_t(100));
+  return info;
+}
+
+// ---------------------------------------------------------------- rows
+
+void TCustomInspector::FontChanged() {
+  FItemHeight = std::max(1, (std::abs(FFont.Height()) * 3) / 2);
+  UpdateScrollBar();
+  if (FItemIndex >= 0) SelectRow(FItemIndex, true);
+  update();
+}
+
+void TCustomInspector::RebuildItems() {
+  QWidget* focused = QApplication::focusWidget();
+  FItems.clear();
+  FItems.reserve(size_t(std::max(0, FItemCount)));
+  for (int i = 0; i < FItemCount; ++i) FItems.push_back({GetName(i), GetRowObject(i)});
+  FItemIndex = -1;
+  FTopIndex = 0;
+  UpdateScrollBar();
+  if (FItemCount > 0) SetItemIndex(GetRestoreRow());
+  if (focused && focused != QApplication::focusWidget() && focused->isVisible()) focused->setFocus();
+  update();
+}
+
+void TCustomInspector::SetItemCount(int Value) {
+  if (Value < 0) Value = 0;
+  const bool differs = Value != int(FItems.size());
+  FItemCount = Value;
+  if (differs) RebuildItems();
+}
+
+void TCustomInspector::InsertItems(int Index, const std::vector<std::string>& Texts) {
+  Index = std::clamp(Index, 0, int(FItems.size()));
+  std::vector<TItem> added;
+  for (const std::string& t : Texts) added.push_back({t, nullptr});
+  FItems.insert(FItems.begin() + Index, added.begin(), added.end());
+  FItemCount = int(FItems.size());
+  if (FItemIndex >= Index) FItemIndex += int(Texts.size());
+  UpdateScrollBar();
+  update();
+}
+
+void TCustomInspector::DeleteItems(int Index, int Count) {
+  if (Index < 0 || Count <= 0 || Index >= int(FItems.size())) return;
+  Count = std::min(Count, int(FItems.size()) - Index);
+  FItems.erase(FItems.begin() + Index, FItems.begin() + Index + Count);
+  FItemCount = int(FItems.size());
+  if (FItemIndex >= Index + Count) FItemIndex -= Count;
+  else if (FItemIndex >= Index) FItemIndex = Index > 0 ? Index - 1 : (FItems.empty() ? -1 : 0);
+  UpdateScrollBar();
+  update();
+}
+
+std::string TCustomInspector::ItemText(int Index) const {
+  return Index >= 0 && Index < int(FItems.size()) ? FItems[size_t(Index)].Text : "";
+}
+
+void* TCustomInspector::ItemObject(int Index) const {
+  return Index >= 0 && Index < int(FItems.size()) ? FItems[size_t(Index)].Object : nullptr;
+}
+
+int TCustomInspector::ClientWidth() const {
+  return Width() - (FScrollBar->isVisibleTo(const_cast<TCustomInspector*>(this)) ? FScrollBar->width() : 0);
+}
+
+int TCustomInspector::VisibleRows() const { return std::max(0, ClientHeight() / FItemHeight); }
+
+TRect TCustomInspector::ItemRect(int Index) const {
+  const int top = (Index - FTopIndex) * FItemHeight;
+  return Rect(0, top, ClientWidth(), top + FItemHeight);
+}
+
+int TCustomInspector::ItemAtY(int Y) const {
+  if (Y < 0) return -1;
+  const int row = FTopIndex + Y / FItemHeight;
+  return row < int(FItems.size()) ? row : -1;
+}
+
+void TCustomInspector::UpdateScrollBar() {
+  const int rows = int(FItems.size());
+  const int page = std::max(1, VisibleRows());
+  const bool need = rows > page;
+  FScrollBar->setVisible(need);
+  FScrollBar->setGeometry(Width() - FScrollBar->sizeHint().width(), 0, FScrollBar->sizeHint().width(), Height());
+  FScrollBar->blockSignals(true);
+  FScrollBar->setRange(0, std::max(0, rows - page));
+  FScrollBar->setPageStep(page);
+  FTopIndex = std::clamp(FTopIndex, 0, std::max(0, rows - page));
+  FScrollBar->setValue(FTopIndex);
+  FScrollBar->blockSignals(false);
+}
+
+void TCustomInspector::SetTopIndex(int Value) {
+  const int rows = int(FItems.size());
+  Value = std::clamp(Value, 0, std::max(0, rows - std::max(1, VisibleRows())));
+  if (Value == FTopIndex) return;
+  FScrollBar->setValue(Value);
+  if (FScrollBar->value() != Value) ScrollChanged(Value);
+}
+
+void TCustomInspector::ScrollChanged(int Value) {
+  if (FPopup->isVisible()) FPopup->CloseUp(false);
+  if (Value != FTopIndex) {
+    FTopIndex = Value;
+    FullRepaint = true;
+    PlaceEditors();
+  }
+  FLastScrollPos = Value;
+  update();
+}
+
+void TCustomInspector::InvalidateRow(int Row) {
+  if (Row < 0) return;
+  const TRect r = ItemRect(Row);
+  update(QRect(r.Left, r.Top - 2, r.Right - r.Left, r.Bottom - r.Top + 3));
+}
+
+void TCustomInspector::SetItemIndex(int Value) {
+  if (Value < -1 || Value >= int(FItems.size())) Value = -1;
+  if (Value == FItemIndex) return;
+  const int old = FItemIndex;
+  DeselectItem(old);
+  SelectRow(Value, false);
+  FItemIndex = Value;
+  if (Value >= 0) {
+    if (Value < FTopIndex) SetTopIndex(Value);
+    else if (Value >= FTopIndex + std::max(1, VisibleRows())) SetTopIndex(Value - std::max(1, VisibleRows()) + 1);
+  }
+  InvalidateRow(old);
+  InvalidateRow(FCurrentRow);
+  PlaceEditors();
+  SelectItem(Value);
+}
+
+// ---------------------------------------------------------------- settings
+
+void TCustomInspector::SetSplitter(int Value) {
+  int clamped = std::max(Value, kMinSplitter);
+  clamped = std::min(clamped, ClientWidth() - kSplitterRightGap);
+  if (clamped == FSplitter) return;
+  FSplitter = Value;
+  PlaceEditors();
+  update();
+}
+
+void TCustomInspector::SetCheckBoxes(bool Value) {
+  if (Value == FCheckBoxes) return;
+  FCheckBoxes = Value;
+  Update();
+  update();
+}
+
+void TCustomInspector::SetPaintStyle(TPaintStyle Value) {
+  if (Value == FPaintStyle) return;
+  FPaintStyle = Value;
+  update();
+}
+
+// ---------------------------------------------------------------- operations
+
+void TCustomInspector::Update() {
+  if (FLockCount > 0) return;
+  if (FPopup->isVisible()) FPopup->hide();
+  QRegion region(rect());
+  if (!FullRepaint && FItemIndex >= 0) {
+    const TRect r = ItemRect(FItemIndex);
+    region -= QRect(FSplitter, r.Top, r.Right - FSplitter, r.Bottom - r.Top);
+  }
+  FullRepaint = false;
+  update(region);
+  PlaceEditors();
+  if (OnUpdate) OnUpdate(this);
+}
+
+void TCustomInspector::SelectRow(int Row, bool Force) {
+  if (Designing()) return;
+  if ((Row == FCurrentRow || Row == -1) && !Force) return;
+  if (Row != -1 && FCurrentRow >= 0 && FCurrentRow < int(FItems.size()) && !GetReadOnly(FCurrentRow) &&
+      GetAutoApply(FCurrentRow)) {
+    try {
+      ApplyEdit();
+    } catch (...) {
+      FItemIndex = FCurrentRow;
+      update();
+      throw;
+    }
+  }
+  FCurrentRow = Row;
+  FullRepaint = true;
+  PlaceEditors();
+  if (OnSelect) OnSelect(this, Row);
+}
+
+void TCustomInspector::ApplyEdit() {
+  if (FCurrentRow < 0 || FCurrentRow >= int(FItems.size())) return;
+  const bool hadFocus = AnyFocused();
+  if (GetInplaceEditorType(FCurrentRow) == ieEdit && FEdit->isModified()) {
+    const std::string text = FromQString(FEdit->text());
+    // A value equal to the one shown is not written again: some setters act as
+    // increments or toggles and would apply twice.
+    if (text != GetValue(FCurrentRow)) SetValue(FCurrentRow, text);
+    FEdit->setModified(false);
+  }
+  if (hadFocus) {
+    if (FEdit->isVisible() && FEdit->isEnabled()) FEdit->setFocus();
+    else if (FCheckBox->isVisible() && FCheckBox->isEnabled()) FCheckBox->setFocus();
+  }
+}
+
+bool TCustomInspector::ReadsTrue(const std::string& Text) const {
+  return GetEnumValue(TypeInfoBoolean(), Text) > 0;
+}
+
+void TCustomInspector::RevertEdit() {
+  if (FCurrentRow < 0 || FCurrentRow >= int(FItems.size())) return;
+  switch (GetInplaceEditorType(FCurrentRow)) {
+    case ieEdit:
+      FEdit->setText(ToQString(GetValue(FCurrentRow)));
+      FEdit->setModified(false);
+      break;
+    case ieCheckBox:
+      FCheckBox->setChecked(ReadsTrue(GetValue(FCurrentRow)));
+      break;
+    default:
+      break;
+  }
+}
+
+bool TCustomInspector::DoubleClickAction() {
+  const int row = FItemIndex;
+  if (row < 0 || row >= int(FItems.size()) || !window()) return false;
+  bool enableDefault = true;
+  if (OnValueDoubleClick) OnValueDoubleClick(this, row, enableDefault);
+  bool result = false;
+  if (enableDefault) {
+    if (GetEnableExternalEditor(row)) {
+      result = CallEditor(row);
+    } else if (!GetReadOnly(row)) {
+      SetValue(row, GetNextValue(row));
+      result = true;
+    }
+    FocusEditor();
+  }
+  if (result) Update();
+  QApplication::processEvents();
+  repaint();
+  return result;
+}
+
+void TCustomInspector::ToggleExpand() {
+  const int row = FItemIndex;
+  if (row < 0 || row >= int(FItems.size())) return;
+  switch (GetExpandState(row)) {
+    case esExpand: {
+      const int before = int(FItems.size());
+      Expand(row);
+      const int added = int(FItems.size()) - before;
+      const int wanted = row + added - ClientHeight() / FItemHeight + 1;
+      if (FTopIndex < wanted) SetTopIndex(wanted);
+      break;
+    }
+    case esCollapse:
+      Collapse(row);
+      SelectRow(FItemIndex, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool TCustomInspector::ChildKey(int Key, Qt::KeyboardModifiers Modifiers) {
+  if (Designing()) return false;
+  if (FPopup->isVisible()) {
+    FPopup->HandleKey(Key);
+    return true;
+  }
+  const bool alt = Modifiers & Qt::AltModifier;
+  const bool ctrl = Modifiers & Qt::ControlModifier;
+  const int row = FCurrentRow;
+  const bool valid = row >= 0 && row < int(FItems.size());
+  switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (alt) {
+        if (valid && GetButtonType(row) == btDropDown) DropDown();
+        return true;
+      }
+      if (ctrl) {
+        if (valid && GetButtonType(row) == btDialog) DoubleClickAction();
+        return true;
+      }
+      FEdit->setModified(true);
+      ApplyEdit();
+      Update();
+      FEdit->setModified(false);
+      return true;
+    case Qt::Key_Down:
+      if (alt) {
+        if (valid && GetButtonType(row) == btDropDown) DropDown();
+        return true;
+      }
+      if (FItemIndex < int(FItems.size()) - 1) SetItemIndex(FItemIndex + 1);
+      return true;
+    case Qt::Key_Up:
+      if (FItemIndex > 0) SetItemIndex(FItemIndex - 1);
+      return true;
+    case Qt::Key_Escape:
+      RevertEdit();
+      Update();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TCustomInspector::keyPressEvent(QKeyEvent* e) {
+  if (ChildKey(e->key(), e->modifiers())) return;
+  const int rows = int(FItems.size());
+  if (rows == 0) return;
+  const int page = std::max(1, VisibleRows());
+  switch (e->key()) {
+    case Qt::Key_Home:
+      SetItemIndex(0);
+      break;
+    case Qt::Key_End:
+      SetItemIndex(rows - 1);
+      break;
+    case Qt::Key_PageUp:
+      SetItemIndex(std::max(0, FItemIndex - page + 1));
+      break;
+    case Qt::Key_PageDown:
+      SetItemIndex(std::min(rows - 1, std::max(0, FItemIndex) + page - 1));
+      break;
+    default:
+      // No incremental search: letters and digits do not move the selection.
+      break;
+  }
+}
+
+bool TCustomInspector::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress &&
+      (watched == FEdit || watched == FCheckBox || watched == FButton)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    try {
+      return ChildKey(k->key(), k->modifiers());
+    } catch (const std::exception& ex) {
+      if (Application) Application->HandleException(ex);
+      return true;
+    }
+  }
+  // Focus moving to anything but the list closes it; so does a press elsewhere.
+  if (FPopup->isVisible()) {
+    if (e->type() == QEvent::FocusIn && watched != FPopup && watched->isWidgetType()) {
+      FPopup->CloseUp(false);
+    } else if (e->type() == QEvent::ApplicationDeactivate) {
+      FPopup->CloseUp(false);
+    } else if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && watched != FPopup &&
+               !FPopup->isAncestorOf(static_cast<QWidget*>(watched)) && watched != FButton) {
+      FPopup->CloseUp(false);
+    }
+  }
+  return TControl::eventFilter(watched, e);
+}
+
+void TCustomInspector::focusInEvent(QFocusEvent* e) {
+  TControl::focusInEvent(e);
+  if (FEdit->isVisible() && FEdit->isEnabled()) FEdit->setFocus();
+  else if (FCheckBox->isVisible() && FCheckBox->isEnabled()) FCheckBox->setFocus();
+  FocusEditor();
+}
+
+void TCustomInspector::changeEvent(QEvent* e) {
+  TControl::changeEvent(e);
+}
+
+void TCustomInspector::showEvent(QShowEvent* e) {
+  TControl::showEvent(e);
+  if (FPopup->isVisible()) FPopup->hide();
+  FullRepaint = true;
+}
+
+void TCustomInspector::hideEvent(QHideEvent* e) {
+  TControl::hideEvent(e);
+  if (FPopup->isVisible()) FPopup->hide();
+  FullRepaint = true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TCustomInspector::DrawXorLine() {
+  // The line lives on the control's surface until drawn again; the paint handler
+  // lays it over the rows while it is shown.
+  FXorShown = !FXorShown;
+  update(QRect(FSplitterDragX - 1, 0, 3, ClientHeight()));
+}
+
+void TCustomInspector::TrackRow(int Y) {
+  const int rows = int(FItems.size());
+  if (rows == 0) return;
+  int row;
+  if (Y >= 0 && Y < ClientHeight()) {
+    row = ItemAtY(Y);
+    if (row < 0) row = rows - 1;
+  } else {
+    const int lastVisibleBottom = std::max(1, VisibleRows()) * FItemHeight;
+    row = Y >= lastVisibleBottom ? FItemIndex + 1 : FItemIndex - 1;
+  }
+  SetItemIndex(std::clamp(row, 0, rows - 1));
+}
+
+void TCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Designing()) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (Button == mbRight) {
+    const int row = ItemAtY(Y);
+    if (row >= 0) SetItemIndex(row);
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (Button != mbLeft) return TControl::MouseDown(Button, Shift, X, Y);
+  if (Shift.Contains(ssDouble)) {
+    if (X < FSplitter) ToggleExpand();
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (FPopup->isVisible()) FPopup->CloseUp(false);
+  if (FEdit->isVisible() && FEdit->isEnabled()) FEdit->setFocus();
+  else if (FCheckBox->isVisible() && FCheckBox->isEnabled()) FCheckBox->setFocus();
+  FocusEditor();
+  if (std::abs(X - FSplitter) <= 2) {
+    FMouseMode = 2;
+    FSplitterDragX = X;
+    DrawXorLine();
+  } else {
+    TrackRow(Y);
+    const int row = FItemIndex;
+    const int level = row >= 0 ? GetLevel(row) : 0;
+    const int indent = GetIndent();
+    if (row >= 0 && GetExpandState(row) != esNone && level * indent <= X && X <= (level + 1) * indent + 2)
+      ToggleExpand();
+    else
+      FMouseMode = 1;
+  }
+  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomInspector::MouseMove(TShiftState Shift, int X, int Y) {
+  if (!Designing()) {
+    if (FMouseMode == 0) setCursor(std::abs(X - FSplitter) <= 2 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (FMouseMode == 1) {
+      TrackRow(Y);
+    } else if (FMouseMode == 2) {
+      DrawXorLine();
+      FSplitterDragX = std::clamp(X, kMinSplitter, ClientWidth() - kSplitterRightGap);
+      DrawXorLine();
+    }
+  }
+  TControl::MouseMove(Shift, X, Y);
+}
+
+void TCustomInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TControl::MouseUp(Button, Shift, X, Y);
+  if (Designing() || Button != mbLeft) return;
+  if (FMouseMode == 2) {
+    DrawXorLine();
+    SetSplitter(FSplitterDragX);
+  }
+  FMouseMode = 0;
+  // A release over the editor that appeared under the pointer reaches the editor,
+  // so that the click places the caret or toggles the box.
+  const QPoint p(X, Y);
+  QWidget* target = nullptr;
+  if (FEdit->isVisible() && FEdit->geometry().contains(p)) target = FEdit;
+  else if (FCheckBox->isVisible() && FCheckBox->geometry().contains(p)) target = FCheckBox;
+  if (target) {
+    ClickForwarded = true;
+    const QPointF local = target->mapFrom(this, QPointF(p));
+    const QPointF global = mapToGlobal(QPointF(p));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    ClickForwarded = false;
+  }
+}
+
+void TCustomInspector::wheelEvent(QWheelEvent* e) {
+  const int steps = e->angleDelta().y() / 120;
+  if (steps != 0) SetTopIndex(FTopIndex - steps * 3);
+  if (FPopup->isVisible()) FPopup->hide();
+  PlaceEditors();
+  update();
+  e->accept();
+}
+
+void TCustomInspector::BoundsChanged() {
+  TControl::BoundsChanged();
+  UpdateScrollBar();
+  // Re-applies the splitter to the new width.
+  const int s = FSplitter;
+  FSplitter = -1;
+  SetSplitter(s);
+  FSplitter = s;
+  FEdit->resize(ClientWidth(), FEdit->height());
+  FullRepaint = true;
+  Update();
+}
+
+// ---------------------------------------------------------------- questions
+
+int TCustomInspector::GetRestoreRow() { return 0; }
+
+int TCustomInspector::GetPopupWidth(TInspectorPopup* PopupList, int) {
+  int w = 0;
+  for (int i = 0; i < PopupList->Items().Count(); ++i) w = std::max(w, PopupList->TextWidth(PopupList->Items()[i]));
+  return w;
+}
+
+void TCustomInspector::DrawPopupItem(TInspectorPopup* PopupList, int Item, int, TCanvas& Canvas, const TRect& R) {
+  DrawRowText(Canvas, R, R.Left + 2, PopupList->Items()[Item]);
+}
+
+void TCustomInspector::SetEditText(const std::string& Text) {
+  FEdit->Editing = true;
+  FEdit->setText(ToQString(Text));
+  FEdit->setModified(true);
+  FEdit->selectAll();
+}
+
+bool TCustomInspector::ValidateChar(int Row, char& Key) { return OnValidateChar ? OnValidateChar(this, Row, Key) : true; }
+
+void TCustomInspector::ChangeValue(int Row, bool Editing, const std::string& Text) {
+  if (OnChangeValue) OnChangeValue(this, Row, Editing, Text);
+}
+
+std::string TCustomInspector::GetName(int Row) {
+  std::string v;
+  if (OnGetName) OnGetName(this, Row, v);
+  return v;
+}
+
+std::string TCustomInspector::GetValue(int Row) {
+  std::string v;
+  if (OnGetValue) OnGetValue(this, Row, v);
+  return v;
+}
+
+std::string TCustomInspector::GetNextValue(int Row) {
+  std::string v;
+  if (OnGetNextValue) OnGetNextValue(this, Row, v);
+  return v;
+}
+
+void TCustomInspector::SetValue(int Row, const std::string& Text) {
+  if (OnSetText) OnSetText(this, Row, Text);
+}
+
+void TCustomInspector::UpDownStep(int, int) {}
+
+TButtonType TCustomInspector::GetButtonType(int Row) {
+  TButtonType v = btNone;
+  if (OnGetButtonType) OnGetButtonType(this, Row, v);
+  return v;
+}
+
+TInplaceEditorType TCustomInspector::GetInplaceEditorType(int Row) {
+  TInplaceEditorType v = ieEdit;
+  if (OnGetInplaceEditorType) OnGetInplaceEditorType(this, Row, v);
+  return v;
+}
+
+int TCustomInspector::GetMaxLength(int Row) {
+  int v = 0;
+  if (OnGetMaxLength) OnGetMaxLength(this, Row, v);
+  return v;
+}
+
+bool TCustomInspector::GetEnableExternalEditor(int Row) {
+  bool v = false;
+  if (OnGetEnableExternalEditor) OnGetEnableExternalEditor(this, Row, v);
+  return v;
+}
+
+bool TCustomInspector::GetReadOnly(int Row) {
+  bool v = false;
+  if (OnGetReadOnly) OnGetReadOnly(this, Row, v);
+  return v;
+}
+
+TExpandState TCustomInspector::GetExpandState(int Row) {
+  TExpandState v = esNone;
+  if (OnGetExpandState) OnGetExpandState(this, Row, v);
+  return v;
+}
+
+int TCustomInspector::GetLevel(int Row) {
+  int v = 0;
+  if (OnGetLevel) OnGetLevel(this, Row, v);
+  return v;
+}
+
+void* TCustomInspector::GetRowObject(int Row) {
+  void* v = nullptr;
+  if (OnGetRowObject) OnGetRowObject(this, Row, v);
+  return v;
+}
+
+void TCustomInspector::GetValuesList(int Row, TStrings* Strings) {
+  if (Strings && OnGetValuesList) {
+    Strings->Clear();
+    OnGetValuesList(this, Row, Strings);
+  }
+}
+
+bool TCustomInspector::GetSortValuesList(int Row) {
+  bool v = false;
+  if (OnGetSortValuesList) OnGetSortValuesList(this, Row, v);
+  return v;
+}
+
+std::string TCustomInspector::GetSelectedValue(int Row) {
+  std::string v;
+  if (OnGetSelectedValue) OnGetSelectedValue(this, Row, v);
+  return v;
+}
+
+bool TCustomInspector::GetAutoApply(int Row) {
+  bool v = false;
+  if (OnGetAutoApply) OnGetAutoApply(this, Row, v);
+  return v;
+}
+
+void TCustomInspector::GetNameFont(int Row, TFont& Font) {
+  if ((FPaintStyle == psTree || FPaintStyle == psMagic) && Row == FItemIndex) Font.SetColor(clHighlightText);
+  if (OnGetNameFont) OnGetNameFont(this, Row, Font);
+}
+
+TColor TCustomInspector::GetNameColor(int Row) {
+  TColor v = (FPaintStyle == psTree || FPaintStyle == psMagic) && Row == FItemIndex ? clHighlight : Color();
+  if (OnGetNameColor) OnGetNameColor(this, Row, v);
+  return v;
+}
+
+void TCustomInspector::GetValueFont(int Row, TFont& Font) {
+  if (OnGetValueFont) OnGetValueFont(this, Row, Font);
+}
+
+TColor TCustomInspector::GetValueColor(int Row) {
+  TColor v = Color();
+  if (OnGetValueColor) OnGetValueColor(this, Row, v);
+  return v;
+}
+
+int TCustomInspector::GetIndent() {
+  int indent = FExpandGlyph.width();
+  if (FPaintStyle == psTree) indent += 4;
+  else if (FPaintStyle == psMagic) indent += 3;
+  return indent;
+}
+
+bool TCustomInspector::CallEditor(int Row) { return OnEditorCall ? OnEditorCall(this, Row) : false; }
+
+void TCustomInspector::Expand(int Row) {
+  if (OnExpand) OnExpand(this, Row);
+}
+
+void TCustomInspector::Collapse(int Row) {
+  if (OnCollapse) OnCollapse(this, Row);
+}
+
+void TCustomInspector::SelectItem(int Row) {
+  if (OnSelectItem) OnSelectItem(this, Row);
+}
+
+void TCustomInspector::DeselectItem(int Row) {
+  if (OnDeselectItem) OnDeselectItem(this, Row);
+}
+
+void TCustomInspector::BeginUpdate() { ++FLockCount; }
+
+bool TCustomInspector::EndUpdate() {
+  if (FLockCount <= 0) return false;
+  --FLockCount;
+  return true;
+}

@@ -1,0 +1,58 @@
+#include "PropEdit.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+
+#include "Services.h"
+#include "TextUtils.h"
+
+QFont FontToDialogFont(const TFont& Font) {
+  // The dialog lists installed families only; Windows faces map to their stand-ins.
+  QFont font(ResolveFontFamily(Font.Name(), Font.Pitch()));
+  font.setPointSize(std::max(1, Font.Size()));
+  const TFontStyles style = Font.Style();
+  font.setBold(style.contains(fsBold));
+  font.setItalic(style.contains(fsItalic));
+  font.setUnderline(style.contains(fsUnderline));
+  font.setStrikeOut(style.contains(fsStrikeOut));
+  return font;
+}
+
+void DialogFontToFont(const QFont& Source, TFont& Font) {
+  Font.SetName(FromQString(Source.family()));
+  if (Source.pointSize() > 0) Font.SetSize(Source.pointSize());
+  else if (Source.pixelSize() > 0) Font.SetHeight(-Source.pixelSize());
+  TFontStyles style;
+  if (Source.bold()) style.include(fsBold);
+  if (Source.italic()) style.include(fsItalic);
+  if (Source.underline()) style.include(fsUnderline);
+  if (Source.strikeOut()) style.include(fsStrikeOut);
+  Font.SetStyle(style);
+}
+
+QColor ColorToQColor(TColor Color) {
+  const TColor rgb = ColorToRGB(Color);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor QColorToColor(const QColor& Color) { return RGB(Color.red(), Color.green(), Color.blue()); }
+
+bool EditFontProperty(TFont& Font) {
+  QFontDialog dialog;
+  dialog.setObjectName("FontDialog");
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setCurrentFont(FontToDialogFont(Font));
+  if (ExecuteModal(dialog) != mrOk) return false;
+  DialogFontToFont(dialog.currentFont(), Font);
+  return true;
+}
+
+bool EditColorProperty(TColor& Color) {
+  QColorDialog dialog;
+  dialog.setObjectName("ColorDialog");
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  dialog.setCurrentColor(ColorToQColor(Color));
+  if (ExecuteModal(dialog) != mrOk) return false;
+  Color = QColorToColor(dialog.currentColor());
+  return true;
+}

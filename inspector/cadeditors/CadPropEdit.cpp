@@ -1,0 +1,5 @@
+#include "CadPropEdit.h"
+
+#include "dialogs/StrsEdit.h"
+
+bool EditStringsProperty(TStrings& Lines) { return EditStringsDialog(Lines); }

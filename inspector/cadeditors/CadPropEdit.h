@@ -1,0 +1,32 @@
+// Entry points of the property editors for the drawing library's types. Each runs
+// its dialog modally through the platform's dialog service, changes the object it
+// is given in place only when the user confirms, and returns whether it did.
+#pragma once
+
+#include <functional>
+
+#include "Classes.h"
+
+class TBitmap;
+class TMyImage;
+class TPicture;
+class TUserData;
+
+// The string-list editor dialog: on OK Lines takes a copy of the memo's lines.
+bool EditStringsProperty(TStrings& Lines);
+
+// The key and value editor: on OK the pairs are replaced by the rows, top to
+// bottom. Cancel leaves them untouched.
+bool EditUserDataProperty(TUserData& Data);
+
+// The picture editor on a picture: on OK Picture takes a copy of the edited one.
+bool EditPictureProperty(TPicture& Picture);
+
+// The picture editor on a bitmap (bitmap files only). On OK the edited bitmap
+// (empty after Clear) goes to Assign when given, else Bitmap takes a copy; a
+// property with a setter passes the setter here so that it runs.
+bool EditBitmapProperty(TBitmap& Bitmap, const std::function<void(TBitmap&)>& Assign = {});
+
+// The picture editor on an image shape's bitmap; the result is handed to the
+// shape's SetBitmap, which converts it and fits the box.
+bool EditImageBitmap(TMyImage& Image);

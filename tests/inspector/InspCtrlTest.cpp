@@ -1,0 +1,309 @@
+#include "InspCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+
+#include "CadHost.h"
+#include "InspectorFixture.h"
+#include "MouseDriver.h"
+#include "PropListFixtures.h"
+#include "shapes/Rectangle.h"
+
+namespace {
+
+struct SampleHost {
+  TSampleForm form;
+  TSample* sample = new TSample(&form);
+  std::unique_ptr<TTreeHost> host;
+  explicit SampleHost(int width = 300, int height = 200) {
+    sample->SetName("Sample1");
+    host = std::make_unique<TTreeHost>(sample, &form, width, height);
+  }
+  TSteppingInspector& Insp() { return *host->inspector; }
+};
+
+}  // namespace
+
+TEST(InspCtrl, RowsMirrorTheShapesAndTheControlsProperties) {
+  TCadHost cad;
+  TMyShape* shape = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
+  for (TObject* instance : {static_cast<TObject*>(shape), static_cast<TObject*>(&cad.CAD())}) {
+    TTreeHost host(instance, &cad.CAD());
+    ASSERT_EQ(host.inspector->ItemCount(), host.list.Count());
+    for (int i = 0; i < host.list.Count(); ++i) EXPECT_EQ(host.inspector->ItemText(i), host.list.Items(i)->Name());
+    EXPECT_EQ(host.inspector->ItemIndex(), 0);
+    EXPECT_EQ(host.inspector->CurrentRow(), 0);
+  }
+}
+
+TEST(InspCtrl, SplitterDragClampsWhileCodeStoresAsked) {
+  // Tall enough for every row, so that no scroll bar narrows the client area.
+  struct Case {
+    int width, dragTo, expected;
+  } cases[] = {{300, 10, 32}, {100, 90, 52}, {300, 150, 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dragTo);
+    SampleHost h(c.width, 400);
+    ASSERT_EQ(h.Insp().ClientWidth(), c.width);
+    TMouseDriver mouse;
+    mouse.Press(&h.Insp(), 100, 5);
+    EXPECT_EQ(h.Insp().MouseMode(), 2);
+    mouse.Move(&h.Insp(), c.dragTo, 5);
+    EXPECT_EQ(h.Insp().SplitterDragX(), c.expected);
+    mouse.Release(&h.Insp(), c.dragTo, 5);
+    EXPECT_EQ(h.Insp().Splitter(), c.expected);
+    EXPECT_EQ(h.Insp().MouseMode(), 0);
+  }
+  SampleHost h;
+  h.Insp().SetSplitter(10);
+  EXPECT_EQ(h.Insp().Splitter(), 10);
+}
+
+TEST(InspCtrl, SplitterLineIsXoredWhileDragged) {
+  SampleHost h;
+  TMouseDriver mouse;
+  const QImage before = TMouseDriver::ScreenImage(&h.Insp());
+  mouse.Press(&h.Insp(), 100, 150);
+  mouse.Move(&h.Insp(), 140, 150);
+  const QImage during = TMouseDriver::ScreenImage(&h.Insp());
+  EXPECT_NE(TMouseDriver::PixelAt(during, 140, 190), TMouseDriver::PixelAt(before, 140, 190));
+  mouse.Release(&h.Insp(), 140, 150);
+  EXPECT_EQ(h.Insp().Splitter(), 140);
+}
+
+TEST(InspCtrl, ArrowKeysStopAtTheEnds) {
+  SampleHost h;
+  TCustomInspector& insp = h.Insp();
+  const int last = insp.ItemCount() - 1;
+  struct Case {
+    int start, key, expected;
+    bool inEdit;
+  } cases[] = {{0, Qt::Key_Up, 0, true},        {0, Qt::Key_Down, 1, true}, {last, Qt::Key_Down, last, true},
+               {3, Qt::Key_Up, 2, true},        {3, Qt::Key_Home, 3, true}, {3, Qt::Key_Home, 0, false},
+               {3, Qt::Key_End, last, false},   {0, Qt::Key_PageDown, std::min(last, h.Insp().VisibleRows() - 1), false}};
+  for (const Case& c : cases) {
+    insp.SetItemIndex(c.start);
+    // Home and End move the caret of the edit; on the list itself they move the row.
+    insp.FocusEditor();
+    ASSERT_EQ(QApplication::focusWidget(), insp.Edit());
+    h.host->Key(c.key, Qt::NoModifier, QString(), c.inEdit ? nullptr : &insp);
+    EXPECT_EQ(insp.ItemIndex(), c.expected) << c.start << " key " << c.key;
+    EXPECT_EQ(insp.CurrentRow(), c.expected);
+  }
+}
+
+TEST(InspCtrl, LettersOnTheListDoNotMoveTheSelection) {
+  SampleHost h;
+  h.Insp().SetItemIndex(2);
+  h.host->Key(Qt::Key_T, Qt::NoModifier, "T", &h.Insp());
+  h.host->Key(Qt::Key_5, Qt::NoModifier, "5", &h.Insp());
+  EXPECT_EQ(h.Insp().ItemIndex(), 2);
+}
+
+TEST(InspCtrl, EnterWritesTypedTextOnceAndNotAnUnchangedValue) {
+  SampleHost h;
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.host->Key(Qt::Key_Return);
+  EXPECT_EQ(h.host->writes, 0) << "the value shown is not written again";
+  h.Insp().Edit()->selectAll();
+  h.host->Type("42");
+  h.host->Key(Qt::Key_Return);
+  EXPECT_EQ(h.sample->Count(), 42);
+  EXPECT_EQ(h.host->writes, 1);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "42");
+}
+
+TEST(InspCtrl, EscRevertsTheEdit) {
+  SampleHost h;
+  h.host->Select("Text");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->selectAll();
+  h.host->Type("zzz");
+  h.host->Key(Qt::Key_Escape);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "abc");
+  EXPECT_EQ(h.sample->Text(), "abc");
+  EXPECT_EQ(h.host->writes, 0);
+}
+
+TEST(InspCtrl, AutoApplyFailureKeepsTheRowAndTheRejectedText) {
+  SampleHost h;
+  h.Insp().OnGetAutoApply = [](TObject*, int, bool& v) { v = true; };
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->selectAll();
+  h.host->Type("12x");
+  const int row = h.Insp().ItemIndex();
+  EXPECT_THROW(h.Insp().SetItemIndex(row + 1), EPropertyException);
+  EXPECT_EQ(h.Insp().ItemIndex(), row);
+  EXPECT_EQ(h.Insp().CurrentRow(), row);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "12x");
+  EXPECT_EQ(h.sample->Count(), 0);
+  h.Insp().Edit()->selectAll();
+  h.host->Type("7");
+  h.Insp().SetItemIndex(row + 1);
+  EXPECT_EQ(h.sample->Count(), 7);
+}
+
+TEST(InspCtrl, ValidateCharRejectsWithABeep) {
+  SampleHost h;
+  TMessageRecorder messages;
+  h.Insp().OnValidateChar = [](TObject*, int, char& key) { return key >= '0' && key <= '9'; };
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->selectAll();
+  h.host->Type("4a2");
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "42");
+  EXPECT_EQ(messages.BeepCount, 1);
+}
+
+TEST(InspCtrl, DropDownListPlacementAndSize) {
+  SampleHost h;
+  Screen->SetSize(1600, 1000);
+  h.host->Select("Color");
+  h.Insp().DropDown();
+  TInspectorPopup* popup = h.Insp().Popup();
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_GT(popup->Items().Count(), 8);
+  EXPECT_EQ(popup->height(), 8 * popup->ItemHeight() + 2);
+  EXPECT_TRUE(popup->HasScrollBar());
+  EXPECT_GE(popup->width(), h.Insp().ClientWidth() - h.Insp().Splitter());
+  const TRect r = h.Insp().ItemRect(h.Insp().CurrentRow());
+  EXPECT_EQ(popup->y(), h.Insp().mapToGlobal(QPoint(0, r.Bottom - 2)).y());
+  EXPECT_EQ(popup->Items()[popup->ItemIndex()], "clRed");
+  popup->CloseUp(false);
+
+  // Near the bottom of the screen it opens above the row.
+  Screen->SetSize(1600, h.Insp().mapToGlobal(QPoint(0, r.Bottom)).y() + 20);
+  h.Insp().DropDown();
+  EXPECT_LT(popup->y() + popup->height(), h.Insp().mapToGlobal(QPoint(0, r.Bottom)).y());
+  popup->CloseUp(false);
+  Screen->SetSize(0, 0);
+}
+
+TEST(InspCtrl, PopupWritesOnlyAnAcceptedChangedPick) {
+  SampleHost h;
+  std::vector<bool> editingFlags;
+  h.Insp().OnChangeValue = [&](TObject*, int, bool editing, const std::string&) { editingFlags.push_back(editing); };
+  h.host->Select("Mode");
+  h.Insp().FocusEditor();
+  // Esc closes without writing the highlighted entry.
+  h.host->Key(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(h.Insp().Popup()->isVisible());
+  h.host->Key(Qt::Key_Down);
+  h.host->Key(Qt::Key_Escape);
+  EXPECT_FALSE(h.Insp().Popup()->isVisible());
+  EXPECT_EQ(h.sample->Mode(), smFirst);
+  EXPECT_EQ(h.host->writes, 0);
+  // Enter on the value already shown writes nothing either.
+  h.host->Key(Qt::Key_Return, Qt::AltModifier);
+  h.host->Key(Qt::Key_Return);
+  EXPECT_EQ(h.host->writes, 0);
+  // Enter on another entry writes it, and the edit reports the change as the user's.
+  editingFlags.clear();
+  h.host->Key(Qt::Key_Down, Qt::AltModifier);
+  h.host->Key(Qt::Key_Down);
+  h.host->Key(Qt::Key_Down);
+  h.host->Key(Qt::Key_Return);
+  EXPECT_EQ(h.sample->Mode(), smThird);
+  EXPECT_EQ(h.host->writes, 1);
+  ASSERT_FALSE(editingFlags.empty());
+  EXPECT_TRUE(editingFlags.back());
+}
+
+TEST(InspCtrl, PopupClickOutsideItsAreaDoesNotAccept) {
+  SampleHost h;
+  h.host->Select("Mode");
+  h.Insp().DropDown();
+  TInspectorPopup* popup = h.Insp().Popup();
+  TMouseDriver mouse;
+  mouse.Press(popup, 5, 1 + popup->ItemHeight() * 2 + 3);
+  mouse.Release(popup, 5, popup->height() + 30);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(h.sample->Mode(), smFirst);
+  h.Insp().DropDown();
+  mouse.Click(popup, 5, 1 + popup->ItemHeight() + 3);
+  EXPECT_EQ(h.sample->Mode(), smSecond);
+}
+
+TEST(InspCtrl, UpDownDragPutsTheSteppedValueInTheEditAndReleaseApplies) {
+  SampleHost h;
+  h.sample->SetCount(5);
+  h.host->Select("Count");
+  TInspectorButton* button = h.Insp().Button();
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->ButtonType(), btUpDown);
+  const int middle = button->height() / 2;
+  TMouseDriver mouse;
+  mouse.Press(button, 3, middle);
+  EXPECT_TRUE(Screen->HasCursor(1));
+  mouse.Move(button, 3, middle - 10);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "15");
+  EXPECT_EQ(h.sample->Count(), 5);
+  mouse.Release(button, 3, middle - 10);
+  EXPECT_EQ(h.sample->Count(), 15);
+}
+
+TEST(InspCtrl, CheckBoxWritesOnlyAChange) {
+  SampleHost h;
+  h.Insp().SetCheckBoxes(true);
+  h.host->expanded.insert("Styles");
+  h.host->Rebuild();
+  h.host->Select("Styles.fsItalic");
+  TInspectorCheckBox* box = h.Insp().CheckBox();
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isChecked());
+  box->click();
+  EXPECT_EQ(h.sample->Styles(), (TFontStyles{fsItalic}));
+  EXPECT_EQ(h.host->writes, 1);
+  // The value changed behind the inspector: the click that agrees writes nothing.
+  h.sample->SetStyles({});
+  box->click();
+  EXPECT_EQ(h.host->writes, 1);
+}
+
+TEST(InspCtrl, GlyphClickExpandsAndScrollsTheNewRowsIntoView) {
+  SampleHost h(300, 120);
+  TCustomInspector& insp = h.Insp();
+  const int fontRow = h.host->RowOf("Font");
+  insp.SetItemIndex(fontRow);
+  const int topBefore = insp.TopIndex();
+  const TRect r = insp.ItemRect(fontRow);
+  TMouseDriver mouse;
+  mouse.Click(&insp, 5, (r.Top + r.Bottom) / 2);
+  ASSERT_GT(h.host->RowOf("Font.Size"), fontRow);
+  const int added = h.host->list.FindProperty("Font")->PropertyList()->Count();
+  const int wanted = fontRow + added - insp.ClientHeight() / insp.ItemHeight() + 1;
+  EXPECT_EQ(insp.TopIndex(), std::max(topBefore, wanted));
+  // A double click left of the splitter collapses it again.
+  insp.SetItemIndex(fontRow);
+  const TRect again = insp.ItemRect(fontRow);
+  mouse.DoubleClick(&insp, 60, (again.Top + again.Bottom) / 2);
+  EXPECT_EQ(h.host->RowOf("Font.Size"), -1);
+}
+
+TEST(InspCtrl, NoRowsPaintsOnlyTheBackground) {
+  TCustomInspector insp;
+  insp.SetBounds(0, 0, 200, 100);
+  insp.SetItemCount(0);
+  insp.PlaceEditors();
+  EXPECT_FALSE(insp.Edit()->isVisible());
+  EXPECT_FALSE(insp.Button()->isVisible());
+  EXPECT_FALSE(insp.CheckBox()->isVisible());
+  const QImage img = insp.RenderRows();
+  for (int y = 0; y < img.height(); y += 7) {
+    for (int x = 0; x < img.width(); x += 7) ASSERT_EQ(TMouseDriver::PixelAt(img, x, y), ColorToRGB(clBtnFace));
+  }
+}
+
+TEST(InspCtrl, ItemHeightFollowsTheFont) {
+  TCustomInspector insp;
+  struct Case {
+    int height, rows;
+  } cases[] = {{-12, 18}, {-11, 16}, {13, 19}};
+  for (const Case& c : cases) {
+    insp.Font().SetHeight(c.height);
+    EXPECT_EQ(insp.ItemHeight(), c.rows) << c.height;
+  }
+}

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QFontDialog>
+
+#include "Graphics.h"
+#include "PropEdit.h"
+#include "Services.h"
+
+namespace {
+
+TEST(FontEditor, OkCopiesTheChosenFontAndCancelLeavesItAlone) {
+  for (bool confirm : {true, false}) {
+    TFont font;
+    font.SetName("Arial");
+    font.SetSize(10);
+    font.SetColor(clRed);
+    QFont shown;
+    TModalScript script{[&](QDialog& d) {
+      auto& dialog = dynamic_cast<QFontDialog&>(d);
+      shown = dialog.currentFont();
+      QFont chosen("DejaVu Serif");
+      chosen.setPointSize(14);
+      chosen.setBold(true);
+      chosen.setUnderline(true);
+      dialog.setCurrentFont(chosen);
+      return confirm ? mrOk : mrCancel;
+    }};
+    EXPECT_EQ(EditFontProperty(font), confirm);
+    EXPECT_EQ(shown.family(), ResolveFontFamily("Arial"));
+    EXPECT_EQ(shown.pointSize(), 10);
+    if (confirm) {
+      EXPECT_EQ(font.Name(), "DejaVu Serif");
+      EXPECT_EQ(font.Size(), 14);
+      EXPECT_EQ(font.Style(), (TFontStyles{fsBold, fsUnderline}));
+      EXPECT_EQ(font.Color(), clRed) << "the dialog has no colour; the font keeps its own";
+    } else {
+      EXPECT_EQ(font.Name(), "Arial");
+      EXPECT_EQ(font.Size(), 10);
+      EXPECT_TRUE(font.Style().empty());
+    }
+  }
+}
+
+TEST(ColorEditor, StartsAtTheResolvedColourAndReturnsPlainRgbOnOk) {
+  struct Case {
+    TColor Start;
+    QColor Shown;
+    bool Confirm;
+    TColor Expected;
+  };
+  const Case cases[] = {
+      {clRed, QColor(255, 0, 0), true, RGB(1, 2, 3)},
+      {clBtnFace, QColor(0xD4, 0xD0, 0xC8), true, RGB(1, 2, 3)},
+      {clBlue, QColor(0, 0, 255), false, clBlue},
+  };
+  for (const Case& c : cases) {
+    TColor color = c.Start;
+    QColor shown;
+    TModalScript script{[&](QDialog& d) {
+      auto& dialog = dynamic_cast<QColorDialog&>(d);
+      shown = dialog.currentColor();
+      dialog.setCurrentColor(QColor(1, 2, 3));
+      return c.Confirm ? mrOk : mrCancel;
+    }};
+    EXPECT_EQ(EditColorProperty(color), c.Confirm);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(color, c.Expected);
+    EXPECT_EQ(script.ObjectNames, std::vector<std::string>{"ColorDialog"});
+  }
+}
+
+}  // namespace
