@@ -308,3 +308,36 @@ TEST_F(CADInspFrmTest, RootAndInstanceForwardToTheInspectorAndCombo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points the inspector window back at the control the moment a shape goes, as
+// the main window does when the shape it shows is freed.
+class TRepointOnFree : public TComponent {
+ public:
+  TRepointOnFree(TCADInspFrm& frm, TMyCAD& cad) : FFrm(frm), FCAD(cad) {}
+  void Watch(TComponent* c) { FreeNotification(c); }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent != &FCAD) FFrm.SetInstance(&FCAD);
+  }
+
+ private:
+  TCADInspFrm& FFrm;
+  TMyCAD& FCAD;
+};
+
+TEST_F(CADInspFrmTest, RepointingWhileTheDrawingDeletesAShapeIsSafe) {
+  TMyRectangle* doomed = Box();
+  Box();
+  Box();
+  Inspect(doomed);
+  TRepointOnFree watch(Frm, CAD);
+  watch.Watch(doomed);
+  // The list moves the later shapes down while the first one is freed.
+  ASSERT_TRUE(CAD.DeleteShapeByNumber(doomed->Number, true));
+  EXPECT_EQ(Frm.Instance(), &CAD);
+  EXPECT_EQ(CAD.GetShapeCount(), 2);
+}
+
+}  // namespace
