@@ -27,6 +27,8 @@ TCADInspFrm::TCADInspFrm(TMyCAD* CAD, QWidget* Parent)
   setObjectName("CADInspFrm");
   setWindowTitle(QString::fromUtf8("QIRN属性窗口"));
   resize(192, 511);
+  // Along the main window's right edge, clear of the drawing in its middle.
+  if (Parent) move(Parent->geometry().right() - width() - 10, Parent->geometry().top() + 60);
 
   auto* top = new QWidget(this);
   top->setObjectName("Panel1");

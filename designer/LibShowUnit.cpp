@@ -149,6 +149,8 @@ TLibShowFrm::TLibShowFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
   setObjectName("LibShowFrm");
   setWindowTitle(QString::fromUtf8("库"));
   resize(240, 360);
+  // Below the layer window, left of the inspector window.
+  if (Parent) move(Parent->geometry().right() - 192 - 20 - width(), Parent->geometry().top() + 260);
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");

@@ -89,6 +89,7 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   setWindowTitle(QString::fromUtf8("页面设置"));
   setFont(QFont(QStringLiteral("Arial")));
   resize(345, 510);
+  if (Parent) move(Parent->geometry().center() - rect().center());
 
   // Grid.
   auto* grid = new QGroupBox(QString::fromUtf8("网格"), this);

@@ -96,6 +96,8 @@ TLayerFrm::TLayerFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   setObjectName("LayerFrm");
   setWindowTitle(QString::fromUtf8("图层管理"));
   resize(148, 143);
+  // Left of the inspector window, which stands at the main window's right edge.
+  if (Parent) move(Parent->geometry().right() - 192 - 20 - width(), Parent->geometry().top() + 60);
 
   auto* top = new QWidget(this);
   top->setObjectName("Panel1");
