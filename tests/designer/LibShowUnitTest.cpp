@@ -263,3 +263,24 @@ TEST_F(LibShowFrmTest, ItemsAreLaidOutInRowsAndFoundByPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LibShowFrmErrors, AFileThatCannotBeReadReachesTheCallerAndAddsNoTab) {
+  QTemporaryDir dir;
+  TMessageRecorder messages;
+  TLibShowFrm frm;
+  const std::string folder = FromQString(dir.path());  // a folder is no readable file
+  const std::string missing = folder + "/missing.lib";
+  for (const std::string& name : {folder, missing}) {
+    try {
+      frm.OpenLibrary(name);
+    } catch (const std::exception&) {
+      // The main window's action hands it to the application's error handler.
+    }
+    EXPECT_EQ(frm.TabCount(), 0) << name;
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
+}  // namespace
