@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "MenuEdit.h"
+#include "PropEdit.h"
 #include "Services.h"
 #include "TextUtils.h"
 
@@ -122,7 +122,7 @@ TfrmCollectionEditor::TfrmCollectionEditor(TCollection& Collection, const TItemI
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(lsbItems, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   // Leaving the pane writes what is still being typed there.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     QWidget* pane = FInspector->Widget();
     if (old && pane->isAncestorOf(old) && !(now && pane->isAncestorOf(now))) FInspector->ApplyEdit();
   });
@@ -142,7 +142,11 @@ TfrmCollectionEditor::TfrmCollectionEditor(TCollection& Collection, const TItemI
   CentreOnScreen(*this);
 }
 
-TfrmCollectionEditor::~TfrmCollectionEditor() { FInspector->SetInstance(nullptr); }
+TfrmCollectionEditor::~TfrmCollectionEditor() {
+  // Focus moves while the child widgets go; the pane must not hear of it then.
+  disconnect(FFocusWatch);
+  FInspector->SetInstance(nullptr);
+}
 
 TCollectionItem* TfrmCollectionEditor::ItemOfRow(int row) const {
   const QListWidgetItem* entry = lsbItems->item(row);

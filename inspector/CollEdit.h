@@ -81,6 +81,7 @@ class TfrmCollectionEditor : public QDialog {
 
   TCollection& FCollection;
   bool FClosed = false;
+  QMetaObject::Connection FFocusWatch;
   std::unique_ptr<TItemInspector> FInspector;
 };
 

@@ -1,15 +1,11 @@
 #include "MenuEdit.h"
 
-#include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -98,13 +94,6 @@ QPixmap DropMarkerIcon(TMenuDropPosition Position) {
   const QPoint arrow[] = {QPoint(1, bar - 4), QPoint(7, bar), QPoint(1, bar + 4)};
   painter.drawPolygon(arrow, 3);
   return pixmap;
-}
-
-void CentreOnScreen(QWidget& Window) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    Window.move(area.center() - QPoint(Window.width() / 2, Window.height() / 2));
-  }
 }
 
 // ------------------------------------------------------------ tree

@@ -11,6 +11,7 @@
 #include "Components.h"
 #include "ItemInspector.h"
 #include "Menus.h"
+#include "PropEdit.h"
 
 class QPushButton;
 class QSplitter;
@@ -101,6 +102,3 @@ bool EditMenuItems(TMenuItem& Item, const TItemInspectorFactory& Inspector = {})
 
 // The 16 x 16 drop marker icons "TARGETTOP", "TARGETITEM" and "TARGETBOTTOM".
 QPixmap DropMarkerIcon(TMenuDropPosition Position);
-
-// Moves a dialog to the middle of the primary screen.
-void CentreOnScreen(QWidget& Window);

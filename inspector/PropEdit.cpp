@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "Services.h"
 #include "TextUtils.h"
@@ -55,4 +57,11 @@ bool EditColorProperty(TColor& Color) {
   if (ExecuteModal(dialog) != mrOk) return false;
   Color = QColorToColor(dialog.currentColor());
   return true;
+}
+
+void CentreOnScreen(QWidget& Window) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    Window.move(area.center() - QPoint(Window.width() / 2, Window.height() / 2));
+  }
 }

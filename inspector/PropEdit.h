@@ -10,6 +10,8 @@
 #include "Graphics.h"
 #include "Types.h"
 
+class QWidget;
+
 
 // The standard font dialog starting at a copy of Font; on OK Font takes the
 // chosen face, size and styles (its colour and character set stay). The font
@@ -26,3 +28,6 @@ QFont FontToDialogFont(const TFont& Font);
 void DialogFontToFont(const QFont& Source, TFont& Font);
 QColor ColorToQColor(TColor Color);
 TColor QColorToColor(const QColor& Color);
+
+// Moves an editor dialog to the middle of the primary screen.
+void CentreOnScreen(QWidget& Window);

@@ -10,7 +10,7 @@
 #include "SysUtils.h"
 #include "TextUtils.h"
 #include "TypInfo.h"
-#include "MenuEdit.h"
+#include "PropEdit.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Image.h"
 

@@ -14,6 +14,7 @@
 #include "Classes.h"
 #include "Components.h"
 #include "InspCtrl.h"
+#include "ItemInspector.h"
 #include "PropList.h"
 
 enum TCompInspMode : uint8_t { imProperties, imEvents };
@@ -188,6 +189,8 @@ class TCustomComponentInspector : public TCustomInspector {
   bool IsColorRow(int Row) const;
   // Runs the dialog of an editor class on the row's property; true when it wrote.
   bool RunEditor(TPropertyEditorClass Editor, TProperty* P);
+  // The property pane for the menu and collection editors opened from this inspector.
+  TItemInspectorFactory ItemInspectorFactory(bool Customize);
   void WatchInstances();
   std::unique_ptr<TCompInspList> FInspList;
   std::vector<TCustomComponentComboBox*> FLinkedCombos;

@@ -7,6 +7,7 @@
 #include "Collections.h"
 #include "CompInsp.h"
 #include "InspEditors.h"
+#include "ItemInspector.h"
 #include "Jpeg.h"
 #include "MenuEdit.h"
 #include "Menus.h"
@@ -54,6 +55,45 @@ void DrawSwatch(TCanvas& canvas, int x, int y, int size, TColor color) {
   canvas.Brush().SetColor(oldBrush);
   canvas.Brush().SetStyle(oldStyle);
 }
+
+// The property pane of the menu and collection editors: a component inspector
+// named "cinItemProperties" that takes root and look from the inspector that
+// opened the editor, and asks it for the handlers an event row offers.
+class TComponentItemInspector : public TItemInspector {
+ public:
+  TComponentItemInspector(QWidget* parent, TCustomComponentInspector& caller) : FCaller(caller) {
+    FInspector = new TComponentInspector();
+    FInspector->setObjectName("cinItemProperties");
+    FInspector->SetParent(parent);
+    FInspector->SetRoot(caller.Root());
+    FInspector->SetPaintStyle(caller.PaintStyle());
+    FInspector->OnChange = [this](TObject*, int) {
+      if (OnModified) OnModified();
+    };
+    FInspector->OnGetValuesList = [this](TObject*, int row, TStrings* strings) {
+      TProperty* p = FInspector->GetProperty(row);
+      if (p && FInspector->Mode() == imEvents) FCaller.FillEventList(p->PropType(), strings);
+    };
+  }
+  QWidget* Widget() override { return FInspector; }
+  std::vector<TPersistent*> Instances() const override {
+    std::vector<TPersistent*> r;
+    for (int i = 0; i < FInspector->InstanceCount(); ++i) {
+      if (auto* p = dynamic_cast<TPersistent*>(FInspector->Instances(i))) r.push_back(p);
+    }
+    return r;
+  }
+  void SetInstance(TPersistent* instance) override { FInspector->SetInstance(instance); }
+  void AddInstance(TPersistent* instance) override { FInspector->AddInstance(instance); }
+  void DeleteInstance(TPersistent* instance) override { FInspector->DeleteInstance(instance); }
+  void SetMode(int mode) override { FInspector->SetMode(mode == 1 ? imEvents : imProperties); }
+  void ApplyEdit() override { FInspector->ApplyEdit(); }
+  TComponentInspector* Inspector() const { return FInspector; }
+
+ private:
+  TCustomComponentInspector& FCaller;
+  TComponentInspector* FInspector;
+};
 
 }  // namespace
 
@@ -336,14 +376,23 @@ bool TCustomComponentInspector::RunEditor(TPropertyEditorClass Editor, TProperty
       }
       return false;
     case pecMenu:
-      if (auto* item = dynamic_cast<TMenuItem*>(held)) return EditMenuItems(*item);
+      if (auto* item = dynamic_cast<TMenuItem*>(held)) return EditMenuItems(*item, ItemInspectorFactory(false));
       return false;
     case pecCollection:
-      if (auto* collection = dynamic_cast<TCollection*>(held)) return EditCollection(*collection);
+      if (auto* collection = dynamic_cast<TCollection*>(held))
+        return EditCollection(*collection, ItemInspectorFactory(true));
       return false;
     default:
       return false;
   }
+}
+
+TItemInspectorFactory TCustomComponentInspector::ItemInspectorFactory(bool Customize) {
+  return [this, Customize](QWidget* parent) -> std::unique_ptr<TItemInspector> {
+    auto pane = std::make_unique<TComponentItemInspector>(parent, *this);
+    if (Customize) CustomizeInspector(pane->Inspector());
+    return pane;
+  };
 }
 
 bool TCustomComponentInspector::CallEditor(int Row) {

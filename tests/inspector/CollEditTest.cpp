@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -207,6 +209,26 @@ TEST(CollectionEditor, DropEventsOnAnUnselectedEntryMoveTheBlock) {
   QCoreApplication::sendEvent(list->viewport(), &drop);
   EXPECT_EQ(items.Order(), "bcad");
   EXPECT_EQ(form.SelectedRows(), std::vector<int>{2});
+}
+
+TEST(CollectionEditor, LeavingThePaneAppliesItsPendingEdit) {
+  Items items{"a"};
+  TBlankItemInspector* pane = nullptr;
+  TfrmCollectionEditor form(items.Collection, [&](QWidget* parent) {
+    auto made = std::make_unique<TBlankItemInspector>(parent);
+    pane = made.get();
+    return made;
+  });
+  auto* field = new QLineEdit(pane->Widget());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  field->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(field->hasFocus());
+  EXPECT_EQ(pane->ApplyCount(), 0);
+  form.lsbItems->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(pane->ApplyCount(), 1);
 }
 
 TEST(CollectionEditor, ThePaneFollowsTheSelection) {

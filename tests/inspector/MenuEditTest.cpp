@@ -234,6 +234,41 @@ TEST(MenuEditor, ADropEventOnTheLowerThirdPutsTheDraggedNodeAfterTheTarget) {
   EXPECT_FALSE(foreign.isAccepted());
 }
 
+TEST(MenuEditor, DraggingShowsTheMarkerRightOfTheTextAndOpensCollapsedNodes) {
+  MenuHost host;
+  TfrmMenuEditor form(*host.Root);
+  form.resize(500, 400);
+  form.show();
+  auto* tree = form.trvItems;
+  QTreeWidgetItem* file = Find(*tree, "&File");
+  QTreeWidgetItem* edit = Find(*tree, "&Edit");
+  file->setExpanded(false);
+  tree->DragNode = edit;
+  QMimeData data;
+  auto moveTo = [&](QPoint p) {
+    QDragEnterEvent enter(p, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(p, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &move);
+  };
+  const QRect fileRow = tree->visualItemRect(file);
+  moveTo(QPoint(fileRow.left() + 10, fileRow.center().y()));
+  EXPECT_FALSE(file->isExpanded()) << "over the text: no change";
+  EXPECT_EQ(tree->DropPosition(), dpInto);
+  moveTo(QPoint(fileRow.left() - 4, fileRow.center().y()));
+  EXPECT_TRUE(file->isExpanded()) << "left of the text opens the node";
+
+  const QRect row = tree->visualItemRect(edit);
+  moveTo(QPoint(row.left() + 4, row.top()));
+  EXPECT_EQ(tree->DropPosition(), dpBefore);
+  const QImage shot = tree->viewport()->grab().toImage();
+  const int textRight = row.left() + tree->fontMetrics().horizontalAdvance(edit->text(0)) + 4;
+  int marked = 0;
+  for (int x = textRight + 6; x < textRight + 22; ++x)
+    for (int y = row.top(); y < row.top() + 10 && y < shot.height(); ++y) marked += QColor(shot.pixel(x, y)).value() < 64;
+  EXPECT_GT(marked, 5) << "the marker sits right of the node's text";
+}
+
 TEST(MenuEditor, AutoScrollMovesOneLineNearTheEdges) {
   TMenuItem root;
   for (int i = 0; i < 60; ++i) {
@@ -348,7 +383,9 @@ TEST(MenuEditor, TabsSwitchThePaneModeAndOkAppliesItsPendingEdit) {
     pane->OnModified();
     EXPECT_EQ(recent->text(0), "History");
     EXPECT_EQ(pane->ApplyCount(), 0);
-    return Press(form, form.btnOK);
+    const int result = Press(form, form.btnOK);
+    EXPECT_EQ(pane->ApplyCount(), 1) << "OK writes what is still being typed";
+    return result;
   }};
   EXPECT_TRUE(EditMenuItems(*host.Root, factory));
   EXPECT_EQ(Shape(*host.Root), "&File(&Open,History(One)),&Edit");

@@ -402,3 +402,36 @@ TEST(PropList, ShapeAndControlRowsConvertBothWays) {
   EXPECT_EQ(control.FindProperty("HotSize")->GetValue(), "4");
   EXPECT_EQ(control.FindProperty("Font")->GetDisplayValue(), "(TFont)");
 }
+
+namespace {
+
+// An object that holds itself: its sub-list must not open without end.
+class TLoop : public TPersistent {
+ public:
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info = TClassInfo::Derive<TLoop>("TLoop", TPersistent::StaticClassInfo())
+                                       .Property("Self", &TLoop::Self)
+                                       .Property("Value", &TLoop::Value, &TLoop::SetValue);
+    return info;
+  }
+  TLoop* Self() const { return const_cast<TLoop*>(this); }
+  int32_t Value() const { return FValue; }
+  void SetValue(int32_t v) { FValue = v; }
+
+ private:
+  int32_t FValue = 3;
+};
+
+}  // namespace
+
+TEST(PropList, AnObjectHoldingItselfStaysClosed) {
+  TLoop loop;
+  TPropertyList list;
+  list.SetInstance(&loop);
+  TProperty* self = list.FindProperty("Self");
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->GetDisplayValue(), "(TLoop)");
+  EXPECT_EQ(self->PropertyList()->Count(), 0);
+  EXPECT_EQ(list.FindProperty("Value")->GetValue(), "3");
+}

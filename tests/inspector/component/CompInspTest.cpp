@@ -7,9 +7,14 @@
 
 #include "CadHost.h"
 #include "InspEditors.h"
+#include "Menus.h"
 #include "MouseDriver.h"
+#include <QDialog>
 #include "Services.h"
+#include "PicsEdit.h"
+#include "shapes/Image.h"
 #include "shapes/Line.h"
+#include <QPushButton>
 #include "shapes/Rectangle.h"
 
 namespace {
@@ -286,4 +291,90 @@ TEST(CompCombo, PickingAShapeInspectsItAndUpdatesKeepItSelected) {
   EXPECT_EQ(combo.Instance(), t.rect);
   combo.SetComponentInspector(nullptr);
   EXPECT_TRUE(t.insp->LinkedCombos().empty());
+}
+
+namespace {
+
+// A component with a menu-item property, as a host's own row would have.
+class TMenuHolder : public TComponent {
+ public:
+  using TComponent::TComponent;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfo::Derive<TMenuHolder>("TMenuHolder", TComponent::StaticClassInfo()).Property("Items", &TMenuHolder::Items);
+    return info;
+  }
+  TMenuItem* Items() const { return FItems.get(); }
+
+ private:
+  std::unique_ptr<TMenuItem> FItems = std::make_unique<TMenuItem>();
+};
+
+}  // namespace
+
+TEST(CompInsp, MenuEditorGetsAnItemInspectorFromTheCaller) {
+  Inspecting t;
+  TMenuHolder holder;
+  t.insp->SetPaintStyle(psTree);
+  t.insp->AddInstance(&holder);
+  const int row = t.Row("Items");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(t.insp->GetButtonType(row), btDialog);
+  EXPECT_EQ(t.insp->GetEditorClass(row), pecMenu);
+  TComponentInspector* pane = nullptr;
+  TModalScript script{[&](QDialog& dialog) {
+    pane = dialog.findChild<TComponentInspector*>("cinItemProperties");
+    EXPECT_NE(pane, nullptr);
+    if (pane) {
+      EXPECT_EQ(pane->Root(), &t.cad.CAD());
+      EXPECT_EQ(pane->PaintStyle(), psTree);
+    }
+    return int(mrCancel);
+  }};
+  EXPECT_FALSE(t.insp->CallEditor(row));
+  EXPECT_NE(pane, nullptr);
+}
+
+TEST(CompInsp, AnImageRowsPictureGoesThroughTheShapesSetter) {
+  Inspecting t;
+  auto* image = static_cast<TMyImage*>(
+      t.cad.AddShape({{10, 20}, {50, 20}, {50, 60}, {10, 60}}, std::make_unique<TMyImage>(&t.cad.CAD())));
+  ASSERT_NE(image, nullptr);
+  t.insp->SetInstance(image);
+  const int row = t.Row("Bitmap");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(t.insp->GetEditorClass(row), pecPicture);
+  EXPECT_EQ(t.insp->GetButtonType(row), btDialog);
+  TFileDialogScript files;
+  files.Answers = {std::string(FIXTURES_DIR) + "/bmpsuite/g/pal4.bmp"};
+  TModalScript script{[](QDialog& d) {
+    auto& form = dynamic_cast<TfrmPicture&>(d);
+    form.btnLoad->click();
+    form.btnOK->click();
+    return d.result();
+  }};
+  EXPECT_TRUE(t.insp->CallEditor(row));
+  ASSERT_NE(image->Bitmap(), nullptr);
+  EXPECT_EQ(image->Bitmap()->PixelFormat(), pf24bit) << "the setter converted it";
+  EXPECT_FLOAT_EQ(image->Points[2].X, 10 + 127) << "and fitted the box";
+  EXPECT_EQ(t.insp->ItemCount(), int(t.insp->InspList().Rows.size())) << "rows rebuilt";
+}
+
+TEST(CompInsp, ShownInspectorRendersAtItsSizeWithRowsAndEditor) {
+  Inspecting t;
+  t.insp->SetInstance(t.rect);
+  t.insp->SetItemIndex(t.Row("Caption"));
+  QApplication::processEvents();
+  const QImage shot = t.insp->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(300, 400));
+  const TRect r = t.insp->ItemRect(t.Row("Angle"));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter() - 1, r.Top + 3), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter(), r.Top + 3), ColorToRGB(clBtnHighlight));
+  // The edit sits over the selected row's value cell.
+  const QRect edit = t.insp->Edit()->geometry();
+  const TRect sel = t.insp->ItemRect(t.insp->ItemIndex());
+  EXPECT_EQ(edit.left(), t.insp->Splitter() + 2);
+  EXPECT_EQ(edit.top(), sel.Top + 1);
+  EXPECT_EQ(t.insp->Edit()->text().toStdString(), t.rect->Caption());
 }
