@@ -94,12 +94,8 @@ void TInspectedWatch::Notification(TComponent* AComponent, TOperation Operation)
 
 void TMainFrm::InspectedObjectFreed() {
   // The shape is going right now and the shape list may be half torn down, so
-  // only the instances move to the control here; the combo box is refilled once
-  // the operation is over.
-  if (CADInspFrm) {
-    CADInspFrm->SetInstance(MyCAD1);
-    CADInspFrm->SetComboInstance(MyCAD1);
-  }
+  // nothing may read it here (the inspector and its combo box drop the object
+  // themselves); they are pointed at the control once the operation is over.
   if (!FRepointQueued) {
     FRepointQueued = true;
     QMetaObject::invokeMethod(this, [this] { RepointInspector(); }, Qt::QueuedConnection);
