@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "FontNames.h"
 #include "TypInfo.h"
 
 // ---------------------------------------------------------------------------
@@ -316,6 +317,7 @@ QString ResolveFontFamily(const std::string& faceName, TFontPitch pitch) {
   if (it != cache.end()) return it->second;
   QString family;
   QString asked = QString::fromUtf8(faceName.data(), qsizetype(faceName.size()));
+  if (std::string standIn = FontStandIn(faceName); !standIn.empty()) asked = QString::fromStdString(standIn);
   // Only families that are really installed count: fontconfig's own aliases
   // would make the outcome depend on the machine's configuration.
   if (!asked.isEmpty() && qGuiApp && QFontDatabase::families().contains(asked, Qt::CaseInsensitive)) {

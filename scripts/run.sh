@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the programs and starts the designer
-# (until the designer exists, the minimal example program).
+# Installs the dependencies, builds the programs and starts the designer, ordelyn
+# (the minimal example program stands in only when the designer was not built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh

@@ -108,7 +108,8 @@ void TCustomComponentComboBox::FillList() {
   if (auto* cad = dynamic_cast<TMyCAD*>(FRoot)) {
     for (int i = 0; i < cad->GetShapeCount(); ++i) {
       TMyShape* shape = cad->Shapes[size_t(i)].get();
-      if (FilterComponent(shape)) Add(shape);
+      // A slot is empty while the drawing moves its list (a deletion under way).
+      if (shape && FilterComponent(shape)) Add(shape);
     }
   }
   setCurrentIndex(-1);

@@ -1,0 +1,93 @@
+#include "ScrollBox.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
+  FHorz = new QScrollBar(Qt::Horizontal, this);
+  FVert = new QScrollBar(Qt::Vertical, this);
+  for (QScrollBar* bar : {FHorz, FVert}) {
+    bar->setTracking(true);
+    bar->hide();
+  }
+  FHorz->setSingleStep(59);
+  FVert->setSingleStep(39);
+  connect(FHorz, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Horizontal, v); });
+  connect(FVert, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Vertical, v); });
+}
+
+QRect TScrollBox::ChildrenExtent() const {
+  QRect extent;
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w == FHorz || w == FVert || w->isHidden()) continue;
+    extent = extent.united(w->geometry());
+  }
+  return extent;
+}
+
+void TScrollBox::UpdateBars() {
+  if (FUpdating || !FHorz || !FVert) return;
+  FUpdating = true;
+  const QRect extent = ChildrenExtent();
+  // The range covers the children and the box together; the value is how far the
+  // box's left (top) edge lies right of (below) the extent's.
+  auto setBar = [](QScrollBar* bar, int lo, int hi, int size) {
+    const int from = std::min(lo, 0), to = std::max(hi, size);
+    const bool needed = !(lo >= 0 && hi <= size);
+    bar->setRange(0, needed ? to - from - size : 0);
+    bar->setPageStep(std::max(1, size));
+    bar->setValue(-from);
+    bar->setVisible(needed);
+  };
+  if (extent.isEmpty()) {
+    setBar(FHorz, 0, 0, width());
+    setBar(FVert, 0, 0, height());
+  } else {
+    setBar(FHorz, extent.left(), extent.left() + extent.width(), width());
+    setBar(FVert, extent.top(), extent.top() + extent.height(), height());
+  }
+  const int thick = FVert->sizeHint().width(), high = FHorz->sizeHint().height();
+  FHorz->setGeometry(0, height() - high, width() - (FVert->isVisible() ? thick : 0), high);
+  FVert->setGeometry(width() - thick, 0, thick, height() - (FHorz->isVisible() ? high : 0));
+  FHorz->raise();
+  FVert->raise();
+  FUpdating = false;
+}
+
+void TScrollBox::Scrolled(Qt::Orientation orientation, int value) {
+  if (FUpdating || !FHorz || !FVert) return;
+  const QRect extent = ChildrenExtent();
+  if (extent.isEmpty()) return;
+  const int from = orientation == Qt::Horizontal ? std::min(extent.left(), 0) : std::min(extent.top(), 0);
+  const int shift = -from - value;
+  if (shift == 0) return;
+  FUpdating = true;
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w == FHorz || w == FVert) continue;
+    w->move(orientation == Qt::Horizontal ? w->pos() + QPoint(shift, 0) : w->pos() + QPoint(0, shift));
+  }
+  FUpdating = false;
+  UpdateBars();
+}
+
+void TScrollBox::resizeEvent(QResizeEvent* e) {
+  QFrame::resizeEvent(e);
+  UpdateBars();
+}
+
+void TScrollBox::childEvent(QChildEvent* e) {
+  QFrame::childEvent(e);
+  if (e->added() && e->child()->isWidgetType()) e->child()->installEventFilter(this);
+}
+
+bool TScrollBox::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != FHorz && watched != FVert &&
+      (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+       e->type() == QEvent::Hide))
+    UpdateBars();
+  return QFrame::eventFilter(watched, e);
+}
