@@ -124,6 +124,14 @@ TEST_F(PreviewFrmTest, AResizeOfTheOpenWindowRendersAgain) {
   Frm.hide();
 }
 
+TEST_F(PreviewFrmTest, APageTooLargeToRenderIsReportedAndLeavesAnEmptyPreview) {
+  CAD.SetBounds(0, 0, 20000, 20000);
+  Frm.ComboBox1->setCurrentIndex(3);  // 200%: far beyond what a picture may hold
+  EXPECT_EQ(Host.Messages().Calls.size(), 1u);
+  EXPECT_TRUE(Frm.PreviewBitmap().Empty());
+  EXPECT_TRUE(Frm.Image1->pixmap().isNull());
+}
+
 class PreviewPrintTest : public PreviewFrmTest {
  protected:
   TPdfPrinter Pdf;
