@@ -80,6 +80,17 @@ TMyPoint TDXF2DImport::TransformPoint(double X, double Y) const {
 
 void TDXF2DImport::AddPoint(TMyShape& Shape, double X, double Y) const { Shape.AddMyPoint(TransformPoint(X, Y)); }
 
+void TDXF2DImport::AddTablePoint(TMyShape& Shape, uint16_t XCode, uint16_t YCode) const {
+  AddPoint(Shape, FTable[XCode].AsDouble(), FTable[YCode].AsDouble());
+}
+
+void TDXF2DImport::AddBox(TMyShape& Shape, double CX, double CY, double HalfW, double HalfH) const {
+  AddPoint(Shape, CX - HalfW, CY - HalfH);
+  AddPoint(Shape, CX + HalfW, CY - HalfH);
+  AddPoint(Shape, CX + HalfW, CY + HalfH);
+  AddPoint(Shape, CX - HalfW, CY + HalfH);
+}
+
 // ---- the run ----
 
 void TDXF2DImport::Import() {
@@ -231,10 +242,9 @@ std::unique_ptr<TMyShape> TDXF2DImport::ConvertEntity() {
 }
 
 std::unique_ptr<TMyShape> TDXF2DImport::MakeLine() {
-  const TDxfEntityTable& v = FTable;
   auto line = std::make_unique<TMyLine>(FTarget);
-  AddPoint(*line, v[10].AsDouble(), v[20].AsDouble());
-  AddPoint(*line, v[11].AsDouble(), v[21].AsDouble());
+  AddTablePoint(*line, 10, 20);
+  AddTablePoint(*line, 11, 21);
   return line;
 }
 
@@ -257,10 +267,7 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeCircle() {
   const TDxfEntityTable& v = FTable;
   const double cx = v[10].AsDouble(), cy = v[20].AsDouble(), r = v[40].AsDouble();
   auto ellipse = std::make_unique<TMyEllipse>(FTarget);
-  AddPoint(*ellipse, cx - r, cy - r);
-  AddPoint(*ellipse, cx + r, cy - r);
-  AddPoint(*ellipse, cx + r, cy + r);
-  AddPoint(*ellipse, cx - r, cy + r);
+  AddBox(*ellipse, cx, cy, r, r);
   return ellipse;
 }
 
@@ -273,10 +280,7 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeEllipse() {
   const double ax = v[11].AsDouble(), ay = v[21].AsDouble();
   const double A = std::hypot(ax, ay), B = v[40].AsDouble() * A;
   auto ellipse = std::make_unique<TMyEllipse>(FTarget);
-  AddPoint(*ellipse, cx - A, cy - B);
-  AddPoint(*ellipse, cx + A, cy - B);
-  AddPoint(*ellipse, cx + A, cy + B);
-  AddPoint(*ellipse, cx - A, cy + B);
+  AddBox(*ellipse, cx, cy, A, B);
   // The box is built along x; it turns to the major axis as the screen shows it.
   const double angle = std::atan2(ay * static_cast<double>(ScaleY), ax * static_cast<double>(ScaleX));
   if (A > 0 && std::isfinite(angle) && angle != 0) ellipse->SetAngle(static_cast<float>(angle));
@@ -284,26 +288,24 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeEllipse() {
 }
 
 std::unique_ptr<TMyShape> TDXF2DImport::MakeSolid() {
-  const TDxfEntityTable& v = FTable;
   auto polygon = std::make_unique<TMyPolygon>(FTarget);
-  AddPoint(*polygon, v[10].AsDouble(), v[20].AsDouble());
-  AddPoint(*polygon, v[11].AsDouble(), v[21].AsDouble());
+  AddTablePoint(*polygon, 10, 20);
+  AddTablePoint(*polygon, 11, 21);
   // A SOLID lists its corners zig-zag: the fourth (13) comes before the third (12)
   // going round the quadrilateral.
-  if (v.Has(13)) AddPoint(*polygon, v[13].AsDouble(), v[23].AsDouble());
-  AddPoint(*polygon, v[12].AsDouble(), v[22].AsDouble());
-  AddPoint(*polygon, v[10].AsDouble(), v[20].AsDouble());
+  if (FTable.Has(13)) AddTablePoint(*polygon, 13, 23);
+  AddTablePoint(*polygon, 12, 22);
+  AddTablePoint(*polygon, 10, 20);
   return polygon;
 }
 
 std::unique_ptr<TMyShape> TDXF2DImport::MakeDimension() {
-  const TDxfEntityTable& v = FTable;
   auto line = std::make_unique<TMyPolyLine>(FTarget);
-  AddPoint(*line, v[13].AsDouble(), v[23].AsDouble());
-  AddPoint(*line, v[13].AsDouble(), v[20].AsDouble());
-  AddPoint(*line, v[11].AsDouble(), v[20].AsDouble());
-  AddPoint(*line, v[10].AsDouble(), v[20].AsDouble());
-  AddPoint(*line, v[14].AsDouble(), v[24].AsDouble());
+  AddTablePoint(*line, 13, 23);
+  AddTablePoint(*line, 13, 20);
+  AddTablePoint(*line, 11, 20);
+  AddTablePoint(*line, 10, 20);
+  AddTablePoint(*line, 14, 24);
   return line;
 }
 
@@ -377,7 +379,7 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeText() {
   auto text = std::make_unique<TMyText>(FTarget);
   // The file's text height is not used: every text takes the importer's font.
   text->SetFont(FTextFont.get());
-  AddPoint(*text, v[10].AsDouble(), v[20].AsDouble());
+  AddTablePoint(*text, 10, 20);
   for (int i = 0; i < 3; ++i) text->AddMyPoint(TMyPoint{0, 0});
   text->SetInfo(FDecoder.Decode(v[1].AsString()));
   text->SizeToText(FTarget->Canvas());

@@ -86,6 +86,10 @@ class TDXF2DImport {
   // vertex again when Closed.
   void AddPolylinePoints(TMyShape& Shape, const std::vector<TDxfVertex>& Vertices, bool Closed) const;
   void AddPoint(TMyShape& Shape, double X, double Y) const;
+  // The point of two group codes of the current entity.
+  void AddTablePoint(TMyShape& Shape, uint16_t XCode, uint16_t YCode) const;
+  // The four corners of the axis-parallel box about (CX, CY), in file coordinates.
+  void AddBox(TMyShape& Shape, double CX, double CY, double HalfW, double HalfH) const;
   // Makes the entity's layer current when the drawing has it.
   void SelectLayer(const TDxfValue& Name);
   void AddImported(std::unique_ptr<TMyShape> Shape);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <numbers>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DxfTestFiles.h"
@@ -26,6 +28,13 @@ void ExpectPoint(const TMyShape* s, int i, double x, double y, double tolerance 
   EXPECT_NEAR(s->Points[static_cast<size_t>(i)].Y, y, tolerance) << "point " << i;
 }
 
+// The shape's points are exactly these, in order.
+void ExpectPoints(const TMyShape* s, std::initializer_list<std::pair<double, double>> points) {
+  ASSERT_EQ(s->GetPointCount(), static_cast<int>(points.size()));
+  int i = 0;
+  for (const auto& [x, y] : points) ExpectPoint(s, i++, x, y);
+}
+
 bool AllPointsFinite(TMyCAD& cad) {
   for (int i = 0; i < cad.GetShapeCount(); ++i)
     for (const TMyPoint& p : cad.GetShapeByIndex(i)->Points)
@@ -38,16 +47,14 @@ TEST(DxfImport, ExtentsFillTheControl) {
   ASSERT_EQ(host.Import(File({Extents("0", "0", "100", "50"), Entities({Line(0, 50, 100, 0)})})), "");
   ASSERT_EQ(host.CAD().GetShapeCount(), 1);
   EXPECT_EQ(host.Shape(0)->ClassName(), "TMyLine");
-  ExpectPoint(host.Shape(0), 0, 0, 0);
-  ExpectPoint(host.Shape(0), 1, 1500, 1500);
+  ExpectPoints(host.Shape(0), {{0, 0}, {1500, 1500}});
 }
 
 TEST(DxfImport, WithoutExtentsFileCoordinatesArePixels) {
   TImportHost host;
   ASSERT_EQ(host.Import(File({Entities({Line(10, 20, 30, 40)})})), "");
   EXPECT_FALSE(host.ExtentsFound);
-  ExpectPoint(host.Shape(0), 0, 10, 20);
-  ExpectPoint(host.Shape(0), 1, 30, 40);
+  ExpectPoints(host.Shape(0), {{10, 20}, {30, 40}});
 }
 
 struct TExtentCase {
@@ -204,16 +211,8 @@ TEST(DxfImport, SolidCornersGoRoundTheQuadrilateral) {
   ASSERT_EQ(host.CAD().GetShapeCount(), 2);
   const TMyShape* quad = host.Shape(0);
   EXPECT_EQ(quad->ClassName(), "TMyPolygon");
-  ASSERT_EQ(quad->GetPointCount(), 5);
-  ExpectPoint(quad, 0, 0, 0);
-  ExpectPoint(quad, 1, 10, 0);
-  ExpectPoint(quad, 2, 10, 10);
-  ExpectPoint(quad, 3, 0, 10);
-  ExpectPoint(quad, 4, 0, 0);
-  const TMyShape* triangle = host.Shape(1);
-  ASSERT_EQ(triangle->GetPointCount(), 4);
-  ExpectPoint(triangle, 2, 0, 10);
-  ExpectPoint(triangle, 3, 0, 0);
+  ExpectPoints(quad, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  ExpectPoints(host.Shape(1), {{0, 0}, {10, 0}, {0, 10}, {0, 0}});
 }
 
 TEST(DxfImport, DimensionsBecomeFivePointPolylines) {
@@ -224,12 +223,7 @@ TEST(DxfImport, DimensionsBecomeFivePointPolylines) {
             "");
   const TMyShape* s = host.Shape(0);
   EXPECT_EQ(s->ClassName(), "TMyPolyLine");
-  ASSERT_EQ(s->GetPointCount(), 5);
-  ExpectPoint(s, 0, 0, 0);
-  ExpectPoint(s, 1, 0, 30);
-  ExpectPoint(s, 2, 25, 30);
-  ExpectPoint(s, 3, 50, 30);
-  ExpectPoint(s, 4, 50, 0);
+  ExpectPoints(s, {{0, 0}, {0, 30}, {25, 30}, {50, 30}, {50, 0}});
 }
 
 std::string Polyline(int flags, const std::vector<std::pair<std::string, int>>& vertices, bool seqend = true) {
