@@ -15,6 +15,7 @@
 #include "MainUnit.h"
 #include "MouseDriver.h"
 #include "Services.h"
+#include "shapes/Shape.h"
 
 class DesignerTest : public ::testing::Test {
  public:
@@ -40,6 +41,16 @@ class DesignerTest : public ::testing::Test {
   int AddRect(int l, int t, int r, int b) {
     return cad->AddShapeByCode(cad, SpRectangle, "", {MyPoint(l, t), MyPoint(r, t), MyPoint(r, b), MyPoint(l, b)},
                                0, "");
+  }
+  // Groups the two shapes through the Group action; the new group, selected.
+  TMyShape* GroupThroughAction(int a, int b) {
+    cad->SelectShapeByNumber(a, true);
+    cad->SelectShapeByNumber(b, false);
+    frm->UpdateActions();
+    frm->EditGroupShape->trigger();
+    TMyShape* group = cad->GetShapeByIndex(cad->GetShapeCount() - 1);
+    cad->SelectShapeByNumber(group->Number, true);
+    return group;
   }
   std::string TempFile(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
 

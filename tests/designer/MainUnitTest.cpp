@@ -437,13 +437,7 @@ TEST_F(DesignerTest, DeleteKeepsTheOtherActionsUntilTheNextRefresh) {
 }
 
 TEST_F(DesignerTest, UngroupNeedsExactlyOneShape) {
-  const int a = AddRect(100, 100, 200, 160);
-  const int b = AddRect(300, 100, 400, 160);
-  cad->SelectShapeByNumber(a, true);
-  cad->SelectShapeByNumber(b, false);
-  frm->UpdateActions();
-  frm->EditGroupShape->trigger();
-  TMyShape* group = cad->GetShapeByIndex(cad->GetShapeCount() - 1);
+  TMyShape* group = GroupThroughAction(AddRect(100, 100, 200, 160), AddRect(300, 100, 400, 160));
   ASSERT_EQ(group->Children.size(), 2u);
   // Two shapes selected after the last refresh: the action is still enabled.
   const int c = AddRect(500, 300, 550, 350);
@@ -503,12 +497,7 @@ TEST_F(DesignerTest, InspectorFollowsTheSelectedShapeAndChosenMember) {
   EXPECT_EQ(frm->ComboInstance(), cad);
 
   // A member chosen inside a group is what the inspector shows.
-  cad->SelectShapeByNumber(first->Number, true);
-  cad->SelectShapeByNumber(second->Number, false);
-  frm->UpdateActions();
-  frm->EditGroupShape->trigger();
-  TMyShape* group = cad->GetShapeByIndex(cad->GetShapeCount() - 1);
-  cad->SelectShapeByNumber(group->Number, true);
+  GroupThroughAction(first->Number, second->Number);
   mouse.Click(cad, 140, 100);
   EXPECT_TRUE(ChildChosen);
   EXPECT_EQ(frm->InspectorInstance(), first);
@@ -517,13 +506,7 @@ TEST_F(DesignerTest, InspectorFollowsTheSelectedShapeAndChosenMember) {
 
 TEST_F(DesignerTest, AChosenMemberGivesWayToAShapeCompletedLater) {
   const int a = AddRect(100, 100, 200, 160);
-  const int b = AddRect(300, 100, 400, 160);
-  cad->SelectShapeByNumber(a, true);
-  cad->SelectShapeByNumber(b, false);
-  frm->UpdateActions();
-  frm->EditGroupShape->trigger();
-  TMyShape* group = cad->GetShapeByIndex(cad->GetShapeCount() - 1);
-  cad->SelectShapeByNumber(group->Number, true);
+  GroupThroughAction(a, AddRect(300, 100, 400, 160));
   mouse.Click(cad, 150, 100);
   ASSERT_TRUE(ChildChosen);
   ASSERT_EQ(frm->InspectorInstance(), cad->GetShapeByNumber(a));
