@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "TextUtils.h"
 #include "control/CAD.h"
+#include "document/StreamHelpers.h"
 #include "shapes/ElliArc.h"
 #include "shapes/Ellipse.h"
 #include "shapes/Line.h"
@@ -24,8 +25,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegToRad = kPi / 180.0;
-// Beyond 2^24 a single no longer holds whole pixels; imported points stay inside.
-constexpr double kCoordinateLimit = 16777216.0;
+// Imported points stay within half the drawing's coordinate range, so that sizes
+// and centres derived from them are inside it too and the drawing saves and loads.
+constexpr double kCoordinateLimit = kMaxCoordinate / 2.0;
 // Writers mark a drawing without extents with +-1E20 (some with +-1E10); no real
 // extent comes near, so such values count as no extents at all.
 constexpr double kExtentLimit = 1e10;
