@@ -2,6 +2,7 @@
 // the newest layout, and reads back in the layout of the format tag being read.
 // Records come from files, so every count, enumeration and coordinate is checked
 // before it is used; a record that fails a check ends the read with EReadError.
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -67,6 +68,37 @@ void DropBadPositions(TMyShapeNo& List, int ShapeCount, int Self, bool& ok) {
   List = std::move(kept);
 }
 
+// Whether a font stored with this size reads back in range: the reader turns the
+// size into a height at the stored density and checks both.
+bool FontSizeReadsBack(int32_t Size, int PixelsPerInch) {
+  const int64_t height = -int64_t(MulDiv(Size, PixelsPerInch, 72));
+  if (std::abs(height) > kMaxFontHeight) return false;
+  return std::abs(int64_t(MulDiv(int(height), 72, PixelsPerInch))) <= kMaxFontHeight;
+}
+
+// The height and size written for a font. A font set larger than a drawing holds
+// (by code or through the inspector) is written at the largest size that reads
+// back, so that every drawing saves a file that loads.
+void StoredFontSize(const TFont& Font, int32_t& Height, int32_t& Size) {
+  Height = Font.Height();
+  Size = Font.Size();
+  const int ppi = Font.PixelsPerInch();
+  if (std::abs(int64_t(Height)) <= kMaxFontHeight && std::abs(int64_t(Size)) <= kMaxFontHeight &&
+      FontSizeReadsBack(Size, ppi))
+    return;
+  int32_t s = std::clamp<int32_t>(Size, -kMaxFontHeight, kMaxFontHeight);
+  while (s != 0 && !FontSizeReadsBack(s, ppi)) s += s > 0 ? -1 : 1;
+  // Written as the font reads back (the size its height gives), so that saving the
+  // loaded drawing again writes the same bytes.
+  for (int round = 0; round < 8; ++round) {
+    const int32_t settled = -MulDiv(-MulDiv(s, ppi, 72), 72, ppi);
+    if (settled == s || !FontSizeReadsBack(settled, ppi)) break;
+    s = settled;
+  }
+  Size = s;
+  Height = -MulDiv(s, ppi, 72);
+}
+
 }  // namespace
 
 void TMyShape::WriteToStream(TStream& Stream) {
@@ -92,8 +124,10 @@ void TMyShape::WriteToStream(TStream& Stream) {
   WriteCountedString(Stream, FFont->Name());
   Stream.WriteUInt8(FFont->Charset());
   Stream.WriteInt32(FFont->Color());
-  Stream.WriteInt32(FFont->Height());
-  Stream.WriteInt32(FFont->Size());
+  int32_t fontHeight, fontSize;
+  StoredFontSize(*FFont, fontHeight, fontSize);
+  Stream.WriteInt32(fontHeight);
+  Stream.WriteInt32(fontSize);
   Stream.WriteUInt8(FFont->Pitch());
   Stream.WriteInt32(FFont->PixelsPerInch());
   Stream.WriteUInt8(FFont->Style().Bits());

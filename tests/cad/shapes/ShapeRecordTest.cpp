@@ -307,6 +307,28 @@ TEST_F(ShapeRecord, FontSizesBeyondWhatADrawingCanShowAreRefused) {
   }
 }
 
+// A font set larger than the reader takes (by code or typed into the inspector) is
+// written at the largest size that reads back, so the drawing still loads.
+TEST_F(ShapeRecord, FontsSetBeyondTheLimitSaveARecordThatLoads) {
+  struct Case {
+    int size, ppi;
+  } cases[] = {{3455, 96}, {8200, 96}, {-100000, 96}, {2000, 600}, {4096, 1}, {3000, 100000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " pt at " << c.ppi);
+    auto shape = ShapeWith(TRecordValues{});
+    shape->Font()->SetPixelsPerInch(c.ppi);
+    shape->Font()->SetSize(c.size);
+    std::vector<uint8_t> bytes = Written(*shape);
+    host.CAD().SetFormatTag("QV.j");
+    auto again = Fresh();
+    TMemoryStream s(bytes);
+    ASSERT_NO_THROW(again->ReadFromStream(s));
+    EXPECT_EQ(again->Font()->PixelsPerInch(), c.ppi);
+    EXPECT_EQ(again->Font()->Size() > 0, c.size > 0);
+    EXPECT_EQ(Written(*again), bytes);
+  }
+}
+
 TEST_F(ShapeRecord, BrushPatternIsTheShapesOwnCopyAndOverridesStoredColourAndStyle) {
   auto source = Fresh();
   TBitmap pattern(8, 8, pf24bit);
