@@ -144,19 +144,19 @@ void TMainFrm::CreateActions() {
   // A key works for the first action that claims it; a later action's claim is
   // dropped, since Qt would fire neither action for a key two of them hold.
   std::set<QKeySequence> taken;
-  for (const TActionSpec& spec : ActionSpecs()) {
-    const bool inMenu = *spec.MenuCaption != '\0';
-    auto* a = new QAction(QString::fromUtf8(inMenu ? spec.MenuCaption : spec.Caption), this);
-    a->setObjectName(spec.Name);
-    a->setProperty("category", QString::fromUtf8(spec.Category));
-    a->setProperty("caption", QString::fromUtf8(spec.Caption));
-    a->setProperty("hint", QString::fromUtf8(spec.Hint));
-    const QString hint = QString::fromUtf8(spec.Hint);
+  for (const TActionSpec& entry : ActionSpecs()) {
+    const bool inMenu = *entry.MenuCaption != '\0';
+    auto* a = new QAction(QString::fromUtf8(inMenu ? entry.MenuCaption : entry.Caption), this);
+    a->setObjectName(entry.Name);
+    a->setProperty("category", QString::fromUtf8(entry.Category));
+    a->setProperty("caption", QString::fromUtf8(entry.Caption));
+    a->setProperty("hint", QString::fromUtf8(entry.Hint));
+    const QString hint = QString::fromUtf8(entry.Hint);
     a->setToolTip(hint.section('|', 0, 0));
     a->setStatusTip(hint.contains('|') ? hint.section('|', 1) : hint);
-    a->setIcon(DesignerIcon(spec.Icon));
+    a->setIcon(DesignerIcon(entry.Icon));
     QList<QKeySequence> keys;
-    for (const char* k : {spec.MenuKey, spec.Key}) {
+    for (const char* k : {entry.MenuKey, entry.Key}) {
       if (!*k) continue;
       QKeySequence seq(QString::fromLatin1(k));
       if (taken.insert(seq).second) keys << seq;
@@ -164,10 +164,10 @@ void TMainFrm::CreateActions() {
     a->setShortcuts(keys);
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
-    this->*spec.Member = a;
+    this->*entry.Member = a;
     FActions.push_back(a);
-    auto run = spec.Run;
-    const uint8_t refresh = spec.Refresh;
+    auto run = entry.Run;
+    const uint8_t refresh = entry.Refresh;
     connect(a, &QAction::triggered, this, [this, a, run, refresh] { RunAction(a, run, refresh); });
   }
   for (QAction* a : {EditCut1, EditCopy1, EditPaste1, EditDelete1, EditGroupShape, EditunGroupShape, EditSendToBack,

@@ -104,7 +104,7 @@ TEST_F(BlockInsert, CopiesTakeTheControlsSettingsWhereCopyFromCopiesNothing) {
   TEntryShape box = BoxShape("TMyRectangle", {0, 0}, {1, 1});
   box.Record.HotShow = box.Record.ResizeEnable = box.Record.RotateEnable = true;
   box.Record.Visible = false;
-  box.Record.Info = "spec";
+  box.Record.Info = "kept";
   const TMyRectangle fresh(&cad);
   for (char version : {'j', 'a'}) {
     for (bool container : {false, true}) {
@@ -122,7 +122,7 @@ TEST_F(BlockInsert, CopiesTakeTheControlsSettingsWhereCopyFromCopiesNothing) {
         EXPECT_FALSE(s->RotateEnable()) << i;
         EXPECT_EQ(s->Visible(), fresh.Visible()) << i;
       }
-      EXPECT_EQ(cad.GetShapeByIndex(container ? 1 : 0)->Info(), "spec");
+      EXPECT_EQ(cad.GetShapeByIndex(container ? 1 : 0)->Info(), "kept");
     }
   }
 }
