@@ -1,5 +1,6 @@
 // The drawing file: the whole drawing (settings, background bitmap, user data,
 // layers and every shape record) written to and read from a stream or a file.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -31,8 +32,13 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(FColorOfBackGround);
     // A zoom that is no scale at all stores the size as shown, as shapes treat it.
     const long double zoom = (FZoom > 0 && std::isfinite(FZoom)) ? FZoom : 1.0;
-    Stream.WriteInt32(Round(Width() / zoom));
-    Stream.WriteInt32(Round(Height() / zoom));
+    // A page made larger than drawings hold is stored at the largest size that
+    // reads back, so that the drawing still loads (its shapes keep their places).
+    const int64_t width = std::clamp<int64_t>(Round(Width() / zoom), 0, kMaxDrawingSide);
+    int64_t height = std::clamp<int64_t>(Round(Height() / zoom), 0, kMaxDrawingSide);
+    if (width * height > kMaxDrawingPixels) height = kMaxDrawingPixels / width;
+    Stream.WriteInt32(static_cast<int32_t>(width));
+    Stream.WriteInt32(static_cast<int32_t>(height));
     Stream.WriteUInt8(FTheUNIT);
     const TBitmap* background = (FBkBitmap && !FBkBitmap->Empty()) ? FBkBitmap.get() : nullptr;
     if (!WriteBitmapBlock(Stream, background)) throw EWriteError("Stream write error");

@@ -146,6 +146,10 @@ float ReadFiniteExtended(TStream& Stream) {
   return v;
 }
 
+void WriteFiniteSingle(TStream& Stream, float Value) {
+  Stream.WriteSingle(std::isnan(Value) ? 0.0f : std::clamp(Value, -kMaxCoordinate, kMaxCoordinate));
+}
+
 uint8_t ReadEnumByte(TStream& Stream, uint8_t Max) {
   const uint8_t v = Stream.ReadUInt8();
   if (v > Max) Damaged("enumeration out of range");

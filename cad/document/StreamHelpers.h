@@ -80,6 +80,9 @@ constexpr float kMaxCoordinate = 16777216.0f;
 // Coordinates and angles: EReadError for NaN, infinity or a value beyond kMaxCoordinate.
 float ReadFiniteSingle(TStream& Stream);
 float ReadFiniteExtended(TStream& Stream);
+// Writes a coordinate or angle as those readers take it: NaN as 0, beyond
+// kMaxCoordinate at the bound, so that whatever a drawing holds saves a file that loads.
+void WriteFiniteSingle(TStream& Stream, float Value);
 // An enumeration byte: EReadError when it is above Max.
 uint8_t ReadEnumByte(TStream& Stream, uint8_t Max);
 

@@ -50,8 +50,8 @@ void ReadPointList(TStream& Stream, TArrMyPoint& List, TFormatVersion Version) {
 void WritePointList(TStream& Stream, const TArrMyPoint& List) {
   Stream.WriteInt32(static_cast<int32_t>(List.size()));
   for (const TMyPoint& p : List) {
-    Stream.WriteSingle(p.X);
-    Stream.WriteSingle(p.Y);
+    WriteFiniteSingle(Stream, p.X);
+    WriteFiniteSingle(Stream, p.Y);
   }
 }
 
@@ -111,10 +111,10 @@ void TMyShape::WriteToStream(TStream& Stream) {
   WritePositions(Stream, LinkLines);
   WritePointList(Stream, Points);
   WritePointList(Stream, LinkPoints);
-  Stream.WriteSingle(InfoPos.X);
-  Stream.WriteSingle(InfoPos.Y);
+  WriteFiniteSingle(Stream, InfoPos.X);
+  WriteFiniteSingle(Stream, InfoPos.Y);
   Stream.WriteInt32(FTag);
-  Stream.WriteSingle(FAngle);
+  WriteFiniteSingle(Stream, FAngle);
   if (!WriteBitmapBlock(Stream, FBrush->Bitmap())) throw EWriteError("Stream write error");
   Stream.WriteInt32(FBrush->Color());
   Stream.WriteUInt8(FBrush->Style());
@@ -137,7 +137,8 @@ void TMyShape::WriteToStream(TStream& Stream) {
   Stream.WriteInt32(FPen->Color());
   Stream.WriteUInt8(FPen->Mode());
   Stream.WriteUInt8(FPen->Style());
-  Stream.WriteInt32(FPen->Width());
+  // A pen set wider than the reader takes is saved at the widest it takes.
+  Stream.WriteInt32(std::clamp(FPen->Width(), 0, kMaxPenWidth));
   WriteUserDataPairs(Stream, FUserData->Items);
   Stream.WriteBool(FIsFlipHorz);
   Stream.WriteBool(FIsFlipVert);

@@ -136,6 +136,27 @@ TEST_F(DrawingFile, SizeIsStoredInLogicalUnitsAndReadAtZoomOne) {
   EXPECT_EQ(other.CAD().Height(), 594);
 }
 
+// A page made larger than drawings hold (by code or the inspector) is saved at the
+// largest size that reads back, so the drawing still loads.
+TEST_F(DrawingFile, APageBeyondTheStoredBoundsSavesADrawingThatLoads) {
+  struct Case {
+    int width, height, storedWidth, storedHeight;
+  } cases[] = {
+      {123144, 48, 16384, 48},
+      {20000, 20000, 16384, 4096},  // both sides at the bound, then the pixel bound
+      {16384, 4096, 16384, 4096},   // exactly at both bounds: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    cad.SetBounds(0, 0, c.width, c.height);
+    const std::vector<uint8_t> bytes = Saved(cad);
+    TCadHost other;
+    ASSERT_TRUE(Load(other.CAD(), bytes));
+    EXPECT_EQ(other.CAD().Width(), c.storedWidth);
+    EXPECT_EQ(other.CAD().Height(), c.storedHeight);
+  }
+}
+
 TEST_F(DrawingFile, SettingsRoundTrip) {
   cad.SetColorOfBackGround(clNavy);
   cad.SetTheUNIT(inch);

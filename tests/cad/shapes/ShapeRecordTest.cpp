@@ -329,6 +329,33 @@ TEST_F(ShapeRecord, FontsSetBeyondTheLimitSaveARecordThatLoads) {
   }
 }
 
+// Values set by code or the inspector beyond what the reader takes are saved at
+// its bounds, so the drawing still loads.
+TEST_F(ShapeRecord, ValuesSetBeyondTheReadersRangeSaveARecordThatLoads) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto shape = ShapeWith(TRecordValues{});
+  shape->Points = {TMyPoint{1e9f, -1e9f}, TMyPoint{nan, 5}};
+  shape->LinkPoints = {TMyPoint{-3e38f, 2}};
+  shape->InfoPos = TMyPoint{5e7f, 7};
+  shape->SetAngle(1e12f);
+  shape->Pen()->SetWidth(55222);
+  std::vector<uint8_t> bytes = Written(*shape);
+  host.CAD().SetFormatTag("QV.j");
+  auto again = Fresh();
+  TMemoryStream s(bytes);
+  ASSERT_NO_THROW(again->ReadFromStream(s));
+  const float bound = 16777216.0f;
+  ASSERT_EQ(again->Points.size(), 2u);
+  EXPECT_EQ(again->Points[0].X, bound);
+  EXPECT_EQ(again->Points[0].Y, -bound);
+  EXPECT_EQ(again->Points[1].X, 0);
+  EXPECT_EQ(again->LinkPoints.at(0).X, -bound);
+  EXPECT_EQ(again->InfoPos.X, bound);
+  EXPECT_TRUE(std::isfinite(again->Angle()));
+  EXPECT_EQ(again->Pen()->Width(), 32767);
+  EXPECT_EQ(Written(*again), bytes);
+}
+
 TEST_F(ShapeRecord, BrushPatternIsTheShapesOwnCopyAndOverridesStoredColourAndStyle) {
   auto source = Fresh();
   TBitmap pattern(8, 8, pf24bit);
