@@ -249,10 +249,13 @@ void BM_QtPartialRepaint(benchmark::State& state) {
 // ---- the shape under a point ----
 
 // Each iteration asks both sides for the shape under each of the same 64 points.
+// Both sides answer one question before the timing, so that the index each keeps
+// (built lazily by either) is in place, as it is after the first click.
 
 void BM_OursPick(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
+  benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), q.front()));
   TimeEach(state, [&] {
     for (const TPoint& p : q) benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), p));
   });
@@ -261,6 +264,7 @@ void BM_OursPick(benchmark::State& state) {
 void BM_QtItemAt(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
+  benchmark::DoNotOptimize(scene.itemAt(QPointF(q.front().X, q.front().Y), QTransform()));
   TimeEach(state, [&] {
     for (const TPoint& p : q) benchmark::DoNotOptimize(scene.itemAt(QPointF(p.X, p.Y), QTransform()));
   });

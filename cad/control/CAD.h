@@ -51,6 +51,7 @@ const std::vector<std::string>& ShapeClassNames();
 class TMyLinkLine;
 class TLibManager;
 class TLinkHopIndex;
+class TPickIndex;
 
 class TMyCAD : public TGraphicControl {
  public:
@@ -529,6 +530,12 @@ class TMyCAD : public TGraphicControl {
   // The shape a click at P (screen) picks among the unselected pickable shapes:
   // a junction point under P first, else the topmost shape hit; nullptr when none.
   TMyShape* FindShapeToPick(TCanvas& Canvas, TPoint P);
+  // Tells the control that shapes may have moved or the list changed order. Picking
+  // keeps an index of where shapes can be hit and trusts it until this is called;
+  // every change made through the control calls it, and so do Invalidate, Repaint
+  // and Refresh, which a host calls after writing shape fields or the list itself.
+  void ShapesChanged() { ++FShapeGeneration; }
+  void Invalidate() override;
   // Rubber-band selection: adds every pickable shape lying wholly inside A-B, in
   // list order; no event, no repaint.
   void SelectShapesInRect(TPoint A, TPoint B);
@@ -612,6 +619,22 @@ class TMyCAD : public TGraphicControl {
   bool FDragTrace = true;
   // Set while the destructor runs: nothing is announced or repainted any more.
   bool FDestroying = false;
+
+  // The pick index and the state of the drawing it was built for.
+  struct TPickKey {
+    uint64_t Generation = ~uint64_t(0);
+    const void* List = nullptr;
+    size_t Count = 0;
+    double Zoom = 0.0;
+    bool operator==(const TPickKey&) const = default;
+  };
+  uint64_t FShapeGeneration = 0;
+  TPickKey FPickKey;
+  TPickKey FPickAskedKey;  // the drawing as the latest pick without an index found it
+  std::unique_ptr<TPickIndex> FPickIndex;
+  // The pick index, rebuilt first when anything may have changed since it was made;
+  // nullptr when every shape has to be asked (the list is then scanned).
+  const TPickIndex* CurrentPickIndex();
 
   bool DeleteAllLayersSilently();
   // A repaint request, dropped while the control is being destroyed.

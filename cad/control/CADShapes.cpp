@@ -23,6 +23,7 @@ bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool Kee
   // A pending shape handed over through another pointer must not stay owned twice.
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
   Shapes.push_back(std::move(Shape));
+  ShapesChanged();
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
@@ -37,6 +38,7 @@ bool TMyCAD::AddShapeAt(int Index, std::unique_ptr<TMyShape>& Shape, bool KeepCo
   // A pending shape handed over through another pointer must not stay owned twice.
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
   Shapes[Index] = std::move(Shape);
+  ShapesChanged();
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
