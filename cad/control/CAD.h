@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -619,6 +621,25 @@ class TMyCAD : public TGraphicControl {
   bool FDragTrace = true;
   // Set while the destructor runs: nothing is announced or repainted any more.
   bool FDestroying = false;
+
+  // Positions by number (first and last shape of each) and by name (first shape),
+  // built once lookups repeat while the drawing stays unchanged.
+  struct TLookupTables {
+    static constexpr int kAsksBeforeBuilding = 8;
+    struct TKey {
+      uint64_t Generation = ~uint64_t(0);
+      const void* List = nullptr;
+      size_t Count = 0;
+      bool operator==(const TKey&) const = default;
+    };
+    TKey Built, Asked;
+    int Asks = 0;
+    std::unordered_map<int32_t, std::pair<int, int>> ByNumber;
+    std::unordered_map<std::string, int> ByName;
+  };
+  mutable std::unique_ptr<TLookupTables> FLookups;  // a cache of the list
+  // The tables when they hold for the list as it is; nullptr when it is to be scanned.
+  const TLookupTables* CurrentLookups() const;
 
   // The pick index and the state of the drawing it was built for.
   struct TPickKey {

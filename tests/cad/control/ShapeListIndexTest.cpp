@@ -1,6 +1,7 @@
-// Picking through the index of hit boxes must give exactly what a scan of the whole
-// list gives. Random drawings are edited in every way the control and its hosts
-// change shapes, and after each edit many points are asked of both.
+// Picking through the index of hit boxes, and lookups by number and name through
+// their tables, must give exactly what a scan of the whole list gives. Random
+// drawings are edited in every way the control and its hosts change shapes, and
+// after each edit both are asked many times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,19 @@ class TRandomDrawing {
     }
   }
 
+  // A name from a small pool, so that names repeat; or a number written directly
+  // by a host, which then asks for a repaint.
+  void Rename() {
+    TMyShape* s = AnyShape();
+    if (!s) return;
+    if (Below(2) == 0) {
+      s->SetName("N" + std::to_string(Below(6)));
+    } else {
+      s->Number = Below(FCad.NextShapeNumber + 1);
+      FCad.Invalidate();
+    }
+  }
+
   // Points all over, and points just at and beside the corners of shapes' boxes,
   // where the borders of the hit boxes lie.
   std::vector<TPoint> Probes() {
@@ -254,6 +268,53 @@ TEST(PickIndex, DirectListAndMemberWritesFollowedByRepaintAreSeen) {
   EXPECT_EQ(pick(TPoint{40, 40}), g);
   EXPECT_EQ(pick(TPoint{15, 15}), a);
   EXPECT_EQ(pick(TPoint{150, 150}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TMyShape* ScanFirstByNumber(TMyCAD& cad, int number) {
+  if (number < 0 || number >= cad.NextShapeNumber) return nullptr;
+  for (int i = 0; i < cad.GetShapeCount(); ++i)
+    if (cad.GetShapeByIndex(i)->Number == number) return cad.GetShapeByIndex(i);
+  return nullptr;
+}
+
+int ScanLastIndexOfNumber(TMyCAD& cad, int number) {
+  for (int i = cad.GetShapeCount() - 1; i >= 0; --i)
+    if (cad.GetShapeByIndex(i)->Number == number) return cad.GetShapeByIndex(i)->ListIndex;
+  return -1;
+}
+
+TMyShape* ScanFirstByName(TMyCAD& cad, const std::string& name) {
+  for (int i = 0; i < cad.GetShapeCount(); ++i)
+    if (cad.GetShapeByIndex(i)->Name() == name) return cad.GetShapeByIndex(i);
+  return nullptr;
+}
+
+TEST(ShapeLookups, FindWhatTheScanFindsThroughRandomEditsAndRenames) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    TRandomDrawing d(seed);
+    TMyCAD& cad = d.Cad();
+    for (int i = 0; i < 30; ++i) d.AddShape();
+    for (int step = 0; step < 60; ++step) {
+      if (d.Below(3) == 0) {
+        d.Rename();
+      } else {
+        d.Edit();
+      }
+      // Every number and name is asked, more often than the tables need to be built.
+      std::vector<std::string> names{"", "N0", "N1", "N5", "none"};
+      for (int i = 0; i < cad.GetShapeCount(); ++i) names.push_back(cad.GetShapeByIndex(i)->Name());
+      for (int n = -1; n <= cad.NextShapeNumber + 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step << " number " << n);
+        ASSERT_EQ(cad.GetShapeByNumber(n), ScanFirstByNumber(cad, n));
+        ASSERT_EQ(cad.IndexOfShapeNumber(n), ScanLastIndexOfNumber(cad, n));
+      }
+      for (const std::string& name : names) ASSERT_EQ(cad.GetShapeByName(name), ScanFirstByName(cad, name)) << name;
+    }
+  }
 }
 
 }  // namespace
