@@ -231,8 +231,11 @@ void BM_QtRepaint(benchmark::State& state) {
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
 }
 
+// As for the full repaint, the timed partial repaints are those of an unchanged
+// drawing: ours paints twice before (the second builds the index of paint boxes).
 void BM_OursPartialRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(PartialRect());
   TimeEach(state, [&] {
     cad.RenderClipRect(PartialRect());
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
@@ -243,6 +246,7 @@ void BM_QtPartialRepaint(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   QImage image(kPartial, kPartial, QImage::Format_RGB32);
   const TRect r = PartialRect();
+  RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial));
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial)); });
 }
 

@@ -653,6 +653,15 @@ class TMyCAD : public TGraphicControl {
   TPickKey FPickKey;
   TPickKey FPickAskedKey;  // the drawing as the latest pick without an index found it
   std::unique_ptr<TPickIndex> FPickIndex;
+  // The index of the boxes that shapes may paint in, for culling a partial repaint.
+  struct TPaintKey {
+    TPickKey Drawing;
+    int ArrowLength = 0;
+    bool operator==(const TPaintKey&) const = default;
+  };
+  TPaintKey FPaintKey, FPaintAskedKey;
+  std::unique_ptr<TPickIndex> FPaintIndex;
+  const TPickIndex* CurrentPaintIndex();
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();

@@ -170,13 +170,8 @@ const TPickIndex* TMyCAD::CurrentPickIndex() {
   // Without a finite zoom every shape may be hit anywhere: the scan is as good.
   if (!std::isfinite(FZoom)) return nullptr;
   const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
-  if (FPickIndex && key == FPickKey) return FPickIndex.get();
-  // Building costs about as much as one scan: the first pick after a change scans,
-  // and the index is built only when a second pick finds the drawing unchanged.
-  if (key != FPickAskedKey) {
-    FPickAskedKey = key;
-    return nullptr;
-  }
+  const TIndexUse use = IndexUse(FPickIndex != nullptr, key, FPickKey, FPickAskedKey);
+  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPickIndex.get() : nullptr;
   if (!FPickIndex) FPickIndex = std::make_unique<TPickIndex>();
   FPickIndex->Clear();
   // What HitTest can hit of a shape lies within its own box and those of its direct

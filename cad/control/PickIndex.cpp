@@ -54,3 +54,11 @@ void TPickIndex::Candidates(double X, double Y, std::vector<int>& Out) const {
   Out.insert(Out.end(), FEverywhere.begin(), FEverywhere.end());
   std::inplace_merge(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(boxed), Out.end(), std::greater<int>());
 }
+
+void TPickIndex::CandidatesIn(const TPickBox& Box, std::vector<int>& Out) const {
+  Out.clear();
+  const TBgBox area(TBgPoint(Box.Left, Box.Top), TBgPoint(Box.Right, Box.Bottom));
+  for (auto it = FTree->Tree.qbegin(bgi::intersects(area)); it != FTree->Tree.qend(); ++it) Out.push_back(it->second);
+  Out.insert(Out.end(), FEverywhere.begin(), FEverywhere.end());
+  std::sort(Out.begin(), Out.end());
+}

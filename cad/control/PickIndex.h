@@ -28,9 +28,27 @@ class TPickIndex {
   // The list positions of every shape that may be hit at (X, Y), from the top of
   // the z-order down (descending positions).
   void Candidates(double X, double Y, std::vector<int>& Out) const;
+  // The list positions of every shape whose box meets Box (borders included) or
+  // that lies everywhere, in list order (ascending positions).
+  void CandidatesIn(const TPickBox& Box, std::vector<int>& Out) const;
 
  private:
   struct TTree;
   std::unique_ptr<TTree> FTree;
   std::vector<int> FEverywhere;
 };
+
+// Whether an index made for the drawing as Built describes it serves the drawing as
+// Key describes it. Building costs about as much as one scan of the list, so the
+// first use after a change scans (Asked remembers it) and a second use of the
+// unchanged drawing builds the index.
+enum class TIndexUse { Use, Scan, Build };
+template <class TKey>
+TIndexUse IndexUse(bool Exists, const TKey& Key, const TKey& Built, TKey& Asked) {
+  if (Exists && Key == Built) return TIndexUse::Use;
+  if (Key != Asked) {
+    Asked = Key;
+    return TIndexUse::Scan;
+  }
+  return TIndexUse::Build;
+}

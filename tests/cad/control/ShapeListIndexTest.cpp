@@ -318,3 +318,43 @@ TEST(ShapeLookups, FindWhatTheScanFindsThroughRandomEditsAndRenames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shapes that a partial repaint of R paints, as a control that has just loaded
+// the drawing finds them: its first paint tests every shape.
+TMyShapeNo ScannedPaintList(TMyCAD& cad, const TRect& r) {
+  TMemoryStream stream;
+  EXPECT_TRUE(cad.SaveToStream(stream));
+  TCadHost fresh;
+  EXPECT_TRUE(fresh.CAD().LoadFromStream(stream));
+  fresh.CAD().SetZoom(cad.Zoom());
+  fresh.CAD().SetArrowLength(cad.ArrowLength());
+  fresh.CAD().RenderClipRect(r);
+  return fresh.CAD().PaintList;
+}
+
+// A partial repaint culls through the index of paint boxes; the shapes it paints
+// are those that the test of every shape finds, for rectangles of every size.
+TEST(PaintIndex, PaintsWhatTheScanPaintsThroughRandomEdits) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    TRandomDrawing d(seed);
+    TMyCAD& cad = d.Cad();
+    for (int i = 0; i < 30; ++i) d.AddShape();
+    for (int step = 0; step < 30; ++step) {
+      d.Edit();
+      for (int k = 0; k < 6; ++k) {
+        const int l = d.Below(kArea * 2), t = d.Below(kArea * 2);
+        const int side = std::vector<int>{1, 8, 40, 200}[d.Below(4)];
+        const TRect r = Rect(l, t, l + side, t + side);
+        // After an edit the first paint tests every shape and the next one builds
+        // the index and culls through it; later ones use it while nothing changes.
+        cad.RenderClipRect(r);
+        cad.RenderClipRect(r);
+        ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "seed " << seed << " step " << step;
+      }
+    }
+  }
+}
+
+}  // namespace
