@@ -231,8 +231,11 @@ void BM_QtRepaint(benchmark::State& state) {
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
 }
 
+// As for the full repaint, the timed partial repaints are those of an unchanged
+// drawing: ours paints twice before (the second builds the index of paint boxes).
 void BM_OursPartialRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(PartialRect());
   TimeEach(state, [&] {
     cad.RenderClipRect(PartialRect());
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
@@ -243,16 +246,20 @@ void BM_QtPartialRepaint(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   QImage image(kPartial, kPartial, QImage::Format_RGB32);
   const TRect r = PartialRect();
+  RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial));
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial)); });
 }
 
 // ---- the shape under a point ----
 
 // Each iteration asks both sides for the shape under each of the same 64 points.
+// Both sides answer one question before the timing, so that the index each keeps
+// (built lazily by either) is in place, as it is after the first click.
 
 void BM_OursPick(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
+  benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), q.front()));
   TimeEach(state, [&] {
     for (const TPoint& p : q) benchmark::DoNotOptimize(cad.FindShapeToPick(cad.Canvas(), p));
   });
@@ -261,6 +268,7 @@ void BM_OursPick(benchmark::State& state) {
 void BM_QtItemAt(benchmark::State& state) {
   QGraphicsScene& scene = Qt(int(state.range(0)));
   const std::vector<TPoint> q = Queries();
+  benchmark::DoNotOptimize(scene.itemAt(QPointF(q.front().X, q.front().Y), QTransform()));
   TimeEach(state, [&] {
     for (const TPoint& p : q) benchmark::DoNotOptimize(scene.itemAt(QPointF(p.X, p.Y), QTransform()));
   });

@@ -1,6 +1,7 @@
 // The drawing control: construction with its defaults, destruction, the published
 // property setters and their registration, and the overrides of the base control.
 #include "control/CAD.h"
+#include "control/PickIndex.h"
 
 #include <cmath>
 
@@ -122,7 +123,13 @@ bool TMyCAD::DeleteAllLayersSilently() {
 }
 
 void TMyCAD::RequestRepaint() {
+  ShapesChanged();
   if (!FDestroying) Invalidate();
+}
+
+void TMyCAD::Invalidate() {
+  ShapesChanged();
+  TGraphicControl::Invalidate();
 }
 
 // ---- setters ----

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -51,6 +53,7 @@ const std::vector<std::string>& ShapeClassNames();
 class TMyLinkLine;
 class TLibManager;
 class TLinkHopIndex;
+class TPickIndex;
 
 class TMyCAD : public TGraphicControl {
  public:
@@ -529,6 +532,12 @@ class TMyCAD : public TGraphicControl {
   // The shape a click at P (screen) picks among the unselected pickable shapes:
   // a junction point under P first, else the topmost shape hit; nullptr when none.
   TMyShape* FindShapeToPick(TCanvas& Canvas, TPoint P);
+  // Tells the control that shapes may have moved or the list changed order. Picking
+  // keeps an index of where shapes can be hit and trusts it until this is called;
+  // every change made through the control calls it, and so do Invalidate, Repaint
+  // and Refresh, which a host calls after writing shape fields or the list itself.
+  void ShapesChanged() { ++FShapeGeneration; }
+  void Invalidate() override;
   // Rubber-band selection: adds every pickable shape lying wholly inside A-B, in
   // list order; no event, no repaint.
   void SelectShapesInRect(TPoint A, TPoint B);
@@ -612,6 +621,50 @@ class TMyCAD : public TGraphicControl {
   bool FDragTrace = true;
   // Set while the destructor runs: nothing is announced or repainted any more.
   bool FDestroying = false;
+
+  // Positions by number (first and last shape of each) and by name (first shape),
+  // built once lookups repeat while the drawing stays unchanged.
+  struct TLookupTables {
+    static constexpr int kAsksBeforeBuilding = 8;
+    struct TKey {
+      uint64_t Generation = ~uint64_t(0);
+      const void* List = nullptr;
+      size_t Count = 0;
+      bool operator==(const TKey&) const = default;
+    };
+    TKey Built, Asked;
+    int Asks = 0;
+    std::unordered_map<int32_t, std::pair<int, int>> ByNumber;
+    std::unordered_map<std::string, int> ByName;
+  };
+  mutable std::unique_ptr<TLookupTables> FLookups;  // a cache of the list
+  // The tables when they hold for the list as it is; nullptr when it is to be scanned.
+  const TLookupTables* CurrentLookups() const;
+
+  // The pick index and the state of the drawing it was built for.
+  struct TPickKey {
+    uint64_t Generation = ~uint64_t(0);
+    const void* List = nullptr;
+    size_t Count = 0;
+    double Zoom = 0.0;
+    bool operator==(const TPickKey&) const = default;
+  };
+  uint64_t FShapeGeneration = 0;
+  TPickKey FPickKey;
+  TPickKey FPickAskedKey;  // the drawing as the latest pick without an index found it
+  std::unique_ptr<TPickIndex> FPickIndex;
+  // The index of the boxes that shapes may paint in, for culling a partial repaint.
+  struct TPaintKey {
+    TPickKey Drawing;
+    int ArrowLength = 0;
+    bool operator==(const TPaintKey&) const = default;
+  };
+  TPaintKey FPaintKey, FPaintAskedKey;
+  std::unique_ptr<TPickIndex> FPaintIndex;
+  const TPickIndex* CurrentPaintIndex();
+  // The pick index, rebuilt first when anything may have changed since it was made;
+  // nullptr when every shape has to be asked (the list is then scanned).
+  const TPickIndex* CurrentPickIndex();
 
   bool DeleteAllLayersSilently();
   // A repaint request, dropped while the control is being destroyed.

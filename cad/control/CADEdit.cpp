@@ -186,6 +186,7 @@ void TMyCAD::RemoveShapeAt(int Index) {
   if (Index < 0 || Index >= GetShapeCount()) return;
   TMyShape* removed = Shapes[Index].get();
   const int32_t b = Index;
+  ShapesChanged();
   for (const auto& entry : Shapes) {
     TMyShape* s = entry.get();
     if (!s || s == removed) continue;
@@ -291,6 +292,7 @@ void TMyCAD::SwapShapes(TMyShape* A, TMyShape* B) {
   if (!A || !B || A == B) return;
   const int32_t a = A->ListIndex, b = B->ListIndex;
   if (GetShapeByIndex(a) != A || GetShapeByIndex(b) != B) return;
+  ShapesChanged();
   auto swapped = [a, b](int32_t v) { return v == a ? b : v == b ? a : v; };
   for (const auto& entry : Shapes) {
     TMyShape* s = entry.get();

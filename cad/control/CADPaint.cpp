@@ -6,6 +6,7 @@
 
 #include "control/CAD.h"
 #include "control/Grid.h"
+#include "control/PickIndex.h"
 #include "links/LinkHops.h"
 
 namespace {
@@ -91,13 +92,18 @@ static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box,
   }
 }
 
+// The rectangle with its corners in order, in double precision.
+static TPickBox OrderedBox(const TRect& r) {
+  return TPickBox{double(std::min(r.Left, r.Right)), double(std::min(r.Top, r.Bottom)),
+                  double(std::max(r.Left, r.Right)), double(std::max(r.Top, r.Bottom))};
+}
+
 static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
   TPixelBox box;
   AddPaintBounds(cad, s, box, 0);
   if (box.Empty) return false;
-  const double l = std::min(r.Left, r.Right), rt = std::max(r.Left, r.Right);
-  const double t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
-  return box.Right >= l && box.Left <= rt && box.Bottom >= t && box.Top <= b;
+  const TPickBox area = OrderedBox(r);
+  return box.Right >= area.Left && box.Left <= area.Right && box.Bottom >= area.Top && box.Top <= area.Bottom;
 }
 
 static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
@@ -216,10 +222,42 @@ void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
   DrawGridOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), *FGridOperation, FZoom, Rect.Left, Rect.Top);
 }
 
+const TPickIndex* TMyCAD::CurrentPaintIndex() {
+  const TPaintKey key{{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom}, ArrowLength()};
+  const TIndexUse use = IndexUse(FPaintIndex != nullptr, key, FPaintKey, FPaintAskedKey);
+  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPaintIndex.get() : nullptr;
+  if (!FPaintIndex) FPaintIndex = std::make_unique<TPickIndex>();
+  FPaintIndex->Clear();
+  for (int i = 0; i < GetShapeCount(); ++i) {
+    const TMyShape* s = Shapes[i].get();
+    if (!s) continue;
+    TPixelBox box;
+    AddPaintBounds(*this, *s, box, 0);
+    if (box.Empty) continue;  // meets no rectangle
+    if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom))
+      FPaintIndex->Add(i, TPickBox{box.Left, box.Top, box.Right, box.Bottom});
+    else
+      FPaintIndex->AddEverywhere(i);
+  }
+  FPaintIndex->Finish();
+  FPaintKey = key;
+  return FPaintIndex.get();
+}
+
 void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   PaintList.clear();
   std::vector<TMyShape*> listed;
-  for (const auto& s : Shapes) {
+  // Only the shapes whose paint box meets Rect can take part; the index lists them
+  // in list order, and each is tested as the scan of the whole list would test it.
+  std::vector<int> candidates;
+  if (const TPickIndex* index = CurrentPaintIndex()) {
+    index->CandidatesIn(OrderedBox(Rect), candidates);
+  } else {
+    candidates.resize(Shapes.size());
+    for (size_t i = 0; i < candidates.size(); ++i) candidates[i] = static_cast<int>(i);
+  }
+  for (int i : candidates) {
+    const auto& s = Shapes[i];
     if (!s || s->HasParent() || !IsLayerVisible(s->LayerId) || !MeetsRect(*this, *s, Rect)) continue;
     PaintList.push_back(static_cast<uint32_t>(s->ListIndex));
     listed.push_back(s.get());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "control/CAD.h"
+#include "control/PickIndex.h"
 
 namespace {
 
@@ -49,23 +50,31 @@ TClassTraits TraitsOf(const TMyShape& Shape) {
   return traits;
 }
 
-// False only when P certainly lies outside what the shape's own hit test can hit;
-// this spares the costly region and path tests for the shapes far from P.
-bool MayHit(const TMyShape& Shape, TPoint P, double Zoom) {
+// The screen box outside which the shape's own hit test certainly fails, with the
+// borders included; false when the test may succeed anywhere.
+bool HitBox(const TMyShape& Shape, double Zoom, TPickBox& Box) {
   const float reach = TraitsOf(Shape).Reach;
-  if (reach < 0 || Shape.Points.empty() || !std::isfinite(Zoom)) return true;
+  if (reach < 0 || Shape.Points.empty() || !std::isfinite(Zoom)) return false;
   float left = Shape.Points[0].X, right = left, top = Shape.Points[0].Y, bottom = top;
   for (const TMyPoint& q : Shape.Points) {
     // A point that is not finite (damaged data) leaves no box to judge by.
-    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return true;
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return false;
     left = std::min(left, q.X);
     right = std::max(right, q.X);
     top = std::min(top, q.Y);
     bottom = std::max(bottom, q.Y);
   }
+  Box = TPickBox{left * Zoom - reach, top * Zoom - reach, right * Zoom + reach, bottom * Zoom + reach};
+  return true;
+}
+
+// False only when P certainly lies outside what the shape's own hit test can hit;
+// this spares the costly region and path tests for the shapes far from P.
+bool MayHit(const TMyShape& Shape, TPoint P, double Zoom) {
+  TPickBox box;
+  if (!HitBox(Shape, Zoom, box)) return true;
   const double x = P.X, y = P.Y;
-  return x >= left * Zoom - reach && x <= right * Zoom + reach && y >= top * Zoom - reach &&
-         y <= bottom * Zoom + reach;
+  return x >= box.Left && x <= box.Right && y >= box.Top && y <= box.Bottom;
 }
 
 bool Contains(const TArrMyShape& List, const TMyShape* Shape) {
@@ -157,6 +166,46 @@ bool TMyCAD::IsShapePickable(const TMyShape* Shape) const {
   return FOperateAllLayer || Shape->LayerId == CurrentLayerId;
 }
 
+const TPickIndex* TMyCAD::CurrentPickIndex() {
+  // Without a finite zoom every shape may be hit anywhere: the scan is as good.
+  if (!std::isfinite(FZoom)) return nullptr;
+  const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
+  const TIndexUse use = IndexUse(FPickIndex != nullptr, key, FPickKey, FPickAskedKey);
+  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPickIndex.get() : nullptr;
+  if (!FPickIndex) FPickIndex = std::make_unique<TPickIndex>();
+  FPickIndex->Clear();
+  // What HitTest can hit of a shape lies within its own box and those of its direct
+  // members; a shape with any part that may be hit anywhere is asked at every point.
+  for (int i = 0; i < GetShapeCount(); ++i) {
+    const TMyShape* s = Shapes[i].get();
+    if (!s) continue;
+    TPickBox box;
+    bool bounded = HitBox(*s, FZoom, box);
+    for (uint32_t index : s->Children) {
+      if (!bounded) break;
+      const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+      TPickBox more;
+      if (!member || member == s) continue;
+      if (!HitBox(*member, FZoom, more)) {
+        bounded = false;
+        break;
+      }
+      box = TPickBox{std::min(box.Left, more.Left), std::min(box.Top, more.Top), std::max(box.Right, more.Right),
+                     std::max(box.Bottom, more.Bottom)};
+    }
+    // Boxes beyond the range of doubles would upset the tree's arithmetic.
+    bounded = bounded && std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
+              std::isfinite(box.Bottom);
+    if (bounded)
+      FPickIndex->Add(i, box);
+    else
+      FPickIndex->AddEverywhere(i);
+  }
+  FPickIndex->Finish();
+  FPickKey = key;
+  return FPickIndex.get();
+}
+
 TMyShape* TMyCAD::FindShapeToPick(TCanvas& Canvas, TPoint P) {
   // A large selection (after a rubber band) is looked up through a set.
   std::unordered_set<const TMyShape*> selectedSet;
@@ -165,10 +214,19 @@ TMyShape* TMyCAD::FindShapeToPick(TCanvas& Canvas, TPoint P) {
   const auto isSelected = [&](const TMyShape* s) {
     return bigSelection ? selectedSet.count(s) != 0 : Contains(Selection, s);
   };
-  // From the top of the z-order down; a junction anywhere under P wins over the
-  // other shapes, since it sits on link lines that would otherwise catch the click.
+  // Only the shapes whose hit box holds P can be hit; the index lists them from the
+  // top of the z-order down, as the scan of the whole list would meet them.
+  std::vector<int> candidates;
+  if (const TPickIndex* index = CurrentPickIndex()) {
+    index->Candidates(P.X, P.Y, candidates);
+  } else {
+    candidates.resize(Shapes.size());
+    for (size_t i = 0; i < candidates.size(); ++i) candidates[i] = static_cast<int>(candidates.size() - 1 - i);
+  }
+  // A junction anywhere under P wins over the other shapes, since it sits on link
+  // lines that would otherwise catch the click.
   TMyShape* found = nullptr;
-  for (int i = GetShapeCount() - 1; i >= 0; --i) {
+  for (int i : candidates) {
     TMyShape* s = Shapes[i].get();
     if (!s || !s->Visible() || s->HasParent()) continue;
     const bool junction = TraitsOf(*s).Junction;

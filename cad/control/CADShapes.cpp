@@ -1,6 +1,9 @@
 // The control's shape list: appending, lookups by position, number and name, the
 // group tree, bounds, and the moves, rotations, flips and locks made by code.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "control/CAD.h"
 #include "Services.h"
@@ -23,6 +26,7 @@ bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool Kee
   // A pending shape handed over through another pointer must not stay owned twice.
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
   Shapes.push_back(std::move(Shape));
+  ShapesChanged();
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
@@ -37,6 +41,7 @@ bool TMyCAD::AddShapeAt(int Index, std::unique_ptr<TMyShape>& Shape, bool KeepCo
   // A pending shape handed over through another pointer must not stay owned twice.
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
   Shapes[Index] = std::move(Shape);
+  ShapesChanged();
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
@@ -71,20 +76,58 @@ TMyShape* TMyCAD::GetShapeByIndex(int Index) const {
   return Shapes[Index].get();
 }
 
+// Lookups by number and name ask these tables once the drawing has stayed unchanged
+// for a few lookups in a row; before that the list is scanned, as building the
+// tables costs several scans.
+const TMyCAD::TLookupTables* TMyCAD::CurrentLookups() const {
+  if (!FLookups) FLookups = std::make_unique<TLookupTables>();
+  TLookupTables& t = *FLookups;
+  const TLookupTables::TKey key{FShapeGeneration, Shapes.data(), Shapes.size()};
+  if (key == t.Built) return &t;
+  if (key != t.Asked) {
+    t.Asked = key;
+    t.Asks = 0;
+  }
+  if (++t.Asks < TLookupTables::kAsksBeforeBuilding) return nullptr;
+  t.ByNumber.clear();
+  t.ByName.clear();
+  for (int i = 0; i < GetShapeCount(); ++i) {
+    const TMyShape* s = Shapes[i].get();
+    if (!s) continue;
+    auto [at, added] = t.ByNumber.try_emplace(s->Number, i, i);
+    if (!added) at->second.second = i;
+    t.ByName.try_emplace(s->Name(), i);
+  }
+  t.Built = key;
+  return &t;
+}
+
 TMyShape* TMyCAD::GetShapeByNumber(int Number) const {
   if (Number < 0 || Number >= NextShapeNumber) return nullptr;
+  if (const TLookupTables* t = CurrentLookups()) {
+    const auto at = t->ByNumber.find(Number);
+    return at == t->ByNumber.end() ? nullptr : Shapes[at->second.first].get();
+  }
   for (const auto& s : Shapes)
     if (s && s->Number == Number) return s.get();
   return nullptr;
 }
 
 int TMyCAD::IndexOfShapeNumber(int Number) const {
+  if (const TLookupTables* t = CurrentLookups()) {
+    const auto at = t->ByNumber.find(Number);
+    return at == t->ByNumber.end() ? -1 : Shapes[at->second.second]->ListIndex;
+  }
   for (int i = GetShapeCount() - 1; i >= 0; --i)
     if (Shapes[i] && Shapes[i]->Number == Number) return Shapes[i]->ListIndex;
   return -1;
 }
 
 TMyShape* TMyCAD::GetShapeByName(const std::string& Name) const {
+  if (const TLookupTables* t = CurrentLookups()) {
+    const auto at = t->ByName.find(Name);
+    return at == t->ByName.end() ? nullptr : Shapes[at->second].get();
+  }
   for (const auto& s : Shapes)
     if (s && s->Name() == Name) return s.get();
   return nullptr;

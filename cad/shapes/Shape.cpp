@@ -92,6 +92,7 @@ TMyShape::~TMyShape() {
 void TMyShape::SetName(const std::string& Value) {
   TComponent::SetName(Value);
   if (FCaption.empty()) FCaption = Name();
+  if (FCAD) FCAD->ShapesChanged();  // the control's table by name may be stale
 }
 
 double TMyShape::Zoom() const {
