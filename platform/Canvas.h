@@ -21,6 +21,10 @@
 #include "Object.h"
 #include "Types.h"
 
+namespace canvasdetail {
+struct TDirectFill;
+}
+
 // Background modes.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
@@ -285,6 +289,9 @@ class TCanvas : public TPersistent {
   void StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke);
   void StrokeWidePath(const QPainterPath& path, const QPen& pen);  // alike on bitmaps of any size
   void FillLogicalPath(const QPainterPath& path, const QBrush& brush);
+  // False unless the fill is an opaque colour copied onto a 32-bit image with no
+  // clip or a whole-pixel rectangle: the cases where writing pixels equals painting.
+  bool DirectFill(const QBrush& brush, canvasdetail::TDirectFill& target);
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
   QPainterPath PathAsQt() const;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -45,5 +46,13 @@ void FlattenCubic(const QPointF& p0, const QPointF& c1, const QPointF& c2, const
 // The miter wedges that turn a bevel-joined stroke into a mitered one, for the
 // corners whose miter stays within the limit; false when no corner needs a bevel.
 bool MiterWedges(const QPainterPath& path, double width, double limit, QPainterPath& wedges, bool& anyMiter);
+
+// A 32-bit device image whose pixels a solid fill may be written into directly.
+struct TDirectFill {
+  uchar* Bits = nullptr;
+  qsizetype Stride = 0;
+  QRect Clip;  // device pixels that may be written
+  uint32_t Pixel = 0;
+};
 
 }  // namespace canvasdetail

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -22,14 +23,138 @@ using namespace canvasdetail;
 
 namespace {
 
+// The pixels a filled outline covers under one painter transform, as runs along
+// rows from the corner of its box. Painting them again is a few stores per row
+// where filling the outline means rasterizing it anew.
+struct TFillRuns {
+  struct TRun {
+    uint16_t Y, X, Len;
+  };
+  bool Made = false;
+  bool Usable = false;  // false: too large to keep; the outline is filled instead
+  QTransform Xform;
+  QPainter::RenderHints Hints;
+  int Left = 0, Top = 0;
+  std::vector<TRun> Runs;
+  size_t Bytes() const { return Runs.capacity() * sizeof(TRun); }
+};
+
+// The runs come from Qt's own rasterizer filling the outline into a mask with the
+// same transform shifted by whole pixels, so they are the pixels the painter fills.
+void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::RenderHints hints, TFillRuns& runs) {
+  runs.Made = true;
+  runs.Usable = false;
+  runs.Xform = t;
+  runs.Hints = hints;
+  runs.Runs.clear();
+  if (hints & QPainter::Antialiasing) return;  // coverage is not a yes or no per pixel
+  const QRectF box = t.mapRect(outline.controlPointRect());
+  if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+      !std::isfinite(box.bottom()))
+    return;
+  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kMaxPosition = 1 << 24;
+  const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
+  const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxPosition ||
+      std::abs(top) > kMaxPosition)
+    return;
+  const int w = int(width), h = int(height);
+  QImage mask(w, h, QImage::Format_Alpha8);
+  if (mask.isNull()) return;
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setRenderHints(hints);
+    p.setTransform(t * QTransform::fromTranslate(-left, -top));
+    p.fillPath(outline, QColor(0, 0, 0));
+  }
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = mask.constScanLine(y);
+    for (int x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && row[x]) ++x;
+      runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
+    }
+  }
+  runs.Runs.shrink_to_fit();
+  runs.Left = int(left);
+  runs.Top = int(top);
+  runs.Usable = true;
+}
+
+void WriteRuns(const TFillRuns& runs, const TDirectFill& target) {
+  const QRect& clip = target.Clip;
+  for (const TFillRuns::TRun& r : runs.Runs) {
+    const int y = runs.Top + r.Y;
+    if (y < clip.top() || y > clip.bottom()) continue;
+    const int x0 = std::max(runs.Left + r.X, clip.left());
+    const int x1 = std::min(runs.Left + r.X + r.Len, clip.right() + 1);
+    if (x0 >= x1) continue;
+    uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
+    std::fill(line + x0, line + x1, target.Pixel);
+  }
+}
+
 // The outline Qt's stroker makes of a figure depends only on the figure, the pen's
 // geometry and the flattening threshold; a drawing repainted unchanged asks for the
 // same outlines again, and making them (round joins above all) is the larger part
 // of painting a shape. The key holds all of these exactly, byte for byte.
 class TStrokeCache {
  public:
-  QPainterPath Outline(const QPainterPath& path, const QPen& pen, double threshold) {
-    std::string key;
+  // What a fill of the outline needs: its runs under the painter's transform where
+  // asked for and possible, else the outline itself. Valid until the next call.
+  struct TStroked {
+    const TFillRuns* Runs = nullptr;
+    const QPainterPath* Outline = nullptr;
+  };
+
+  // runsUnder: the painter transform to give runs for; null asks for the outline.
+  TStroked Get(const QPainterPath& path, const QPen& pen, double threshold, const QTransform* runsUnder,
+               QPainter::RenderHints hints) {
+    MakeKey(path, pen, threshold);
+    ++FClock;
+    TEntry* entry;
+    if (auto it = FEntries.find(FKey); it != FEntries.end()) {
+      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
+      it->second.LastUse = FClock;
+      entry = &it->second;
+      if (runsUnder && entry->Runs.Made && entry->Runs.Xform == *runsUnder && entry->Runs.Hints == hints)
+        return entry->Runs.Usable ? TStroked{&entry->Runs, nullptr} : TStroked{nullptr, &entry->Outline};
+    } else {
+      FScratch = TEntry{};
+      MakeOutline(FScratch, path, pen, threshold);
+      entry = Keep();
+    }
+    if (!entry->HasOutline) MakeOutline(*entry, path, pen, threshold);
+    if (!runsUnder) return {nullptr, &entry->Outline};
+    MakeRuns(entry->Outline, *runsUnder, hints, entry->Runs);
+    if (!entry->Runs.Usable) return {nullptr, &entry->Outline};
+    // Runs repaint it from now on; the outline is made again should the transform change.
+    if (entry != &FScratch) {
+      entry->Outline = QPainterPath();
+      entry->HasOutline = false;
+    }
+    Recost(*entry);
+    return {&entry->Runs, nullptr};
+  }
+
+ private:
+  struct TEntry {
+    QPainterPath Outline;
+    bool HasOutline = false;
+    TFillRuns Runs;  // for the last transform it was filled under
+    std::list<const std::string*>::iterator Position;
+    size_t Cost = 0;
+    uint64_t LastUse = 0;  // the lookup count when last asked for
+  };
+
+  void MakeKey(const QPainterPath& path, const QPen& pen, double threshold) {
+    std::string& key = FKey;
+    key.clear();
     key.reserve(size_t(path.elementCount()) * 17 + 64);
     auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     put(threshold);
@@ -45,55 +170,64 @@ class TStrokeCache {
     put(int(path.fillRule()));
     for (int i = 0; i < path.elementCount(); ++i) {
       const QPainterPath::Element e = path.elementAt(i);
-      put(char(e.type));
-      put(e.x);
-      put(e.y);
+      char element[17];
+      element[0] = char(e.type);
+      std::memcpy(element + 1, &e.x, 8);
+      std::memcpy(element + 9, &e.y, 8);
+      key.append(element, sizeof element);
     }
-    ++FClock;
-    if (auto it = FEntries.find(key); it != FEntries.end()) {
-      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
-      it->second.LastUse = FClock;
-      return it->second.Outline;
-    }
+  }
+
+  void MakeOutline(TEntry& entry, const QPainterPath& path, const QPen& pen, double threshold) {
     QPainterPathStroker stroker(pen);
     stroker.setCurveThreshold(threshold);
-    QPainterPath outline = stroker.createStroke(path);
-    const size_t cost = key.size() + size_t(outline.elementCount()) * sizeof(QPainterPath::Element) + 128;
-    if (cost > kBudget / 8) return outline;
+    entry.Outline = stroker.createStroke(path);
+    entry.HasOutline = true;
+    Recost(entry);
+  }
+
+  void Recost(TEntry& entry) {
+    const size_t cost = FKey.size() + 256 + entry.Runs.Bytes() +
+                        (entry.HasOutline ? size_t(entry.Outline.elementCount()) * sizeof(QPainterPath::Element) : 0);
+    if (&entry != &FScratch) FCost = FCost - entry.Cost + cost;
+    entry.Cost = cost;
+  }
+
+  // The scratch entry kept under the current key, or the scratch entry itself when
+  // it costs too much or the kept ones are all still in use.
+  TEntry* Keep() {
+    const size_t cost = FScratch.Cost;
+    if (cost > kBudget / 8) return &FScratch;
     while (FCost + cost > kBudget && !FOrder.empty()) {
       auto oldest = FEntries.find(*FOrder.front());
       // A drawing larger than the budget is painted in the same order every time:
       // evicting the least recently used would then miss on every outline. While
       // the oldest outline is still in use the kept ones stay and this one is not kept.
-      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return outline;
+      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return &FScratch;
       FCost -= oldest->second.Cost;
       FOrder.pop_front();
       FEntries.erase(oldest);
     }
-    auto [it, added] = FEntries.emplace(std::move(key), TEntry{outline, {}, cost, FClock});
+    auto [it, added] = FEntries.emplace(FKey, std::move(FScratch));
     FOrder.push_back(&it->first);
     it->second.Position = std::prev(FOrder.end());
+    it->second.LastUse = FClock;
     FCost += cost;
-    return outline;
+    return &it->second;
   }
 
- private:
-  static constexpr size_t kBudget = size_t(192) << 20;  // bytes of keys and outlines
-  struct TEntry {
-    QPainterPath Outline;
-    std::list<const std::string*>::iterator Position;
-    size_t Cost;
-    uint64_t LastUse;  // the lookup count when last asked for
-  };
+  static constexpr size_t kBudget = size_t(192) << 20;  // bytes of keys, outlines and runs
   std::unordered_map<std::string, TEntry> FEntries;
   std::list<const std::string*> FOrder;  // least recently used first
+  TEntry FScratch;
+  std::string FKey;
   size_t FCost = 0;
   uint64_t FClock = 0;  // lookups so far
 };
 
-QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen, double threshold) {
+TStrokeCache& StrokeCache() {
   thread_local TStrokeCache cache;
-  return cache.Outline(path, pen, threshold);
+  return cache;
 }
 
 }  // namespace
@@ -172,15 +306,74 @@ void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
   const double scale = TransformScale(DeviceTransform());
   // The stroker's own threshold where the scale gives none.
   const double threshold = scale > 0 ? 0.25 / scale : QPainterPathStroker().curveThreshold();
-  auto outline = [&](const QPen& p) { return StrokeOutline(path, p, threshold); };
+  TStrokeCache& cache = StrokeCache();
+  auto fill = [&](const QPen& p, const QBrush& brush) {
+    TDirectFill target;
+    const bool direct = DirectFill(brush, target);
+    const QTransform& t = FPainter.transform();
+    TStrokeCache::TStroked stroked = cache.Get(path, p, threshold, direct ? &t : nullptr, FPainter.renderHints());
+    if (stroked.Runs)
+      WriteRuns(*stroked.Runs, target);
+    else
+      FPainter.fillPath(*stroked.Outline, brush);
+  };
   // Dashes on an opaque background: the whole line in the background colour
   // first, the dashes over it, as the painter does it for a dashed pen.
   if (pen.style() != Qt::SolidLine && FPainter.backgroundMode() == Qt::OpaqueMode) {
     QPen solid = pen;
     solid.setStyle(Qt::SolidLine);
-    FPainter.fillPath(outline(solid), FPainter.background());
+    fill(solid, FPainter.background());
   }
-  FPainter.fillPath(outline(pen), pen.brush());
+  fill(pen, pen.brush());
+}
+
+// A rectangle clip of whole pixels, as the clip region's path holds it.
+static bool IsPixelRect(const QPainterPath& path, QRect& rect) {
+  const int n = path.elementCount();
+  if (n < 4 || n > 5) return false;
+  const QRectF box = path.controlPointRect();
+  if (box.left() != std::floor(box.left()) || box.top() != std::floor(box.top()) ||
+      box.right() != std::floor(box.right()) || box.bottom() != std::floor(box.bottom()))
+    return false;
+  if (n == 5 && (path.elementAt(4).x != path.elementAt(0).x || path.elementAt(4).y != path.elementAt(0).y))
+    return false;
+  // Four different corners of the box joined by sides along the axes.
+  int corners = 0;
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (i == 0 ? !e.isMoveTo() : !e.isLineTo()) return false;
+    if (i == 4) break;
+    if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom())) return false;
+    const QPainterPath::Element next = path.elementAt((i + 1) % 4);
+    if ((e.x != next.x) == (e.y != next.y)) return false;
+    corners |= 1 << ((e.x == box.left() ? 0 : 1) + (e.y == box.top() ? 0 : 2));
+  }
+  if (corners != 15) return false;
+  rect = QRect(QPoint(int(box.left()), int(box.top())), QPoint(int(box.right()) - 1, int(box.bottom()) - 1));
+  return true;
+}
+
+bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
+  if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return false;
+  if (FComposition != QPainter::CompositionMode_SourceOver && FComposition != QPainter::CompositionMode_Source)
+    return false;
+  if (FPainter.opacity() != 1.0) return false;
+  QImage* image = DeviceQImage();
+  if (!image) return false;
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  target.Clip = image->rect();
+  if (FPainter.hasClipping()) {
+    QRect clip;
+    if (!FHasClip || !IsPixelRect(FClip, clip)) return false;
+    target.Clip &= clip;
+  }
+  target.Bits = image->bits();
+  target.Stride = image->bytesPerLine();
+  target.Pixel = brush.color().rgba();
+  return true;
 }
 
 void TCanvas::UseBackground(const TStroke& stroke) {

@@ -710,6 +710,70 @@ TEST(CanvasTest, StrokedFiguresRepaintIdenticallyWithEachPen) {
   }
 }
 
+// Strokes on 32-bit images are written as remembered pixel runs; on other images
+// the painter fills the outline. Both must give the same pixels, first time and
+// repainted, whatever the figure, pen, transform or clip.
+TEST(CanvasTest, StrokesWrittenAsRunsMatchThePaintersFill) {
+  QRandomGenerator rng(20261212);
+  const uint32_t joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  const uint32_t caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE};
+  const uint32_t styles[] = {PS_SOLID, PS_SOLID, PS_DASH, PS_DOT};
+  for (int figure = 0; figure < 400; ++figure) {
+    const int kind = figure % 4;  // polygon, open polyline, ellipse, single line
+    std::vector<TPoint> pts;
+    const int n = kind == 3 ? 2 : 3 + int(rng.bounded(8));
+    for (int k = 0; k < n; ++k) pts.push_back(TPoint{int(rng.bounded(-10, 130)), int(rng.bounded(-10, 110))});
+    const uint32_t penStyle = PS_GEOMETRIC | joins[rng.bounded(3)] | caps[rng.bounded(3)] | styles[rng.bounded(4)];
+    const int width = figure % 3 == 0 ? 1 : 1 + int(rng.bounded(7));
+    const TColor colour = RGB(rng.bounded(256), rng.bounded(256), rng.bounded(256));
+    const int transform = int(rng.bounded(4));  // none, viewport shift, scale, turn
+    const double angle = rng.generateDouble() * 6.3, scale = 0.3 + rng.generateDouble() * 2.5;
+    const int clip = int(rng.bounded(3));  // none, rectangle, ellipse
+    const int clipLeft = int(rng.bounded(60)), clipTop = int(rng.bounded(50));
+    const bool opaqueGaps = rng.bounded(2) == 1;
+    auto render = [&](QImage::Format format) {
+      TQImageTarget target(120, 100, format);
+      target.Image().fill(Qt::white);
+      TCanvas canvas(&target);
+      if (transform == 1) canvas.SetViewportOrg(7, -3);
+      if (transform >= 2) {
+        canvas.SetGraphicsMode(GM_ADVANCED);
+        const float c = float(std::cos(angle) * scale), s = float(std::sin(angle) * scale);
+        canvas.SetWorldTransform(transform == 2 ? XFORM{float(scale), 0, 0, float(scale), 3.5f, 1.25f}
+                                                : XFORM{c, s, -s, c, 60, 50});
+      }
+      if (clip == 1) canvas.IntersectClipRect(clipLeft, clipTop, clipLeft + 50, clipTop + 40);
+      std::unique_ptr<TRegion> ellipse;
+      if (clip == 2) {
+        ellipse = CreateEllipticRgn(clipLeft, clipTop, clipLeft + 60, clipTop + 50);
+        canvas.SelectClipRgn(ellipse.get());
+      }
+      canvas.SetBkMode(opaqueGaps ? OPAQUE : TRANSPARENT);
+      canvas.SetBkColor(clYellow);
+      auto pen = ExtCreatePen(penStyle, width, colour);
+      canvas.SelectExtPen(pen.get());
+      canvas.Brush().SetStyle(bsClear);
+      if (kind == 2) {
+        canvas.Ellipse(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y);
+      } else {
+        canvas.BeginPath();
+        if (kind == 0)
+          canvas.Polygon(pts.data(), int(pts.size()));
+        else
+          canvas.Polyline(pts.data(), int(pts.size()));
+        canvas.EndPath();
+        canvas.StrokePath();
+      }
+      canvas.SelectExtPen(nullptr);
+      canvas.ReleaseDevice();
+      return target.Image().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage painted = render(QImage::Format_RGB888);
+    ASSERT_EQ(render(QImage::Format_RGB32), painted) << "figure " << figure;
+    ASSERT_EQ(render(QImage::Format_ARGB32_Premultiplied), painted) << "figure " << figure << ", repainted";
+  }
+}
+
 TEST(CanvasTest, MiterLimitTurnsSharpCornersIntoBevels) {
   // A corner of about 9.5 degrees: its miter is about 12 widths long.
   auto draw = [](float limit) {
