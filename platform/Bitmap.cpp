@@ -490,12 +490,22 @@ void TBitmap::EndCanvasPaint() {
   FPaintImage = QImage();
 }
 
+QImage TBitmap::DrawingImage() const {
+  ReleaseCanvas();
+  if (Empty()) return QImage();
+  // 24- and 32-bit pixels are drawn from where they lie, without a copy.
+  if (FDib.BitCount == 32 || FDib.BitCount == 24)
+    return QImage(static_cast<const uchar*>(FDib.Bits.data()), FDib.Width, FDib.Height, qsizetype(FDib.Stride()),
+                  FDib.BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+  return DibToImage(FDib);
+}
+
 void DrawBitmap(TCanvas& canvas, int x, int y, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  canvas.Draw(x, y, bitmap.ToImage(), bitmap.Transparent() ? bitmap.TransparentColor() : clNone);
+  canvas.Draw(x, y, bitmap.DrawingImage(), bitmap.Transparent() ? bitmap.TransparentColor() : clNone);
 }
 
 void StretchDrawBitmap(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  canvas.StretchDraw(rect, bitmap.ToImage(), bitmap.Transparent() ? bitmap.TransparentColor() : clNone);
+  canvas.StretchDraw(rect, bitmap.DrawingImage(), bitmap.Transparent() ? bitmap.TransparentColor() : clNone);
 }

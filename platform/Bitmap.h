@@ -108,6 +108,9 @@ class TBitmap : public TPersistent, public TCanvasTarget {
 
   // A displayable copy in QImage::Format_RGB32 (a null image for an empty bitmap).
   QImage ToImage() const;
+  // The pixels for drawing at once: may share the bitmap's memory, so it must not
+  // outlive the next change to the bitmap.
+  QImage DrawingImage() const;
   // Takes the pixels of image, converted to format (alpha is dropped).
   void FromImage(const QImage& image, TPixelFormat format);
 

@@ -55,8 +55,10 @@ void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::Render
   constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kMaxPosition = 1 << 24;
   const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
   const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxPosition ||
-      std::abs(top) > kMaxPosition)
+  // Shifted by whole pixels, a figure reaching left of or above the device would
+  // change sign, and halves round differently on either side of zero.
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || left < 0 || top < 0 ||
+      left > kMaxPosition || top > kMaxPosition)
     return;
   const int w = int(width), h = int(height);
   QImage mask(w, h, QImage::Format_Alpha8);
@@ -99,10 +101,26 @@ void WriteRuns(const TFillRuns& runs, const TDirectFill& target) {
   }
 }
 
+// Rectangles of logical pixels moved by a whole-pixel shift onto the device.
+void WriteRects(const QVector<QRect>& rects, QPoint shift, const TDirectFill& target) {
+  const QRect& clip = target.Clip;
+  for (const QRect& r : rects) {
+    const int64_t left = std::max<int64_t>(int64_t(r.left()) + shift.x(), clip.left());
+    const int64_t right = std::min<int64_t>(int64_t(r.right()) + shift.x(), clip.right());
+    const int64_t top = std::max<int64_t>(int64_t(r.top()) + shift.y(), clip.top());
+    const int64_t bottom = std::min<int64_t>(int64_t(r.bottom()) + shift.y(), clip.bottom());
+    for (int64_t y = top; y <= bottom && left <= right; ++y) {
+      uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
+      std::fill(line + left, line + right + 1, target.Pixel);
+    }
+  }
+}
+
 // The outline Qt's stroker makes of a figure depends only on the figure, the pen's
 // geometry and the flattening threshold; a drawing repainted unchanged asks for the
 // same outlines again, and making them (round joins above all) is the larger part
-// of painting a shape. The key holds all of these exactly, byte for byte.
+// of painting a shape. The key holds all of these exactly, byte for byte. Figures
+// filled as they are (no pen) keep their runs here too.
 class TStrokeCache {
  public:
   // What a fill of the outline needs: its runs under the painter's transform where
@@ -112,8 +130,9 @@ class TStrokeCache {
     const QPainterPath* Outline = nullptr;
   };
 
-  // runsUnder: the painter transform to give runs for; null asks for the outline.
-  TStroked Get(const QPainterPath& path, const QPen& pen, double threshold, const QTransform* runsUnder,
+  // pen: null fills the figure itself. runsUnder: the painter transform to give
+  // runs for; null asks for the outline.
+  TStroked Get(const QPainterPath& path, const QPen* pen, double threshold, const QTransform* runsUnder,
                QPainter::RenderHints hints) {
     MakeKey(path, pen, threshold);
     ++FClock;
@@ -152,21 +171,24 @@ class TStrokeCache {
     uint64_t LastUse = 0;  // the lookup count when last asked for
   };
 
-  void MakeKey(const QPainterPath& path, const QPen& pen, double threshold) {
+  void MakeKey(const QPainterPath& path, const QPen* pen, double threshold) {
     std::string& key = FKey;
     key.clear();
     key.reserve(size_t(path.elementCount()) * 17 + 64);
     auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    put(threshold);
-    put(pen.widthF());
-    put(int(pen.style()));
-    put(int(pen.capStyle()));
-    put(int(pen.joinStyle()));
-    put(pen.miterLimit());
-    put(pen.dashOffset());
-    put(pen.isCosmetic());
-    if (pen.style() != Qt::SolidLine)
-      for (qreal d : pen.dashPattern()) put(d);
+    put(pen != nullptr);
+    if (pen) {
+      put(threshold);
+      put(pen->widthF());
+      put(int(pen->style()));
+      put(int(pen->capStyle()));
+      put(int(pen->joinStyle()));
+      put(pen->miterLimit());
+      put(pen->dashOffset());
+      put(pen->isCosmetic());
+      if (pen->style() != Qt::SolidLine)
+        for (qreal d : pen->dashPattern()) put(d);
+    }
     put(int(path.fillRule()));
     for (int i = 0; i < path.elementCount(); ++i) {
       const QPainterPath::Element e = path.elementAt(i);
@@ -178,10 +200,14 @@ class TStrokeCache {
     }
   }
 
-  void MakeOutline(TEntry& entry, const QPainterPath& path, const QPen& pen, double threshold) {
-    QPainterPathStroker stroker(pen);
-    stroker.setCurveThreshold(threshold);
-    entry.Outline = stroker.createStroke(path);
+  void MakeOutline(TEntry& entry, const QPainterPath& path, const QPen* pen, double threshold) {
+    if (pen) {
+      QPainterPathStroker stroker(*pen);
+      stroker.setCurveThreshold(threshold);
+      entry.Outline = stroker.createStroke(path);
+    } else {
+      entry.Outline = path;
+    }
     entry.HasOutline = true;
     Recost(entry);
   }
@@ -237,6 +263,15 @@ TStrokeCache& StrokeCache() {
 
 void TCanvas::FillLogicalPath(const QPainterPath& path, const QBrush& brush) {
   UseTransform(false);
+  TDirectFill target;
+  if (DirectFill(brush, target)) {
+    TStrokeCache::TStroked filled =
+        StrokeCache().Get(path, nullptr, 0, &FPainter.transform(), FPainter.renderHints());
+    if (filled.Runs) {
+      WriteRuns(*filled.Runs, target);
+      return;
+    }
+  }
   FPainter.fillPath(path, brush);
 }
 
@@ -311,7 +346,7 @@ void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
     TDirectFill target;
     const bool direct = DirectFill(brush, target);
     const QTransform& t = FPainter.transform();
-    TStrokeCache::TStroked stroked = cache.Get(path, p, threshold, direct ? &t : nullptr, FPainter.renderHints());
+    TStrokeCache::TStroked stroked = cache.Get(path, &p, threshold, direct ? &t : nullptr, FPainter.renderHints());
     if (stroked.Runs)
       WriteRuns(*stroked.Runs, target);
     else
@@ -370,7 +405,8 @@ bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
     if (!FHasClip || !IsPixelRect(FClip, clip)) return false;
     target.Clip &= clip;
   }
-  target.Bits = image->bits();
+  // The buffer the painter writes into; bits() could detach the image from it.
+  target.Bits = const_cast<uchar*>(image->constBits());
   target.Stride = image->bytesPerLine();
   target.Pixel = brush.color().rgba();
   return true;
@@ -458,16 +494,22 @@ void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke,
     }
   }
   flush();
-  UseTransform(false);
-  FPainter.setPen(Qt::NoPen);
-  if (!on.isEmpty()) {
-    FPainter.setBrush(stroke.Color);
-    FPainter.drawRects(on.constData(), int(on.size()));
-  }
-  if (!off.isEmpty() && FBkMode == OPAQUE) {
-    FPainter.setBrush(ToQColor(FBkColor));
-    FPainter.drawRects(off.constData(), int(off.size()));
-  }
+  auto paint = [this](const QVector<QRect>& runs, const QColor& colour) {
+    if (runs.isEmpty()) return;
+    TDirectFill target;
+    if (DirectFill(QBrush(colour), target)) {
+      // Only drawn under a whole-pixel shift.
+      const QTransform& t = DeviceTransform();
+      WriteRects(runs, QPoint(int(t.dx()), int(t.dy())), target);
+      return;
+    }
+    UseTransform(false);
+    FPainter.setPen(Qt::NoPen);
+    FPainter.setBrush(colour);
+    FPainter.drawRects(runs.constData(), int(runs.size()));
+  };
+  paint(on, stroke.Color);
+  if (FBkMode == OPAQUE) paint(off, ToQColor(FBkColor));
 }
 
 void TCanvas::DrawFigure(const QPainterPath& fillPath, const QPainterPath& strokePath, bool fill) {

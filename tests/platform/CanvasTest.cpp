@@ -710,16 +710,17 @@ TEST(CanvasTest, StrokedFiguresRepaintIdenticallyWithEachPen) {
   }
 }
 
-// Strokes on 32-bit images are written as remembered pixel runs; on other images
-// the painter fills the outline. Both must give the same pixels, first time and
-// repainted, whatever the figure, pen, transform or clip.
-TEST(CanvasTest, StrokesWrittenAsRunsMatchThePaintersFill) {
+// Strokes and fills on 32-bit images are written as remembered pixel runs; on
+// other images the painter fills the outline. Both must give the same pixels, first
+// time and repainted, whatever the figure, pen, brush, transform or clip.
+TEST(CanvasTest, FiguresWrittenAsRunsMatchThePaintersFill) {
   QRandomGenerator rng(20261212);
   const uint32_t joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
   const uint32_t caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE};
   const uint32_t styles[] = {PS_SOLID, PS_SOLID, PS_DASH, PS_DOT};
-  for (int figure = 0; figure < 400; ++figure) {
-    const int kind = figure % 4;  // polygon, open polyline, ellipse, single line
+  for (int figure = 0; figure < 600; ++figure) {
+    // Stroked polygon, open polyline, ellipse, single line, filled polygon, region.
+    const int kind = figure % 6;
     std::vector<TPoint> pts;
     const int n = kind == 3 ? 2 : 3 + int(rng.bounded(8));
     for (int k = 0; k < n; ++k) pts.push_back(TPoint{int(rng.bounded(-10, 130)), int(rng.bounded(-10, 110))});
@@ -731,6 +732,8 @@ TEST(CanvasTest, StrokesWrittenAsRunsMatchThePaintersFill) {
     const int clip = int(rng.bounded(3));  // none, rectangle, ellipse
     const int clipLeft = int(rng.bounded(60)), clipTop = int(rng.bounded(50));
     const bool opaqueGaps = rng.bounded(2) == 1;
+    const bool filled = rng.bounded(3) != 0, winding = rng.bounded(2) == 1;
+    const TColor fillColour = RGB(rng.bounded(256), rng.bounded(256), rng.bounded(256));
     auto render = [&](QImage::Format format) {
       TQImageTarget target(120, 100, format);
       target.Image().fill(Qt::white);
@@ -752,9 +755,16 @@ TEST(CanvasTest, StrokesWrittenAsRunsMatchThePaintersFill) {
       canvas.SetBkColor(clYellow);
       auto pen = ExtCreatePen(penStyle, width, colour);
       canvas.SelectExtPen(pen.get());
-      canvas.Brush().SetStyle(bsClear);
+      canvas.Brush().SetColor(fillColour);
+      canvas.Brush().SetStyle(filled ? bsSolid : bsClear);
+      canvas.SetPolyFillMode(winding ? WINDING : ALTERNATE);
       if (kind == 2) {
         canvas.Ellipse(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y);
+      } else if (kind == 4) {
+        canvas.Polygon(pts.data(), int(pts.size()));
+      } else if (kind == 5) {
+        auto region = CreatePolygonRgn(pts.data(), int(pts.size()), winding ? WINDING : ALTERNATE);
+        canvas.FillRgn(*region, fillColour);
       } else {
         canvas.BeginPath();
         if (kind == 0)
