@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "Bitmap.h"
 #include "CanvasDetail.h"
@@ -37,9 +39,30 @@ uint32_t TCanvas::SetTextAlign(uint32_t align) {
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {
+  // Measuring shapes the text anew each time; a drawing repainted measures the
+  // same texts in the same fonts again. Dropped whole when full.
+  struct TExtents {
+    std::unordered_map<std::string, TSize> Sizes;
+    std::string Key;
+  };
+  thread_local TExtents extents;
+  constexpr size_t kMaxExtents = 200000;
+  const TLogFont lf = FFont.GetLogFont();
+  std::string& key = extents.Key;
+  key.clear();
+  auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(lf.Height), put(lf.Width), put(lf.Weight), put(lf.Italic), put(lf.Underline), put(lf.StrikeOut);
+  put(lf.CharSet), put(lf.Quality), put(lf.PitchAndFamily), put(FFont.Pitch()), put(FCharExtra);
+  put(lf.FaceName.size());
+  key += lf.FaceName;
+  key += text;
+  if (auto it = extents.Sizes.find(key); it != extents.Sizes.end()) return it->second;
   QFontMetrics fm(TextFont());
   QString s = ToQString(text);
-  return TSize{s.isEmpty() ? 0 : fm.horizontalAdvance(s), fm.ascent() + fm.descent()};
+  const TSize size{s.isEmpty() ? 0 : fm.horizontalAdvance(s), fm.ascent() + fm.descent()};
+  if (extents.Sizes.size() >= kMaxExtents) extents.Sizes.clear();
+  extents.Sizes.emplace(key, size);
+  return size;
 }
 
 QPointF TCanvas::TextOrigin(const QFontMetrics& fm, int width) const {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include "control/CAD.h"
 #include "Classes.h"
@@ -73,6 +75,26 @@ int QuarterTurnsOf(double Angle) {
   return static_cast<int>(((static_cast<long long>(r) % 4) + 4) % 4);
 }
 
+// Text metrics and rendered glyphs of upright text on image canvases, by font,
+// spacing and text (and for glyphs: colour, visible part, turn and mirroring).
+// Both are dropped whole when full: simple, and a drawing repaints them anew.
+struct TGlyphCache {
+  struct TMetrics {
+    int Width = 0, Height = 0, Ascent = 0;
+  };
+  static constexpr size_t kMaxMetrics = 200000;
+  static constexpr size_t kImageBudget = size_t(96) << 20;  // bytes of kept glyph images
+  std::unordered_map<std::string, TMetrics> Metrics;
+  std::unordered_map<std::string, QImage> Images;
+  size_t ImageBytes = 0;
+  std::string Key;  // reused between calls
+};
+
+TGlyphCache& GlyphCache() {
+  thread_local TGlyphCache cache;
+  return cache;
+}
+
 // Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
 // corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
 // cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
@@ -126,12 +148,40 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   Canvas.Font().SetColor(Font.Color());
   const TLogFont lf = RotatedLogFont(Canvas, Font, 0, Scale, true);
   Canvas.Font().SetLogFont(lf);
-  QFont qfont = Canvas.Font().ToQFont();
-  if (Canvas.GetTextCharacterExtra() != 0)
-    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
-  const QFontMetrics metrics(qfont);
-  const QString s = ToQString(Text);
-  const int w = metrics.horizontalAdvance(s), h = metrics.ascent() + metrics.descent();
+  TGlyphCache& cache = GlyphCache();
+  std::string& key = cache.Key;
+  key.clear();
+  auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(lf.Height), put(lf.Width), put(lf.Weight), put(lf.Italic), put(lf.Underline), put(lf.StrikeOut);
+  put(lf.CharSet), put(lf.Quality), put(lf.PitchAndFamily), put(Canvas.Font().Pitch());
+  put(Canvas.GetTextCharacterExtra());
+  put(lf.FaceName.size());
+  key += lf.FaceName;
+  key += Text;
+  // The font, its metrics and the text's advance, as the canvas would make them.
+  const QFont* qfont = nullptr;
+  QFont made;
+  auto font = [&]() -> const QFont& {
+    if (!qfont) {
+      made = Canvas.Font().ToQFont();
+      if (Canvas.GetTextCharacterExtra() != 0)
+        made.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+      qfont = &made;
+    }
+    return *qfont;
+  };
+  auto [measured, fresh] = cache.Metrics.try_emplace(key);
+  if (fresh) {
+    if (cache.Metrics.size() > TGlyphCache::kMaxMetrics) {
+      cache.Metrics.clear();
+      measured = cache.Metrics.try_emplace(key).first;
+    }
+    const QFontMetrics metrics(font());
+    measured->second = {metrics.horizontalAdvance(ToQString(Text)), metrics.ascent() + metrics.descent(),
+                        metrics.ascent()};
+  }
+  const TGlyphCache::TMetrics m = measured->second;
+  const int w = m.Width, h = m.Height;
   if (w <= 0 || h <= 0) return;
   // Upright cell -> canvas: mirrored within the cell, turned clockwise about the
   // cell's corner (X, Y), which moves the cell's top-left.
@@ -154,20 +204,37 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   if (painter->hasClipping()) shown &= painter->clipBoundingRect();
   const QRect part = toCanvas.inverted().mapRect(shown).toAlignedRect() & QRect(0, 0, w, h);
   if (part.isEmpty()) return;
-  QImage glyphs(part.size(), QImage::Format_ARGB32_Premultiplied);
-  if (glyphs.isNull()) return;
-  glyphs.fill(Qt::transparent);
-  {
-    QPainter p(&glyphs);
-    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-    p.setFont(qfont);
-    p.setPen(QColor::fromRgb(ColorToRGB(Font.Color()) & 0xFF, (ColorToRGB(Font.Color()) >> 8) & 0xFF,
-                             (ColorToRGB(Font.Color()) >> 16) & 0xFF));
-    p.translate(-part.left(), -part.top());
-    p.drawText(QPointF(0, metrics.ascent()), s);
+  // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
+  const QRgb colour = ColorToRGB(Font.Color());
+  put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
+  put(MirrorLeftRight), put(MirrorTopBottom);
+  QImage glyphs;
+  if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
+    glyphs = kept->second;
+  } else {
+    glyphs = QImage(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (glyphs.isNull()) return;
+    glyphs.fill(Qt::transparent);
+    {
+      QPainter p(&glyphs);
+      p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+      p.setFont(font());
+      p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+      p.translate(-part.left(), -part.top());
+      p.drawText(QPointF(0, m.Ascent), ToQString(Text));
+    }
+    if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
+    if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
+    const size_t bytes = size_t(glyphs.sizeInBytes()) + key.size() + 64;
+    if (bytes <= TGlyphCache::kImageBudget / 16) {
+      if (cache.ImageBytes + bytes > TGlyphCache::kImageBudget) {
+        cache.Images.clear();
+        cache.ImageBytes = 0;
+      }
+      cache.Images.emplace(key, glyphs);
+      cache.ImageBytes += bytes;
+    }
   }
-  if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
-  if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
   painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft(), glyphs);
 }
 

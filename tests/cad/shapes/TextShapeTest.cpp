@@ -334,6 +334,49 @@ TEST(TextLayout, LargeTextCutByThePictureShowsTheSamePixelsAsWhenWhole) {
   }
 }
 
+// Painted glyphs are kept between paints: every change of the text's look must
+// show at the next paint, whether at a right angle or turned.
+TEST(TextLayout, RepaintsShowEveryChangeOfTheText) {
+  struct TChange {
+    const char* What;
+    std::function<void(TMyText&)> Apply;
+  };
+  const TChange changes[] = {
+      {"colour", [](TMyText& t) { t.Font()->SetColor(clBlue); }},
+      {"size", [](TMyText& t) { t.Font()->SetSize(26); }},
+      {"bold", [](TMyText& t) { t.Font()->SetStyle(TFontStyles{fsBold}); }},
+      {"face", [](TMyText& t) { t.Font()->SetName("DejaVu Serif"); }},
+      {"words", [](TMyText& t) { t.Lines()->SetStrings(0, "Fh"); }},
+      {"info", [](TMyText& t) { t.SetInfo("Rq"); }},
+  };
+  for (int quarter : {0, 1}) {
+    for (const TChange& change : changes) {
+      SCOPED_TRACE(std::string(change.What) + (quarter ? " turned" : ""));
+      TCadHost host;
+      TMyText* text = AddText(host, 100, 110, 200, 150);
+      text->Lines()->Add("Fg");
+      text->SetInfo("Wk");
+      if (std::string(change.What) == "info") text->Lines()->Clear();
+      if (quarter) text->Rotate(TMyPoint{150, 130}, kPiF / 2);
+      const QImage before = RenderShape(*text, 300, 260);
+      ASSERT_EQ(RenderShape(*text, 300, 260), before);
+      change.Apply(*text);
+      const QImage after = RenderShape(*text, 300, 260);
+      EXPECT_NE(after, before);
+      if (std::string(change.What) == "colour") {
+        int blue = 0, black = 0;
+        for (int y = 0; y < after.height(); ++y)
+          for (int x = 0; x < after.width(); ++x) {
+            blue += PixelOf(after, x, y) == clBlue;
+            black += PixelOf(after, x, y) == clBlack;
+          }
+        EXPECT_GT(blue, 20);
+        EXPECT_EQ(black, 0);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- Info text
 
 TEST(TextInfo, IsCentredWhateverTheAlignmentsAndSpacedByCharacterSpace) {
