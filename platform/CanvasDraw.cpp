@@ -562,10 +562,27 @@ void TCanvas::AddToPath(const QPainterPath& logical, bool closeEachFigure) {
 QPainterPath TCanvas::PathAsQt() const {
   QPainterPath path;
   path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  QPolygonF lines;
   for (size_t i = 0; i < FPath.size(); ++i) {
     const TPathPoint& p = FPath[i];
     uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
     bool close = (p.Type & PT_CLOSEFIGURE) != 0;
+    if (kind == PT_MOVETO && !close) {
+      // A figure of straight lines goes in at once: the same elements as point by
+      // point (lineTo leaves out repeated points), without the checks each lineTo makes.
+      size_t end = i + 1;
+      while (end < FPath.size() && FPath[end].Type == PT_LINETO) ++end;
+      if (end < FPath.size() && FPath[end].Type == (PT_LINETO | PT_CLOSEFIGURE)) ++end;
+      if (end > i + 1 && (end == FPath.size() || (FPath[end].Type & ~PT_CLOSEFIGURE) == PT_MOVETO)) {
+        lines.clear();
+        for (size_t k = i; k < end; ++k)
+          if (lines.isEmpty() || lines.constLast() != FPath[k].P) lines.append(FPath[k].P);
+        path.addPolygon(lines);
+        if (FPath[end - 1].Type & PT_CLOSEFIGURE) path.closeSubpath();
+        i = end - 1;
+        continue;
+      }
+    }
     if (kind == PT_MOVETO) {
       path.moveTo(p.P);
     } else if (kind == PT_LINETO) {

@@ -591,8 +591,14 @@ std::unique_ptr<TRegion> CreatePolygonRgn(const TPoint* points, int count, int f
   QPainterPath path;
   path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   if (points && count >= 3) {
-    path.moveTo(points[0].X, points[0].Y);
-    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    // At once rather than by lineTo, which leaves out repeated points: so here.
+    QPolygonF polygon;
+    polygon.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      const QPointF p(points[i].X, points[i].Y);
+      if (polygon.isEmpty() || polygon.constLast() != p) polygon.append(p);
+    }
+    path.addPolygon(polygon);
     path.closeSubpath();
   }
   return std::make_unique<TRegion>(path);
