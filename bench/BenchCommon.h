@@ -32,9 +32,14 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> Times;
 };
 
-// Prints nothing when either case was filtered out or failed.
+// Prints nothing when either case was filtered out or failed. With repetitions
+// (--benchmark_repetitions=N) the medians are compared.
 inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
-  const auto a = rep.Times.find(ratio.Ours), b = rep.Times.find(ratio.Reference);
+  auto find = [&rep](const std::string& name) {
+    const auto median = rep.Times.find(name + "_median");
+    return median != rep.Times.end() ? median : rep.Times.find(name);
+  };
+  const auto a = find(ratio.Ours), b = find(ratio.Reference);
   if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
   std::printf("ratio %s / %s = %.*f\n", ratio.Ours, ratio.Reference, ratio.Digits, a->second / b->second);
 }
