@@ -288,7 +288,21 @@ void BM_OursSave(benchmark::State& state) {
   });
 }
 
+// Opening the drawing in an empty control; freeing a drawing already open is timed
+// apart (BM_OursLoadOverOpen), since closing it is not part of reading the file.
 void BM_OursLoad(benchmark::State& state) {
+  const std::string name = TempFileName();
+  Ours(int(state.range(0))).SaveToFile(name);
+  for (auto _ : state) {
+    std::unique_ptr<TMyCAD> cad = NewControl();
+    const double start = CpuSeconds();
+    if (!cad->LoadFromFile(name)) state.SkipWithError("the drawing did not load");
+    state.SetIterationTime(CpuSeconds() - start);
+  }
+  std::remove(name.c_str());
+}
+
+void BM_OursLoadOverOpen(benchmark::State& state) {
   const std::string name = TempFileName();
   Ours(int(state.range(0))).SaveToFile(name);
   std::unique_ptr<TMyCAD> cad = NewControl();
@@ -384,6 +398,7 @@ BENCHMARK(BM_OursPick)->SIZES;
 BENCHMARK(BM_QtItemAt)->SIZES;
 BENCHMARK(BM_OursSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OursLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursLoadOverOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadAndSplitRecords)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OursUndoMove1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OursRepaintUnlinked)->SIZES;

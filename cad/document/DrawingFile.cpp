@@ -175,7 +175,9 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
 bool TMyCAD::LoadFromFile(const std::string& FileName) {
   if (!IsDrawingFile(FileName)) return false;
   try {
-    TFileStream file(FileName, fmOpenRead);
+    // Read in one go: the records are then taken apart in memory, field by field.
+    TMemoryStream file;
+    file.LoadFromFile(FileName);
     ClearShapes();
     return LoadFromStream(file);
   } catch (...) {

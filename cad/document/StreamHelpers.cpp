@@ -255,8 +255,9 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
   // cut, so that shape becomes a top-level shape.
   {
     std::vector<uint8_t> state(static_cast<size_t>(n), 0);  // 0 new, 1 on the walk, 2 done
+    std::vector<int> path;
     for (int i = 0; i < n; ++i) {
-      std::vector<int> path;
+      path.clear();
       int x = i;
       while (x != -1 && state[x] == 0) {
         state[x] = 1;
@@ -275,8 +276,9 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
   // Depth of nesting, from the top of each walk down; a member too deep leaves its group.
   {
     std::vector<int> depth(static_cast<size_t>(n), -1);
+    std::vector<int> path;
     for (int i = 0; i < n; ++i) {
-      std::vector<int> path;
+      path.clear();
       for (int x = i; x != -1 && depth[x] == -1; x = owner[x]) path.push_back(x);
       for (auto it = path.rbegin(); it != path.rend(); ++it) {
         const int s = *it;
@@ -295,8 +297,9 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
 
   // Parent links that go round in a circle: the one closing the circle is dropped.
   std::vector<uint8_t> state(static_cast<size_t>(n), 0);  // 0 new, 1 on the walk, 2 done
+  std::vector<int> path;
   for (int i = 0; i < n; ++i) {
-    std::vector<int> path;
+    path.clear();
     int x = i;
     int prev = -1;
     while (x >= 0 && x < n && Shapes[x] && state[x] == 0) {

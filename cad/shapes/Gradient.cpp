@@ -11,15 +11,16 @@
 
 namespace {
 
-// Sizes the bitmap (width first, then height) and writes every row through direct
-// row access. Index(x, y) gives the ramp entry of a pixel.
+// Sizes the bitmap and writes every row through direct row access. Index(x, y) gives the ramp entry of a pixel.
 template <class F>
 void FillPattern(TBitmap& Bitmap, const TGradientRamp& Ramp, int Width, int Height, F Index) {
   if (Bitmap.PixelFormat() != pf24bit) Bitmap.SetPixelFormat(pf24bit);
-  Bitmap.SetWidth(Width);
-  Bitmap.SetHeight(Height);
+  Bitmap.SetSize(Width, Height);
+  // Rows follow one another at the scan-line stride.
+  uint8_t* const first = Bitmap.ScanLine(0);
+  const int64_t stride = Bitmap.BytesPerScanLine();
   for (int y = 0; y < Height; ++y) {
-    uint8_t* row = Bitmap.ScanLine(y);
+    uint8_t* row = first + y * stride;
     for (int x = 0; x < Width; ++x) {
       int i = Index(x, y);
       // The formulas stay inside the ramp; the clamp only guards against a slip.
