@@ -239,8 +239,24 @@ TMyShape* TMyCAD::FindShapeToPick(TCanvas& Canvas, TPoint P) {
 }
 
 void TMyCAD::SelectShapesInRect(TPoint A, TPoint B) {
-  for (const auto& s : Shapes)
-    if (IsShapePickable(s.get()) && ShapeInRect(A, B, s.get())) SelectShape(s.get());
+  // A band may take in most of a large drawing: what is selected is looked up in a set.
+  std::unordered_set<const TMyShape*> selected(Selection.begin(), Selection.end());
+  auto consider = [&](TMyShape* s) {
+    if (!IsShapePickable(s) || !ShapeInRect(A, B, s)) return;
+    TMyShape* top = GetTopGroup(s);
+    if (top && selected.insert(top).second) Selection.push_back(top);
+  };
+  // A shape inside the band has its box, and so its hit box, meeting the band: the
+  // index lists those shapes in list order, as the scan would meet them.
+  if (const TPickIndex* index = CurrentPickIndex()) {
+    std::vector<int> candidates;
+    index->CandidatesIn(TPickBox{double(std::min(A.X, B.X)), double(std::min(A.Y, B.Y)), double(std::max(A.X, B.X)),
+                                 double(std::max(A.Y, B.Y))},
+                        candidates);
+    for (int i : candidates) consider(Shapes[static_cast<size_t>(i)].get());
+    return;
+  }
+  for (const auto& s : Shapes) consider(s.get());
 }
 
 bool TMyCAD::FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P) {

@@ -233,6 +233,38 @@ TEST(PickIndex, PicksWhatTheScanPicksThroughRandomEdits) {
   EXPECT_GT(picked, asked / 5);
 }
 
+TEST(PickIndex, BandsSelectWhatTheScanSelectsThroughRandomEdits) {
+  int selected = 0;
+  for (unsigned seed = 21; seed <= 30; ++seed) {
+    TRandomDrawing d(seed);
+    TMyCAD& cad = d.Cad();
+    for (int i = 0; i < 40; ++i) d.AddShape();
+    for (int step = 0; step < 30; ++step) {
+      d.Edit();
+      for (int band = 0; band < 4; ++band) {
+        const TPoint a{d.Below(kArea * 2), d.Below(kArea * 2)}, b{d.Below(kArea * 2), d.Below(kArea * 2)};
+        TArrMyShape expected;
+        for (int i = 0; i < cad.GetShapeCount(); ++i) {
+          TMyShape* s = cad.GetShapeByIndex(i);
+          if (!cad.IsShapePickable(s) || !cad.ShapeInRect(a, b, s)) continue;
+          TMyShape* top = cad.GetTopGroup(s);
+          if (std::find(expected.begin(), expected.end(), top) == expected.end()) expected.push_back(top);
+        }
+        // The first band after an edit scans the list, the second builds the index,
+        // the third uses it.
+        for (int ask = 0; ask < 3; ++ask) {
+          cad.ClearSelection();
+          cad.SelectShapesInRect(a, b);
+          ASSERT_EQ(cad.Selection, expected) << "seed " << seed << " step " << step << " ask " << ask;
+        }
+        selected += int(expected.size());
+        cad.ClearSelection();
+      }
+    }
+  }
+  EXPECT_GT(selected, 100);
+}
+
 // A host that rewrites the shape list or a group's members directly and then asks
 // for a repaint is seen by the next pick.
 TEST(PickIndex, DirectListAndMemberWritesFollowedByRepaintAreSeen) {
