@@ -205,15 +205,31 @@ void TimeEach(benchmark::State& state, F&& body) {
 
 // ---- repaint ----
 
-// Both sides paint once before the timing: the figures are those of repainting an
-// unchanged drawing, with whatever each side keeps between paints in place.
+// Both sides paint before the timing: the figures are those of repainting an
+// unchanged drawing, with whatever each side keeps between paints in place (ours
+// keeps the pixels of each figure from its second paint on).
 void BM_OursRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
-  cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
   TimeEach(state, [&] {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
   });
+}
+
+// The first paint of a drawing not painted before, as after opening a file: a zoom
+// not used before gives every shape new screen coordinates.
+void BM_OursFirstRepaint(benchmark::State& state) {
+  TMyCAD& cad = Ours(int(state.range(0)));
+  static double zoom = 1.0;
+  for (auto _ : state) {
+    zoom += 1.0 / 1024;
+    cad.SetZoom(zoom);
+    const double start = CpuSeconds();
+    cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+    state.SetIterationTime(CpuSeconds() - start);
+  }
+  cad.SetZoom(1.0);
 }
 
 void RenderQt(QGraphicsScene& scene, QImage& image, const QRectF& source) {
@@ -232,7 +248,8 @@ void BM_QtRepaint(benchmark::State& state) {
 }
 
 // As for the full repaint, the timed partial repaints are those of an unchanged
-// drawing: ours paints twice before (the second builds the index of paint boxes).
+// drawing: ours paints twice before (the second builds the index of paint boxes
+// and keeps the figures' pixels).
 void BM_OursPartialRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   for (int i = 0; i < 2; ++i) cad.RenderClipRect(PartialRect());
@@ -375,7 +392,7 @@ TMyCAD& Linked(int count, bool withLines) {
 
 void RepaintLinked(benchmark::State& state, bool withLines) {
   TMyCAD& cad = Linked(int(state.range(0)), withLines);
-  cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
   TimeEach(state, [&] {
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
@@ -392,6 +409,7 @@ void BM_OursBuildLinkedByCode(benchmark::State& state) {
 #define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_OursRepaint)->SIZES;
 BENCHMARK(BM_QtRepaint)->SIZES;
+BENCHMARK(BM_OursFirstRepaint)->SIZES;
 BENCHMARK(BM_OursPartialRepaint)->SIZES;
 BENCHMARK(BM_QtPartialRepaint)->SIZES;
 BENCHMARK(BM_OursPick)->SIZES;
@@ -412,6 +430,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   return bench::RunWithRatios(argc, argv,
                               {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time"},
+                               {"BM_OursFirstRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time"},
+                               {"BM_OursFirstRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time"},
                                {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time"},
                                {"BM_OursPartialRepaint/10000/manual_time", "BM_QtPartialRepaint/10000/manual_time"},
                                {"BM_OursPartialRepaint/100000/manual_time", "BM_QtPartialRepaint/100000/manual_time"},

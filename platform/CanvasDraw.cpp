@@ -30,7 +30,8 @@ struct TFillRuns {
   struct TRun {
     uint16_t Y, X, Len;
   };
-  bool Made = false;
+  bool Seen = false;    // filled once under Xform and Hints, without runs yet
+  bool Made = false;    // runs made under Xform and Hints
   bool Usable = false;  // false: too large to keep; the outline is filled instead
   QTransform Xform;
   QPainter::RenderHints Hints;
@@ -61,17 +62,27 @@ void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::Render
       left > kMaxPosition || top > kMaxPosition)
     return;
   const int w = int(width), h = int(height);
-  QImage mask(w, h, QImage::Format_Alpha8);
-  if (mask.isNull()) return;
-  mask.fill(0);
-  {
-    QPainter p(&mask);
-    p.setRenderHints(hints);
-    p.setTransform(t * QTransform::fromTranslate(-left, -top));
-    p.fillPath(outline, QColor(0, 0, 0));
+  // One mask painted on again and again: a fresh image and painter per figure cost
+  // more than the fill. The mask is all clear between calls.
+  struct TMask {
+    QImage Image;
+    QPainter Painter;  // ends before the image goes
+  };
+  thread_local TMask mask;
+  if (mask.Image.width() < w || mask.Image.height() < h) {
+    if (mask.Painter.isActive()) mask.Painter.end();
+    mask.Image = QImage(std::max(w, mask.Image.width()), std::max(h, mask.Image.height()), QImage::Format_Alpha8);
+    if (mask.Image.isNull()) return;
+    mask.Image.fill(0);
   }
+  if (!mask.Painter.isActive() && !mask.Painter.begin(&mask.Image)) return;
+  mask.Painter.setRenderHints(hints);
+  mask.Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
+  mask.Painter.fillPath(outline, QColor(0, 0, 0));
+  uchar* const bits = const_cast<uchar*>(mask.Image.constBits());
+  const qsizetype stride = mask.Image.bytesPerLine();
   for (int y = 0; y < h; ++y) {
-    const uchar* row = mask.constScanLine(y);
+    uchar* row = bits + y * stride;
     for (int x = 0; x < w;) {
       if (!row[x]) {
         ++x;
@@ -81,6 +92,7 @@ void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::Render
       while (x < w && row[x]) ++x;
       runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
     }
+    std::memset(row, 0, size_t(w));
   }
   runs.Runs.shrink_to_fit();
   runs.Left = int(left);
@@ -149,16 +161,25 @@ class TStrokeCache {
       entry = Keep();
     }
     if (!entry->HasOutline) MakeOutline(*entry, path, pen, threshold);
-    if (!runsUnder) return {nullptr, &entry->Outline};
-    MakeRuns(entry->Outline, *runsUnder, hints, entry->Runs);
-    if (!entry->Runs.Usable) return {nullptr, &entry->Outline};
-    // Runs repaint it from now on; the outline is made again should the transform change.
-    if (entry != &FScratch) {
-      entry->Outline = QPainterPath();
-      entry->HasOutline = false;
+    if (!runsUnder || entry == &FScratch) return {nullptr, &entry->Outline};
+    // Runs pay off from the second fill under one transform: a figure filled only
+    // once (while dragged, at a zoom passed through) is filled from its outline.
+    TFillRuns& runs = entry->Runs;
+    if (runs.Xform != *runsUnder || runs.Hints != hints || !runs.Seen) {
+      runs = TFillRuns{};
+      runs.Seen = true;
+      runs.Xform = *runsUnder;
+      runs.Hints = hints;
+      Recost(*entry);
+      return {nullptr, &entry->Outline};
     }
+    MakeRuns(entry->Outline, *runsUnder, hints, runs);
+    if (!runs.Usable) return {nullptr, &entry->Outline};
+    // Runs repaint it from now on; the outline is made again should the transform change.
+    entry->Outline = QPainterPath();
+    entry->HasOutline = false;
     Recost(*entry);
-    return {&entry->Runs, nullptr};
+    return {&runs, nullptr};
   }
 
  private:

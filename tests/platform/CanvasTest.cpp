@@ -710,9 +710,9 @@ TEST(CanvasTest, StrokedFiguresRepaintIdenticallyWithEachPen) {
   }
 }
 
-// Strokes and fills on 32-bit images are written as remembered pixel runs; on
-// other images the painter fills the outline. Both must give the same pixels, first
-// time and repainted, whatever the figure, pen, brush, transform or clip.
+// Strokes and fills repainted on 32-bit images are written as remembered pixel
+// runs; on other images the painter fills the outline. Both must give the same
+// pixels whatever the figure, pen, brush, transform or clip.
 TEST(CanvasTest, FiguresWrittenAsRunsMatchThePaintersFill) {
   QRandomGenerator rng(20261212);
   const uint32_t joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
@@ -778,9 +778,11 @@ TEST(CanvasTest, FiguresWrittenAsRunsMatchThePaintersFill) {
       canvas.ReleaseDevice();
       return target.Image().convertToFormat(QImage::Format_RGB32);
     };
+    // Runs are made at the second fill of a figure and used from the third on.
     const QImage painted = render(QImage::Format_RGB888);
     ASSERT_EQ(render(QImage::Format_RGB32), painted) << "figure " << figure;
-    ASSERT_EQ(render(QImage::Format_ARGB32_Premultiplied), painted) << "figure " << figure << ", repainted";
+    ASSERT_EQ(render(QImage::Format_ARGB32_Premultiplied), painted) << "figure " << figure << ", runs made";
+    ASSERT_EQ(render(QImage::Format_RGB32), painted) << "figure " << figure << ", runs kept";
   }
 }
 
