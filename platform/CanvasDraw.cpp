@@ -170,8 +170,12 @@ class TStrokeCache {
       runs.Seen = true;
       runs.Xform = *runsUnder;
       runs.Hints = hints;
+      // Only the key stays until then: outlines of a large drawing would not fit.
+      FLent = std::move(entry->Outline);
+      entry->Outline = QPainterPath();
+      entry->HasOutline = false;
       Recost(*entry);
-      return {nullptr, &entry->Outline};
+      return {nullptr, &FLent};
     }
     MakeRuns(entry->Outline, *runsUnder, hints, runs);
     if (!runs.Usable) return {nullptr, &entry->Outline};
@@ -267,6 +271,7 @@ class TStrokeCache {
   std::unordered_map<std::string, TEntry> FEntries;
   std::list<const std::string*> FOrder;  // least recently used first
   TEntry FScratch;
+  QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
   std::string FKey;
   size_t FCost = 0;
   uint64_t FClock = 0;  // lookups so far
