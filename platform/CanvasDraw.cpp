@@ -211,17 +211,40 @@ class TStrokeCache {
       put(pen->miterLimit());
       put(pen->dashOffset());
       put(pen->isCosmetic());
-      if (pen->style() != Qt::SolidLine)
-        for (qreal d : pen->dashPattern()) put(d);
+      if (pen->style() != Qt::SolidLine) {
+        const QList<qreal> dashes = pen->dashPattern();
+        put(qsizetype(dashes.size()));
+        for (qreal d : dashes) put(d);
+      }
     }
     put(int(path.fillRule()));
+    // Each element: a byte of its type and of which coordinates are whole numbers,
+    // then each coordinate as a variable-length whole number or its 8 bytes. Most
+    // figures lie on whole pixels: their keys are a quarter as long, and as exact.
     for (int i = 0; i < path.elementCount(); ++i) {
       const QPainterPath::Element e = path.elementAt(i);
-      char element[17];
-      element[0] = char(e.type);
-      std::memcpy(element + 1, &e.x, 8);
-      std::memcpy(element + 9, &e.y, 8);
-      key.append(element, sizeof element);
+      char element[1 + 2 * 10];
+      size_t length = 1;
+      uint8_t head = uint8_t(e.type);
+      auto put = [&](double v, uint8_t wholeFlag) {
+        // -0.0 and whole numbers beyond 32 bits keep their bytes.
+        if (v == std::trunc(v) && std::abs(v) < 2147483648.0 && !(v == 0 && std::signbit(v))) {
+          head |= wholeFlag;
+          const int64_t n = int64_t(v);
+          uint64_t zigzag = (uint64_t(n) << 1) ^ uint64_t(n >> 63);
+          do {
+            element[length++] = char((zigzag & 0x7F) | (zigzag > 0x7F ? 0x80 : 0));
+            zigzag >>= 7;
+          } while (zigzag);
+        } else {
+          std::memcpy(element + length, &v, 8);
+          length += 8;
+        }
+      };
+      put(e.x, 0x10);
+      put(e.y, 0x20);
+      element[0] = char(head);
+      key.append(element, length);
     }
   }
 
