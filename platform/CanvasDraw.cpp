@@ -226,7 +226,7 @@ class TStrokeCache {
       char element[1 + 2 * 10];
       size_t length = 1;
       uint8_t head = uint8_t(e.type);
-      auto put = [&](double v, uint8_t wholeFlag) {
+      auto coordinate = [&](double v, uint8_t wholeFlag) {
         // -0.0 and whole numbers beyond 32 bits keep their bytes.
         if (v == std::trunc(v) && std::abs(v) < 2147483648.0 && !(v == 0 && std::signbit(v))) {
           head |= wholeFlag;
@@ -241,8 +241,8 @@ class TStrokeCache {
           length += 8;
         }
       };
-      put(e.x, 0x10);
-      put(e.y, 0x20);
+      coordinate(e.x, 0x10);
+      coordinate(e.y, 0x20);
       element[0] = char(head);
       key.append(element, length);
     }
