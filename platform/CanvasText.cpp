@@ -50,11 +50,7 @@ TSize TCanvas::TextExtent(const std::string& text) {
   const TLogFont lf = FFont.GetLogFont();
   std::string& key = extents.Key;
   key.clear();
-  auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(lf.Height), put(lf.Width), put(lf.Weight), put(lf.Italic), put(lf.Underline), put(lf.StrikeOut);
-  put(lf.CharSet), put(lf.Quality), put(lf.PitchAndFamily), put(FFont.Pitch()), put(FCharExtra);
-  put(lf.FaceName.size());
-  key += lf.FaceName;
+  AppendFontKey(key, lf, FFont.Pitch(), FCharExtra);
   key += text;
   if (auto it = extents.Sizes.find(key); it != extents.Sizes.end()) return it->second;
   QFontMetrics fm(TextFont());

@@ -333,6 +333,14 @@ QString ResolveFontFamily(const std::string& faceName, TFontPitch pitch) {
   return family;
 }
 
+void AppendFontKey(std::string& key, const TLogFont& logFont, TFontPitch pitch, int characterExtra) {
+  auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(logFont.Height), put(logFont.Width), put(logFont.Weight), put(logFont.Italic), put(logFont.Underline);
+  put(logFont.StrikeOut), put(logFont.CharSet), put(logFont.Quality), put(logFont.PitchAndFamily), put(pitch);
+  put(characterExtra), put(logFont.FaceName.size());
+  key += logFont.FaceName;
+}
+
 QFont TFont::ToQFont() const {
   if (FQFontValid) return FQFont;
   TLogFont lf = GetLogFont();

@@ -278,6 +278,10 @@ int MulDiv(int a, int b, int c);
 // Maps a face name from the drawing's world (Windows families) to an installed
 // family: the name itself when installed, else a DejaVu family of the same kind.
 QString ResolveFontFamily(const std::string& faceName, TFontPitch pitch = fpDefault);
+// Appends to key the bytes that decide how text measures and looks in the font the
+// logical font and pitch make, with characterExtra pixels between characters: equal
+// keys, equal text.
+void AppendFontKey(std::string& key, const TLogFont& logFont, TFontPitch pitch, int characterExtra);
 
 // The extended pen: cosmetic or geometric, with its own join, end cap and width.
 class TExtPen {

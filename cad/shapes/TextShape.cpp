@@ -152,11 +152,7 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   std::string& key = cache.Key;
   key.clear();
   auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(lf.Height), put(lf.Width), put(lf.Weight), put(lf.Italic), put(lf.Underline), put(lf.StrikeOut);
-  put(lf.CharSet), put(lf.Quality), put(lf.PitchAndFamily), put(Canvas.Font().Pitch());
-  put(Canvas.GetTextCharacterExtra());
-  put(lf.FaceName.size());
-  key += lf.FaceName;
+  AppendFontKey(key, lf, Canvas.Font().Pitch(), Canvas.GetTextCharacterExtra());
   key += Text;
   // The font, its metrics and the text's advance, as the canvas would make them.
   const QFont* qfont = nullptr;
