@@ -154,6 +154,13 @@ void SetPixelRgb(TDibData& dib, uint8_t* row, int x, uint32_t rgb, TNearest* nea
   }
 }
 
+// The Qt format that reads a DIB's rows where they lie (24 and 32 bits), else Invalid.
+QImage::Format InPlaceFormat(const TDibData& dib) {
+  if (dib.BitCount == 32) return QImage::Format_RGB32;
+  if (dib.BitCount == 24) return QImage::Format_BGR888;
+  return QImage::Format_Invalid;
+}
+
 QImage DibToImage(const TDibData& dib) {
   QImage img(dib.Width, dib.Height, QImage::Format_RGB32);
   if (img.isNull()) throw EOutOfResources("Out of memory for the bitmap image");
@@ -472,9 +479,8 @@ QPaintDevice* TBitmap::BeginCanvasPaint() {
     FPaintConverted = false;
     return nullptr;
   }
-  if (FDib.BitCount == 32 || FDib.BitCount == 24) {
-    FPaintImage = QImage(FDib.Bits.data(), FDib.Width, FDib.Height, qsizetype(FDib.Stride()),
-                         FDib.BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+  if (const QImage::Format format = InPlaceFormat(FDib); format != QImage::Format_Invalid) {
+    FPaintImage = QImage(FDib.Bits.data(), FDib.Width, FDib.Height, qsizetype(FDib.Stride()), format);
     FPaintConverted = false;
   } else {
     FPaintImage = DibToImage(FDib);
@@ -494,9 +500,9 @@ QImage TBitmap::DrawingImage() const {
   ReleaseCanvas();
   if (Empty()) return QImage();
   // 24- and 32-bit pixels are drawn from where they lie, without a copy.
-  if (FDib.BitCount == 32 || FDib.BitCount == 24)
+  if (const QImage::Format format = InPlaceFormat(FDib); format != QImage::Format_Invalid)
     return QImage(static_cast<const uchar*>(FDib.Bits.data()), FDib.Width, FDib.Height, qsizetype(FDib.Stride()),
-                  FDib.BitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+                  format);
   return DibToImage(FDib);
 }
 

@@ -171,18 +171,13 @@ class TStrokeCache {
       runs.Xform = *runsUnder;
       runs.Hints = hints;
       // Only the key stays until then: outlines of a large drawing would not fit.
-      FLent = std::move(entry->Outline);
-      entry->Outline = QPainterPath();
-      entry->HasOutline = false;
-      Recost(*entry);
+      FLent = DropOutline(*entry);
       return {nullptr, &FLent};
     }
     MakeRuns(entry->Outline, *runsUnder, hints, runs);
     if (!runs.Usable) return {nullptr, &entry->Outline};
     // Runs repaint it from now on; the outline is made again should the transform change.
-    entry->Outline = QPainterPath();
-    entry->HasOutline = false;
-    Recost(*entry);
+    DropOutline(*entry);
     return {&runs, nullptr};
   }
 
@@ -258,6 +253,15 @@ class TStrokeCache {
     }
     entry.HasOutline = true;
     Recost(entry);
+  }
+
+  // Takes the outline out of the entry, which then costs only its key and runs.
+  QPainterPath DropOutline(TEntry& entry) {
+    QPainterPath outline = std::move(entry.Outline);
+    entry.Outline = QPainterPath();
+    entry.HasOutline = false;
+    Recost(entry);
+    return outline;
   }
 
   void Recost(TEntry& entry) {

@@ -75,16 +75,11 @@ int QuarterTurnsOf(double Angle) {
   return static_cast<int>(((static_cast<long long>(r) % 4) + 4) % 4);
 }
 
-// Text metrics and rendered glyphs of upright text on image canvases, by font,
-// spacing and text (and for glyphs: colour, visible part, turn and mirroring).
-// Both are dropped whole when full: simple, and a drawing repaints them anew.
+// Rendered glyphs of upright text on image canvases, by font, spacing, text,
+// colour, visible part, turn and mirroring. Dropped whole when full: simple, and a
+// drawing repaints them anew.
 struct TGlyphCache {
-  struct TMetrics {
-    int Width = 0, Height = 0, Ascent = 0;
-  };
-  static constexpr size_t kMaxMetrics = 200000;
   static constexpr size_t kImageBudget = size_t(96) << 20;  // bytes of kept glyph images
-  std::unordered_map<std::string, TMetrics> Metrics;
   std::unordered_map<std::string, QImage> Images;
   size_t ImageBytes = 0;
   std::string Key;  // reused between calls
@@ -154,30 +149,9 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
   AppendFontKey(key, lf, Canvas.Font().Pitch(), Canvas.GetTextCharacterExtra());
   key += Text;
-  // The font, its metrics and the text's advance, as the canvas would make them.
-  const QFont* qfont = nullptr;
-  QFont made;
-  auto font = [&]() -> const QFont& {
-    if (!qfont) {
-      made = Canvas.Font().ToQFont();
-      if (Canvas.GetTextCharacterExtra() != 0)
-        made.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
-      qfont = &made;
-    }
-    return *qfont;
-  };
-  auto [measured, fresh] = cache.Metrics.try_emplace(key);
-  if (fresh) {
-    if (cache.Metrics.size() > TGlyphCache::kMaxMetrics) {
-      cache.Metrics.clear();
-      measured = cache.Metrics.try_emplace(key).first;
-    }
-    const QFontMetrics metrics(font());
-    measured->second = {metrics.horizontalAdvance(ToQString(Text)), metrics.ascent() + metrics.descent(),
-                        metrics.ascent()};
-  }
-  const TGlyphCache::TMetrics m = measured->second;
-  const int w = m.Width, h = m.Height;
+  // The cell as the canvas measures it (and keeps, by font and text).
+  const TSize cell = Canvas.TextExtent(Text);
+  const int w = cell.cx, h = cell.cy;
   if (w <= 0 || h <= 0) return;
   // Upright cell -> canvas: mirrored within the cell, turned clockwise about the
   // cell's corner (X, Y), which moves the cell's top-left.
@@ -211,13 +185,17 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     glyphs = QImage(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (glyphs.isNull()) return;
     glyphs.fill(Qt::transparent);
+    // The font and spacing the canvas measured the cell in.
+    QFont qfont = Canvas.Font().ToQFont();
+    if (Canvas.GetTextCharacterExtra() != 0)
+      qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
     {
       QPainter p(&glyphs);
       p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-      p.setFont(font());
+      p.setFont(qfont);
       p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
       p.translate(-part.left(), -part.top());
-      p.drawText(QPointF(0, m.Ascent), ToQString(Text));
+      p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
     }
     if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
     if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
