@@ -96,12 +96,7 @@ TfrmCollectionEditor::TfrmCollectionEditor(TCollection& Collection, const TItemI
   splMain->addWidget(right);
   splMain->setStretchFactor(1, 1);
 
-  auto makeButton = [this](const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-  };
+  auto makeButton = [this](const char* name, const char* caption) { return NewFormButton(this, name, caption); };
   btnAdd = makeButton("btnAdd", "Add");
   btnDelete = makeButton("btnDelete", "Delete");
   btnUp = makeButton("btnUp", "Up");

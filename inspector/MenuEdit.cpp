@@ -245,12 +245,7 @@ TfrmMenuEditor::TfrmMenuEditor(TMenuItem& Edited, const TItemInspectorFactory& I
   splMain->addWidget(right);
   splMain->setStretchFactor(1, 1);
 
-  auto makeButton = [this](const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-  };
+  auto makeButton = [this](const char* name, const char* caption) { return NewFormButton(this, name, caption); };
   btnNewItem = makeButton("btnNewItem", "New Item");
   btnNewItem->setProperty("tag", 1);
   btnNewSubitem = makeButton("btnNewSubitem", "New Subitem");

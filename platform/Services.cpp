@@ -345,6 +345,13 @@ bool TMessageRecorder::InputQuery(const std::string& caption, const std::string&
 
 // ---------------------------------------------------------------- modal dialogs
 
+QPushButton* NewFormButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
 int ExecuteModal(QDialog& dialog) {
   if (ModalHandler()) {
     // Copy first: the handler may install another handler.

@@ -24,6 +24,8 @@
 #include "Cursors.h"
 
 class QDialog;
+class QPushButton;
+class QWidget;
 
 // ---------------------------------------------------------------- message boxes
 
@@ -182,6 +184,10 @@ int ExecuteModal(QDialog& dialog);
 using TModalHandler = std::function<int(QDialog&)>;
 // Installs handler (empty restores the event loop) and returns the previous one.
 TModalHandler SetModalHandler(TModalHandler handler);
+
+// A push button of a form, named (tests and stored settings find it by name) and
+// not taking Enter for itself: only the button made the default does.
+QPushButton* NewFormButton(QWidget* parent, const char* name, const char* caption);
 
 // Answers modal dialogs from a queue of handlers, front first; when the queue is
 // empty the dialog is cancelled. Records the window title and object name of

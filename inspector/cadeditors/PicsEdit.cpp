@@ -178,10 +178,8 @@ TfrmPicture::TfrmPicture(QWidget* parent)
   pntImage->setGeometry(7, 7, 223, 223);
 
   auto makeButton = [this](const char* name, const char* caption, int y) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
+    QPushButton* button = NewFormButton(this, name, caption);
     button->setGeometry(256, y, 75, 25);
-    button->setAutoDefault(false);
     return button;
   };
   btnLoad = makeButton("btnLoad", "&Load...", 8);

@@ -49,10 +49,8 @@ TUserKeyFrm::TUserKeyFrm(QWidget* parent) : QDialog(parent) {
   lvKeyValue->setSelectionMode(QAbstractItemView::SingleSelection);
 
   auto makeButton = [this](const char* name, const char* caption, int y) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
+    QPushButton* button = NewFormButton(this, name, caption);
     button->setGeometry(244, y, 75, 25);
-    button->setAutoDefault(false);
     return button;
   };
   btnAdd = makeButton("btnAdd", "Add", 8);

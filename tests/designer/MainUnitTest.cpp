@@ -345,7 +345,9 @@ TEST_F(DesignerTest, ToolButtonsSetTheControlsToolAndShowTheirHints) {
     cad->SetShapeTool(SpBrowse);
     c.button->click();
     EXPECT_EQ(cad->ShapeTool(), c.tool < 0 ? SpBrowse : TDrawTool(c.tool)) << name;
-    if (c.inGroup) EXPECT_TRUE(c.button->isChecked()) << name;
+    if (c.inGroup) {
+      EXPECT_TRUE(c.button->isChecked()) << name;
+    }
   }
   EXPECT_EQ(Text(frm->SpeedButton3->toolTip()), "关于");
   EXPECT_FALSE(frm->ToolGroup->buttons().contains(frm->SpeedButton3));

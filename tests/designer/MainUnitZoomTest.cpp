@@ -61,7 +61,9 @@ TEST_F(DesignerZoom, ZoomActionsDoubleAndHalveWithinTheirBounds) {
     (c.in ? frm->zmZoomin : frm->zmZoomout)->trigger();
     EXPECT_EQ(cad->Zoom(), c.to) << c.from;
     EXPECT_EQ(ZoomText(), c.text ? c.text : "100%") << c.from;
-    if (c.text) EXPECT_EQ(frm->ZoomCmbBox->currentIndex(), -1) << c.from;
+    if (c.text) {
+      EXPECT_EQ(frm->ZoomCmbBox->currentIndex(), -1) << c.from;
+    }
   }
 }
 
