@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "Streams.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BmpCodec.h"
+#include "io/Streams.h"
 
 namespace {
 

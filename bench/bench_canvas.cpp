@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace {
 

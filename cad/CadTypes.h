@@ -147,7 +147,7 @@ using TEnterLeaveShape = std::function<void(TMyShape* AShape)>;
 using TWholeDragOperation = std::function<void()>;
 using TActionToolToSelecting = std::function<void()>;
 
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 DECLARE_ENUM_TYPEINFO(TDrawTool, "SpLinkLine", "SpSelecting", "SpRotateSelecting", "SpLine", "SpRuleLine",
                       "SpPolyLine", "SpRectangle", "SpLinkPoint", "SpLineLinkLine", "SpEllipse", "SpText",

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CompInsp.h"
-#include "Jpeg.h"
-#include "Services.h"
-#include "TextUtils.h"
-#include "Types.h"
+#include "graphics/Jpeg.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
+#include "types/Types.h"
 #include "control/CAD.h"
 #include "document/UserData.h"
 #include "shapes/Shape.h"

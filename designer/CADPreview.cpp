@@ -10,9 +10,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "Bitmap.h"
-#include "Printers.h"
-#include "Services.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Printers.h"
+#include "components/Services.h"
 #include "control/CAD.h"
 
 TPreviewFrm* PreviewFrm = nullptr;

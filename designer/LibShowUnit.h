@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
+#include "components/Controls.h"
 
 class QAction;
 class QMenu;

@@ -12,9 +12,9 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include "FontNames.h"
+#include "graphics/FontNames.h"
 #include "MainUnitIcons.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 #include "shapes/Shape.h"
 
 TMainFrm* MainFrm = nullptr;

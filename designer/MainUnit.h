@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ScrollBox.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "control/CAD.h"
 
 class QAction;

@@ -6,10 +6,10 @@
 #include <QToolBar>
 #include <set>
 
-#include "FontNames.h"
+#include "graphics/FontNames.h"
 #include "MainUnit.h"
 #include "MainUnitIcons.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "shapes/Shape.h"
 
 struct TMainFrm::TActionSpec {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "MainUnit.h"
-#include "Printers.h"
-#include "Services.h"
+#include "graphics/Printers.h"
+#include "components/Services.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Shape.h"
 

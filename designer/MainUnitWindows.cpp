@@ -8,7 +8,7 @@
 #include "CADPreview.h"
 #include "LibShowUnit.h"
 #include "MainUnit.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "SetupUnit.h"
 #include "about.h"
 #include "layerUnit.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "MainUnit.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

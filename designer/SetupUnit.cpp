@@ -18,9 +18,9 @@
 #include <cmath>
 #include <memory>
 
-#include "Bitmap.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "graphics/Bitmap.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 #include "control/CAD.h"
 #include "control/Grid.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "Services.h"
+#include "components/Services.h"
 
 TAboutBox* AboutBox = nullptr;
 

@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 #include "control/CAD.h"
 
 TLayerFrm* LayerFrm = nullptr;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Bitmap.h"
-#include "Streams.h"
-#include "SysUtils.h"
+#include "graphics/Bitmap.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream input(data, int64_t(size));

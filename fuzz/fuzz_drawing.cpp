@@ -10,8 +10,8 @@
 
 #include "control/CAD.h"
 #include "DrawingFixtures.h"
-#include "Services.h"
-#include "Streams.h"
+#include "components/Services.h"
+#include "io/Streams.h"
 
 namespace {
 

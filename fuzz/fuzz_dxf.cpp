@@ -10,8 +10,8 @@
 #include <string>
 
 #include "DXFExportImport.h"
-#include "Services.h"
-#include "Streams.h"
+#include "components/Services.h"
+#include "io/Streams.h"
 #include "control/CAD.h"
 
 // Painting loads the font configuration, which keeps its one-time allocations for

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Bitmap.h"
-#include "Jpeg.h"
-#include "Streams.h"
-#include "SysUtils.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Jpeg.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream input(data, int64_t(size));

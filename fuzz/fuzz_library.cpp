@@ -13,8 +13,8 @@
 #include "DrawingFixtures.h"
 #include "document/LibManager.h"
 #include "LibraryFixtures.h"
-#include "Services.h"
-#include "Streams.h"
+#include "components/Services.h"
+#include "io/Streams.h"
 
 namespace {
 

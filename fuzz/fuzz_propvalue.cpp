@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "PropList.h"
-#include "Services.h"
-#include "Streams.h"
+#include "components/Services.h"
+#include "io/Streams.h"
 #include "control/CAD.h"
 
 namespace {

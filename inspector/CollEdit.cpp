@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "PropEdit.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Collections.h"
+#include "components/Collections.h"
 #include "ItemInspector.h"
 
 class QPushButton;

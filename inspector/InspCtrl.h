@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Graphics.h"
-#include "TypInfo.h"
+#include "io/Classes.h"
+#include "components/Controls.h"
+#include "graphics/Graphics.h"
+#include "types/TypInfo.h"
 
 enum TButtonType : uint8_t { btNone, btDropDown, btUpDown, btDialog };
 DECLARE_ENUM_TYPEINFO(TButtonType, "btNone", "btDropDown", "btUpDown", "btDialog")

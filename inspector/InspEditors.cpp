@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 using namespace insp_detail;
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <string>
 
-#include "Classes.h"
+#include "io/Classes.h"
 #include "InspCtrl.h"
 
 class QScrollBar;

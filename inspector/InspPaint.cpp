@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "InspEditors.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 using namespace insp_detail;
 

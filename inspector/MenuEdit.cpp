@@ -14,9 +14,9 @@
 #include <set>
 #include <vector>
 
-#include "Services.h"
-#include "SysUtils.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/SysUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

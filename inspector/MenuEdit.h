@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "Components.h"
+#include "components/Components.h"
 #include "ItemInspector.h"
-#include "Menus.h"
+#include "components/Menus.h"
 #include "PropEdit.h"
 
 class QPushButton;

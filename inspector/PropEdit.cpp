@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 QFont FontToDialogFont(const TFont& Font) {
   // The dialog lists installed families only; Windows faces map to their stand-ins.

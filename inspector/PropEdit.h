@@ -7,8 +7,8 @@
 #include <QColor>
 #include <QFont>
 
-#include "Graphics.h"
-#include "Types.h"
+#include "graphics/Graphics.h"
+#include "types/Types.h"
 
 class QWidget;
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "Bitmap.h"
-#include "Cursors.h"
-#include "Jpeg.h"
+#include "graphics/Bitmap.h"
+#include "components/Cursors.h"
+#include "graphics/Jpeg.h"
 #include "PropNames.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 const char* const SInvalidPropertyValue = "Invalid property value.";
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Components.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include "io/Classes.h"
+#include "components/Components.h"
+#include "io/SysUtils.h"
+#include "types/TypInfo.h"
 
 // The one failure of the model: text that cannot become the property's value.
 class EPropertyException : public Exception {

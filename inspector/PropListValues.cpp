@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Cursors.h"
+#include "components/Cursors.h"
 #include "PropList.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PropNames.h"
 
-#include "TypInfo.h"
-#include "Types.h"
+#include "types/TypInfo.h"
+#include "types/Types.h"
 
 void GetStandardColorValues(const std::function<void(const std::string&)>& proc) {
   static const TColor kStandard[] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal,    clGray,

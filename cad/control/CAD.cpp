@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadTypes.h"
-#include "Controls.h"
-#include "Graphics.h"
+#include "components/Controls.h"
+#include "graphics/Graphics.h"
 #include "control/Grid.h"
-#include "Printers.h"
+#include "graphics/Printers.h"
 #include "shapes/Shape.h"
 #include "document/UserData.h"
 

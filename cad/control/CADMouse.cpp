@@ -7,7 +7,7 @@
 
 #include "control/CADMouse.h"
 #include "shapes/Rectangle.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "dialogs/StrsEdit.h"
 #include "shapes/TextShape.h"
 

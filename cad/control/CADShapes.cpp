@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "control/CAD.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "Canvas.h"
-#include "TypInfo.h"
+#include "graphics/Canvas.h"
+#include "types/TypInfo.h"
 
 // ---- TGridObject ----
 

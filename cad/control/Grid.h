@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "CadTypes.h"
-#include "Object.h"
-#include "Types.h"
+#include "types/Object.h"
+#include "types/Types.h"
 
 class TCanvas;
 

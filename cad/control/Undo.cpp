@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "control/CAD.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

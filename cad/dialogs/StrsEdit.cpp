@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <vector>
 
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 namespace {
 

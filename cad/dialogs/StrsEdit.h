@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
+#include "io/Classes.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "control/CAD.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "control/Undo.h"
 #include "document/ShapeCopy.h"
 

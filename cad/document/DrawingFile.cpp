@@ -8,7 +8,7 @@
 #include "control/CAD.h"
 #include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

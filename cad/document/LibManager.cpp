@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 #include "document/StreamHelpers.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "control/CAD.h"
-#include "Object.h"
-#include "Streams.h"
+#include "types/Object.h"
+#include "io/Streams.h"
 #include "document/UserData.h"
 
 // True when the file starts with one of the signatures a host may offer to open

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 
 namespace fs = std::filesystem;
 

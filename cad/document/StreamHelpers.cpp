@@ -7,7 +7,7 @@
 
 #include "control/CAD.h"
 #include "shapes/Shape.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadTypes.h"
-#include "Streams.h"
+#include "io/Streams.h"
 #include "document/UserData.h"
 
 class TMyShape;

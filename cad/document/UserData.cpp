@@ -1,6 +1,6 @@
 #include "document/UserData.h"
 
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 const TClassInfo& TUserData::ClassInfo() const { return StaticClassInfo(); }
 

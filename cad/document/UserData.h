@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
+#include "types/Object.h"
 
 struct TUserDataRecord {
   std::string Key;

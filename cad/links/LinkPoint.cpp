@@ -4,7 +4,7 @@
 
 #include "control/CAD.h"
 #include "links/LinkLine.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

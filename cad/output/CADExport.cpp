@@ -4,9 +4,9 @@
 // user the file that was there before.
 #include "control/CAD.h"
 #include "document/SafeFile.h"
-#include "Jpeg.h"
-#include "Metafile.h"
-#include "SysUtils.h"
+#include "graphics/Jpeg.h"
+#include "graphics/Metafile.h"
+#include "io/SysUtils.h"
 
 void TMyCAD::SaveFileSafely(const std::string& FileName,
                             const std::function<void(const std::string&)>& Write) {

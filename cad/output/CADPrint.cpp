@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "control/CAD.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "routines/TextRoutines.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "shapes/PolyLine.h"
 #include "shapes/Rectangle.h"
 #include "shapes/TextShape.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 
 extern "C" {
 #include <emf2svg.h>

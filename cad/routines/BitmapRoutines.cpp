@@ -6,12 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Canvas.h"
-#include "Jpeg.h"
+#include "graphics/Canvas.h"
+#include "graphics/Jpeg.h"
 #include "output/MetafileRender.h"
-#include "Streams.h"
-#include "SysUtils.h"
-#include "TextUtils.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 
 // Loads a BMP, ICO, JPEG (.jpg/.jpeg), WMF or EMF file, chosen by the last three
 // characters of the name. A BMP keeps its own pixel format; the others are drawn on

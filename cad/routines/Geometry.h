@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Types.h"
+#include "types/Types.h"
 
 // A point in logical units, single precision as drawing files store it.
 struct TMyPoint {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Printers.h"
+#include "graphics/Printers.h"
 
 TLogFont RotatedLogFont(TCanvas& Canvas, const TFont& Font, double Angle, double Scale, bool ForDrawing) {
   TLogFont lf = Canvas.Font().GetLogFont();

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Canvas.h"
-#include "Graphics.h"
+#include "graphics/Canvas.h"
+#include "graphics/Graphics.h"
 
 // The logical font both routines use: Font's style, charset and face, escapement
 // and orientation from Angle (radians, positive turns clockwise on the screen), and

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace {
 

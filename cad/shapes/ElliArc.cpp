@@ -10,7 +10,7 @@
 #include "control/CAD.h"
 #include "shapes/CurveHitTest.h"
 #include "document/StreamHelpers.h"
-#include "Streams.h"
+#include "io/Streams.h"
 #include "routines/TextRoutines.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 
 namespace {
 

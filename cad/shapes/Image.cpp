@@ -8,9 +8,9 @@
 
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 #include "document/StreamHelpers.h"
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "shapes/Rectangle.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 DECLARE_ENUM_TYPEINFO(TTransparentMode, "tmAuto", "tmFixed")
 

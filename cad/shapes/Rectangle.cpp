@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "control/CAD.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "control/CAD.h"
 #include "document/StreamHelpers.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

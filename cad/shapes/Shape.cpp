@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
 #include "shapes/Gradient.h"

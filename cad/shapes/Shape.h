@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "CadTypes.h"
-#include "Classes.h"
-#include "Components.h"
-#include "Controls.h"
-#include "Cursors.h"
+#include "io/Classes.h"
+#include "components/Components.h"
+#include "components/Controls.h"
+#include "components/Cursors.h"
 #include "routines/Geometry.h"
-#include "Graphics.h"
+#include "graphics/Graphics.h"
 #include "document/UserData.h"
 
 class TBitmap;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "control/CAD.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "shapes/Shape.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

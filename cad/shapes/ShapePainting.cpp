@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
-#include "Printers.h"
+#include "graphics/Printers.h"
 #include "shapes/Shape.h"
 #include "routines/TextRoutines.h"
 

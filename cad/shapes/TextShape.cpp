@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "control/CAD.h"
-#include "Classes.h"
+#include "io/Classes.h"
 #include "document/StreamHelpers.h"
 #include "routines/TextRoutines.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

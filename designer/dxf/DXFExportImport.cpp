@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "Graphics.h"
-#include "TextUtils.h"
+#include "graphics/Graphics.h"
+#include "io/TextUtils.h"
 #include "control/CAD.h"
 #include "document/StreamHelpers.h"
 #include "shapes/ElliArc.h"

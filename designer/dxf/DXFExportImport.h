@@ -10,7 +10,7 @@
 
 #include "DXFRead.h"
 #include "DxfText.h"
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 #include "routines/Geometry.h"
 
 class TFont;

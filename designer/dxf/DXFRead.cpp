@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Streams.h"
-#include "TextUtils.h"
-#include "Types.h"
+#include "io/Streams.h"
+#include "io/TextUtils.h"
+#include "types/Types.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "Services.h"
+#include "components/Services.h"
 #include "control/CAD.h"
 
 // The settings an example window stores for its drawing control; the values

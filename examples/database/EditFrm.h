@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <array>
 
-#include "Services.h"
+#include "components/Services.h"
 #include "control/CAD.h"
 
 namespace qirndb {

@@ -5,7 +5,7 @@
 
 #include "EditFrm.h"
 #include "ExampleForms.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace qirndb {
 

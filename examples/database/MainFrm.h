@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "DB.h"
-#include "DBCtrls.h"
+#include "data/DB.h"
+#include "data/DBCtrls.h"
 #include "control/CAD.h"
 
 namespace qirndb {

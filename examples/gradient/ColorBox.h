@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 
-#include "Types.h"
+#include "types/Types.h"
 
 class TColorBox : public QComboBox {
  public:

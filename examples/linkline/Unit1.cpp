@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ExampleForms.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace Brivane {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Classes.h"
+#include "io/Classes.h"
 
 class TBitmap;
 class TMyImage;

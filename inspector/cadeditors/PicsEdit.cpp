@@ -5,11 +5,11 @@
 #include <QPushButton>
 
 #include "CadPropEdit.h"
-#include "Services.h"
-#include "Streams.h"
-#include "SysUtils.h"
-#include "TextUtils.h"
-#include "TypInfo.h"
+#include "components/Services.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
+#include "io/TextUtils.h"
+#include "types/TypInfo.h"
 #include "PropEdit.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Image.h"

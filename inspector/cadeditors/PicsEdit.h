@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Types.h"
+#include "graphics/Bitmap.h"
+#include "types/Types.h"
 
 class QFrame;
 class QPushButton;

@@ -5,8 +5,8 @@
 #include <QTableWidget>
 
 #include "CadPropEdit.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 #include "USRKeyAdd.h"
 
 namespace {

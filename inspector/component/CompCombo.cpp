@@ -1,8 +1,8 @@
 // The component combo box: the drawing control and its shapes as a drop-down
 // list, linked to a component inspector.
 #include "CompInsp.h"
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 #include "control/CAD.h"
 #include "shapes/Shape.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 #include "control/CAD.h"
 #include "shapes/Shape.h"
 

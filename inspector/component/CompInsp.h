@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Components.h"
+#include "io/Classes.h"
+#include "components/Components.h"
 #include "InspCtrl.h"
 #include "ItemInspector.h"
 #include "PropList.h"

@@ -1,4 +1,4 @@
-#include "DB.h"
+#include "data/DB.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

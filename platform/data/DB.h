@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Components.h"
-#include "Controls.h"
-#include "Streams.h"
-#include "SysUtils.h"
+#include "components/Components.h"
+#include "components/Controls.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
 
 class EDatabaseError : public Exception {
  public:

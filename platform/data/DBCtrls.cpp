@@ -1,9 +1,9 @@
-#include "DBCtrls.h"
+#include "data/DBCtrls.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "DB.h"
+#include "data/DB.h"
 
 enum TNavigateBtn : uint8_t {
   nbFirst,

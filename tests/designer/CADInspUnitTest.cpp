@@ -12,8 +12,8 @@
 #include "CadHost.h"
 #include "CompInsp.h"
 #include "InspEditors.h"
-#include "SysUtils.h"
-#include "TextUtils.h"
+#include "io/SysUtils.h"
+#include "io/TextUtils.h"
 #include "document/UserData.h"
 #include "shapes/Rectangle.h"
 

@@ -14,10 +14,10 @@
 
 #include <cmath>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadHost.h"
-#include "Printers.h"
-#include "TextUtils.h"
+#include "graphics/Printers.h"
+#include "io/TextUtils.h"
 #include "shapes/Rectangle.h"
 
 namespace {

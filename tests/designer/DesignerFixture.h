@@ -14,7 +14,7 @@
 
 #include "MainUnit.h"
 #include "MouseDriver.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "shapes/Shape.h"
 
 class DesignerTest : public ::testing::Test {

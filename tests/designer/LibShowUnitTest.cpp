@@ -17,7 +17,7 @@
 #include "CadHost.h"
 #include "LibraryFixtures.h"
 #include "MouseDriver.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 #include "document/LibManager.h"
 
 namespace {

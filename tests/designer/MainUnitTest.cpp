@@ -13,7 +13,7 @@
 #include <set>
 
 #include "DesignerFixture.h"
-#include "FontNames.h"
+#include "graphics/FontNames.h"
 #include "MainUnitIcons.h"
 #include "shapes/Image.h"
 #include "shapes/Shape.h"

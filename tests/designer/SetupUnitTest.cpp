@@ -11,7 +11,7 @@
 
 #include "CadHost.h"
 #include "MouseDriver.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 #include "control/Grid.h"
 
 namespace {

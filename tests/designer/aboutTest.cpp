@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Services.h"
-#include "TextUtils.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
 
 TEST(AboutBox, ShowsNameAndCreditInAFixedBox) {
   TAboutBox box;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CadHost.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "DemoLibrary.h"
 #include "MouseDriver.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "linkline/Unit1.h"
 #include "links/LinkLine.h"
 

@@ -10,8 +10,8 @@
 #include <QSplitter>
 
 #include "CollEdit.h"
-#include "Services.h"
-#include "TypInfo.h"
+#include "components/Services.h"
+#include "types/TypInfo.h"
 
 namespace {
 

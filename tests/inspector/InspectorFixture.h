@@ -15,7 +15,7 @@
 #include "InspCtrl.h"
 #include "InspEditors.h"
 #include "PropList.h"
-#include "Services.h"
+#include "components/Services.h"
 
 // Steps an integer row's value in the edit, as a component inspector does.
 class TSteppingInspector : public TCustomInspector {

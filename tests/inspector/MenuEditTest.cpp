@@ -9,8 +9,8 @@
 #include <QTabBar>
 
 #include "MenuEdit.h"
-#include "Services.h"
-#include "SysUtils.h"
+#include "components/Services.h"
+#include "io/SysUtils.h"
 
 namespace {
 

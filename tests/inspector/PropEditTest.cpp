@@ -3,9 +3,9 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
-#include "Graphics.h"
+#include "graphics/Graphics.h"
 #include "PropEdit.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

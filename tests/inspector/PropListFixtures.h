@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "Components.h"
-#include "Controls.h"
-#include "Cursors.h"
-#include "Graphics.h"
-#include "TypInfo.h"
+#include "components/Components.h"
+#include "components/Controls.h"
+#include "components/Cursors.h"
+#include "graphics/Graphics.h"
+#include "types/TypInfo.h"
 
 enum TSampleMode : uint8_t { smFirst, smSecond, smThird };
 DECLARE_ENUM_TYPEINFO(TSampleMode, "smFirst", "smSecond", "smThird")

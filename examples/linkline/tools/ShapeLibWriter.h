@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Streams.h"
+#include "io/Streams.h"
 #include "control/CAD.h"
 
 class TShapeLibWriter {

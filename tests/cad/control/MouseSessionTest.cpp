@@ -11,7 +11,7 @@
 #include "CadMouse.h"
 #include "MouseDriver.h"
 #include "shapes/Rectangle.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "dialogs/StrsEdit.h"
 #include "shapes/TextShape.h"
 

@@ -11,7 +11,7 @@
 #include "shapes/Group.h"
 #include "MouseStandIns.h"
 #include "shapes/Rectangle.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "dialogs/StrsEdit.h"
 #include "shapes/TextShape.h"
 

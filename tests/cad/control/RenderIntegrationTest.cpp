@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

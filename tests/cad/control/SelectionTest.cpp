@@ -8,7 +8,7 @@
 
 #include "control/CAD.h"
 #include "CadHost.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

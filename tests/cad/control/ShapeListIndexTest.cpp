@@ -12,7 +12,7 @@
 
 #include "control/CAD.h"
 #include "CadHost.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "Classes.h"
-#include "Services.h"
+#include "io/Classes.h"
+#include "components/Services.h"
 #include "dialogs/StrsEdit.h"
 
 namespace {

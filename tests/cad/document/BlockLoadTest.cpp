@@ -8,7 +8,7 @@
 #include "CadHost.h"
 #include "DrawingFixtures.h"
 #include "LinkFixtures.h"
-#include "Streams.h"
+#include "io/Streams.h"
 #include "shapes/Rectangle.h"
 
 using namespace fixtures;

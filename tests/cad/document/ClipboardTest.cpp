@@ -5,7 +5,7 @@
 #include "CadHost.h"
 #include "MouseStandIns.h"
 #include "shapes/Rectangle.h"
-#include "Services.h"
+#include "components/Services.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "links/LinkLine.h"
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "links/LinkLine.h"
 #include "links/LinkPoint.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "shapes/Rectangle.h"
 #include "shapes/RuleLine.h"
 #include "shapes/TextShape.h"
-#include "TextUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

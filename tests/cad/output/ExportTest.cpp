@@ -12,11 +12,11 @@
 #include <stdexcept>
 
 #include "CadHost.h"
-#include "Jpeg.h"
-#include "Metafile.h"
+#include "graphics/Jpeg.h"
+#include "graphics/Metafile.h"
 #include "output/MetafileRender.h"
 #include "RenderHelper.h"
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 
 namespace {
 

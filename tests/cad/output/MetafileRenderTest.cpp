@@ -6,7 +6,7 @@
 
 #include "output/MetafileRender.h"
 #include "MetafileSamples.h"
-#include "SysUtils.h"
+#include "io/SysUtils.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <numbers>
 
 #include "routines/BitmapRoutines.h"
-#include "Jpeg.h"
+#include "graphics/Jpeg.h"
 #include "MetafileSamples.h"
-#include "SysUtils.h"
-#include "TextUtils.h"
+#include "io/SysUtils.h"
+#include "io/TextUtils.h"
 
 namespace {
 

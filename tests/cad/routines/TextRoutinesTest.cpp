@@ -3,8 +3,8 @@
 #include <QImage>
 #include <numbers>
 
-#include "Canvas.h"
-#include "Printers.h"
+#include "graphics/Canvas.h"
+#include "graphics/Printers.h"
 #include "routines/TextRoutines.h"
 
 namespace {

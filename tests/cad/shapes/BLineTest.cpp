@@ -11,7 +11,7 @@
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "CadMouse.h"
 #include "shapes/ElliArc.h"
 #include "RenderHelper.h"
-#include "Streams.h"
-#include "SysUtils.h"
+#include "io/Streams.h"
+#include "io/SysUtils.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "CadMouse.h"
 #include "shapes/Ellipse.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

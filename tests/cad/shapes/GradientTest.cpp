@@ -7,13 +7,13 @@
 #include <functional>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "routines/BitmapRoutines.h"
 #include "CadHost.h"
 #include "shapes/Gradient.h"
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "shapes/Image.h"
 #include "RenderHelper.h"
 #include "document/StreamHelpers.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include "io/SysUtils.h"
+#include "types/TypInfo.h"
 #include "control/Undo.h"
 
 namespace {

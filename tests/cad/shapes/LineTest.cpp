@@ -13,7 +13,7 @@
 #include "shapes/PolyLine.h"
 #include "RenderHelper.h"
 #include "shapes/RuleLine.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

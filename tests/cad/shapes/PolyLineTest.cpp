@@ -7,8 +7,8 @@
 #include "CadMouse.h"
 #include "shapes/PolyLine.h"
 #include "RenderHelper.h"
-#include "Services.h"
-#include "Streams.h"
+#include "components/Services.h"
+#include "io/Streams.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadHost.h"
-#include "Classes.h"
+#include "io/Classes.h"
 #include "shapes/Group.h"
 #include "shapes/Rectangle.h"
 #include "shapes/TextShape.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "CadMouse.h"
 #include "RenderHelper.h"
 #include "shapes/RuleLine.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 namespace {
 

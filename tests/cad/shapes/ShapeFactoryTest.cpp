@@ -3,7 +3,7 @@
 #include <set>
 
 #include "CadHost.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 namespace {
 

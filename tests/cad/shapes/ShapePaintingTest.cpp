@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CadHost.h"
-#include "Printers.h"
+#include "graphics/Printers.h"
 #include "RenderHelper.h"
 
 namespace {

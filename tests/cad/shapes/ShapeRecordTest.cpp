@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "CadHost.h"
 #include "DrawingFixtures.h"
 #include "document/StreamHelpers.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "CadHost.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "document/StreamHelpers.h"
 #include "routines/TextRoutines.h"
 #include "shapes/TextShape.h"
-#include "TypInfo.h"
+#include "types/TypInfo.h"
 
 namespace {
 

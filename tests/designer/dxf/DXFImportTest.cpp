@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DxfTestFiles.h"
-#include "Graphics.h"
+#include "graphics/Graphics.h"
 #include "shapes/ElliArc.h"
 #include "shapes/TextShape.h"
 

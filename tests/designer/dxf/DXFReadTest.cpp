@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DxfTestFiles.h"
-#include "Streams.h"
+#include "io/Streams.h"
 
 using namespace dxftest;
 

@@ -13,7 +13,7 @@
 
 #include "CadHost.h"
 #include "DXFExportImport.h"
-#include "Streams.h"
+#include "io/Streams.h"
 #include "control/CAD.h"
 
 namespace dxftest {

@@ -11,8 +11,8 @@
 #include "MetafileSamples.h"
 #include "CadPropEdit.h"
 #include "PicsEdit.h"
-#include "Services.h"
-#include "SysUtils.h"
+#include "components/Services.h"
+#include "io/SysUtils.h"
 #include "shapes/Image.h"
 
 namespace {

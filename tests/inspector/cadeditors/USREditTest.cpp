@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "CadPropEdit.h"
-#include "Services.h"
+#include "components/Services.h"
 #include "USREdit.h"
 #include "USRKeyAdd.h"
 #include "dialogs/StrsEdit.h"

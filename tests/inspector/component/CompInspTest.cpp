@@ -7,10 +7,10 @@
 
 #include "CadHost.h"
 #include "InspEditors.h"
-#include "Menus.h"
+#include "components/Menus.h"
 #include "MouseDriver.h"
 #include <QDialog>
-#include "Services.h"
+#include "components/Services.h"
 #include "PicsEdit.h"
 #include "shapes/Image.h"
 #include "shapes/Line.h"

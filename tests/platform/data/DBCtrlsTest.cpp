@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include "DBCtrls.h"
-#include "Services.h"
+#include "data/DBCtrls.h"
+#include "components/Services.h"
 
 namespace {
 

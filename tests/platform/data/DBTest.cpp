@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "DB.h"
+#include "data/DB.h"
 
 namespace {
 

@@ -1,0 +1,695 @@
+#include "components/Controls.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QToolTip>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "components/Services.h"
+
+// ---------------------------------------------------------------------------
+// Event type information
+
+const TTypeInfo& TypeInfoMouseEvent() {
+  static const TTypeInfo& info = TTypeInfo::Method(
+      "TMouseEvent", "(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)");
+  return info;
+}
+const TTypeInfo& TypeInfoMouseMoveEvent() {
+  static const TTypeInfo& info =
+      TTypeInfo::Method("TMouseMoveEvent", "(Sender: TObject; Shift: TShiftState; X: Integer; Y: Integer)");
+  return info;
+}
+const TTypeInfo& TypeInfoDragOverEvent() {
+  static const TTypeInfo& info = TTypeInfo::Method(
+      "TDragOverEvent",
+      "(Sender: TObject; Source: TObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)");
+  return info;
+}
+const TTypeInfo& TypeInfoDragDropEvent() {
+  static const TTypeInfo& info =
+      TTypeInfo::Method("TDragDropEvent", "(Sender: TObject; Source: TObject; X: Integer; Y: Integer)");
+  return info;
+}
+const TTypeInfo& TypeInfoStartDragEvent() {
+  static const TTypeInfo& info = TTypeInfo::Method("TStartDragEvent", "(Sender: TObject)");
+  return info;
+}
+const TTypeInfo& TypeInfoEndDragEvent() {
+  static const TTypeInfo& info =
+      TTypeInfo::Method("TEndDragEvent", "(Sender: TObject; Target: TObject; X: Integer; Y: Integer)");
+  return info;
+}
+
+// ---------------------------------------------------------------------------
+// Emulated cursor position and confinement
+
+namespace {
+
+struct TCursorState {
+  std::optional<TPoint> Pos;  // unknown until the first mouse event or SetCursorPos
+  std::optional<TRect> Clip;
+};
+
+TCursorState& CursorState() {
+  static TCursorState state;
+  return state;
+}
+
+TPoint ClampToClip(TPoint p) {
+  const auto& clip = CursorState().Clip;
+  if (!clip) return p;
+  // Right and bottom are outside the rectangle; an empty one pins to its corner.
+  p.X = std::max(clip->Left, std::min(p.X, clip->Right - 1));
+  p.Y = std::max(clip->Top, std::min(p.Y, clip->Bottom - 1));
+  return p;
+}
+
+TPoint NoteCursorPos(TPoint p) {
+  p = ClampToClip(p);
+  CursorState().Pos = p;
+  return p;
+}
+
+TRect DesktopRect() { return Rect(0, 0, Screen->Width(), Screen->Height()); }
+
+TPoint ToTPoint(const QPoint& p) { return Point(p.x(), p.y()); }
+
+}  // namespace
+
+bool GetCursorPos(TPoint& p) {
+  auto& state = CursorState();
+  if (!state.Pos) state.Pos = ClampToClip(ToTPoint(QCursor::pos()));
+  p = *state.Pos;
+  return true;
+}
+
+bool SetCursorPos(int X, int Y) {
+  TPoint p = NoteCursorPos(Point(X, Y));
+  QCursor::setPos(p.X, p.Y);
+  return true;
+}
+
+bool ClipCursor(const TRect* r) {
+  auto& state = CursorState();
+  if (!r) {
+    state.Clip.reset();
+    return true;
+  }
+  TRect c = *r;
+  if (c.Right < c.Left) std::swap(c.Left, c.Right);
+  if (c.Bottom < c.Top) std::swap(c.Top, c.Bottom);
+  state.Clip = c;
+  // The desktop moves the pointer into a new confinement at once.
+  if (state.Pos) state.Pos = ClampToClip(*state.Pos);
+  return true;
+}
+
+bool GetClipCursor(TRect& r) {
+  const auto& clip = CursorState().Clip;
+  r = clip ? *clip : DesktopRect();
+  return true;
+}
+
+bool CursorClipped() { return CursorState().Clip.has_value(); }
+
+// ---------------------------------------------------------------------------
+// Drag and drop between controls. The source keeps the mouse (Qt grabs it on the
+// press), so its mouse handlers drive the drag while one is under way.
+
+namespace {
+
+struct TDragSession {
+  QPointer<QWidget> SourceWidget;
+  TControl* Source = nullptr;
+  bool Started = false;
+  QPoint StartGlobal;
+  int Threshold = 5;
+  QPointer<QWidget> TargetWidget;
+  TControl* Target = nullptr;
+  bool Accepted = false;
+};
+
+TDragSession& Drag() {
+  static TDragSession state;
+  return state;
+}
+
+TControl* ControlAt(const QPoint& global) {
+  for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+    if (auto* c = dynamic_cast<TControl*>(w)) return c;
+  }
+  return nullptr;
+}
+
+TPoint LocalOf(TControl* c, const QPoint& global) { return c->ScreenToClient(ToTPoint(global)); }
+
+}  // namespace
+
+struct TControlAccess {
+  static void DragMoveTo(TControl* source, const QPoint& global) {
+    auto& d = Drag();
+    TControl* over = ControlAt(global);
+    if (d.Target && !d.TargetWidget) d.Target = nullptr;  // freed meanwhile
+    if (over != d.Target) {
+      if (d.Target) {
+        bool ignored = false;
+        TPoint p = LocalOf(d.Target, global);
+        d.Target->DragOver(source, p.X, p.Y, dsDragLeave, ignored);
+      }
+      d.Target = over;
+      d.TargetWidget = over;
+      d.Accepted = false;
+      if (over) {
+        TPoint p = LocalOf(over, global);
+        over->DragOver(source, p.X, p.Y, dsDragEnter, d.Accepted);
+      }
+    } else if (over) {
+      TPoint p = LocalOf(over, global);
+      d.Accepted = false;
+      over->DragOver(source, p.X, p.Y, dsDragMove, d.Accepted);
+    }
+    source->QWidget::setCursor(Screen->Cursors(d.Accepted ? crDrag : crNoDrop));
+  }
+
+  static void Finish(bool drop, const QPoint& global) {
+    auto& d = Drag();
+    TControl* source = d.SourceWidget ? d.Source : nullptr;
+    TControl* target = d.TargetWidget ? d.Target : nullptr;
+    bool started = d.Started;
+    bool accepted = d.Accepted;
+    d = TDragSession();
+    if (!source) return;
+    source->SetCursor(source->Cursor());  // give back the control's own cursor
+    if (!started) return;
+    TPoint p{};
+    if (target && drop && accepted) {
+      p = LocalOf(target, global);
+      target->DragDrop(source, p.X, p.Y);
+    } else {
+      target = nullptr;
+    }
+    source->DoEndDrag(target, p.X, p.Y);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : QWidget(nullptr), TComponent(AOwner) {
+  resize(0, 0);            // a control has no size until its host gives it one
+  setMouseTracking(true);  // moves without a button pressed arrive as well
+  setAttribute(Qt::WA_Hover, false);
+  setAutoFillBackground(false);
+}
+
+TControl::~TControl() {
+  if (Drag().Source == this) Drag() = TDragSession();
+  if (FWatchedParent) FWatchedParent->removeEventFilter(this);
+  // Free what this control owns while it is still a whole TControl; see the note
+  // on ownership in the header.
+  DestroyComponents();
+}
+
+const TClassInfo& TControl::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TControl>("TControl", TComponent::StaticClassInfo())
+                                     .Property("Left", &TControl::Left, &TControl::SetLeft)
+                                     .Property("Top", &TControl::Top, &TControl::SetTop)
+                                     .Property("Width", &TControl::Width, &TControl::SetWidth)
+                                     .Property("Height", &TControl::Height, &TControl::SetHeight)
+                                     .Property("Cursor", &TControl::Cursor, &TControl::SetCursor,
+                                               TypeInfoCursor(), crDefault)
+                                     .Property("Hint", &TControl::Hint, &TControl::SetHint);
+  return info;
+}
+const TClassInfo& TControl::ClassInfo() const { return StaticClassInfo(); }
+
+void TControl::SetParent(QWidget* AParent) {
+  if (AParent == parentWidget()) return;
+  setParent(AParent);  // ParentChange re-targets the alignment watch
+  if (AParent) QWidget::setVisible(FVisible);
+  ApplyToolTip();
+  if (FAlign != alNone && AParent) AlignControls(AParent);
+}
+
+void TControl::WatchParent(QWidget* p) {
+  if (FWatchedParent == p) return;
+  if (FWatchedParent) FWatchedParent->removeEventFilter(this);
+  FWatchedParent = p;
+  if (p) p->installEventFilter(this);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  if (ALeft != x() || ATop != y() || AWidth != width() || AHeight != height()) setGeometry(ALeft, ATop, AWidth, AHeight);
+  // Qt defers resize events of hidden widgets; the class library reports at once.
+  CheckSize();
+  if (FAlign != alNone && parentWidget()) AlignControls(parentWidget());
+}
+
+void TControl::CheckSize() {
+  if (size() == FKnownSize) return;
+  FKnownSize = size();
+  BoundsChanged();
+  Resize();
+}
+
+void TControl::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  CheckSize();
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const { return ToTPoint(mapToGlobal(QPoint(p.X, p.Y))); }
+
+TPoint TControl::ScreenToClient(const TPoint& p) const { return ToTPoint(mapFromGlobal(QPoint(p.X, p.Y))); }
+
+void TControl::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  // A control without a parent never opens a window of its own by becoming visible.
+  if (parentWidget()) QWidget::setVisible(Value);
+  if (FAlign != alNone && parentWidget()) AlignControls(parentWidget());
+}
+
+void TControl::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  setEnabled(Value);  // disabled widgets receive no mouse input
+}
+
+void TControl::SetAlign(TAlign Value) {
+  if (FAlign == Value) return;
+  FAlign = Value;
+  if (parentWidget()) AlignControls(parentWidget());
+}
+
+void TControl::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Invalidate();
+}
+
+void TControl::SetCursor(TCursor Value) {
+  FCursor = Value;
+  setCursor(Screen->Cursors(Value));
+}
+
+void TControl::SetHint(const std::string& Value) {
+  FHint = Value;
+  ApplyToolTip();
+}
+
+bool TControl::ShowHint() const {
+  if (!FParentShowHint) return FShowHint;
+  if (auto* p = dynamic_cast<const TControl*>(parentWidget())) return p->ShowHint();
+  return FShowHint;
+}
+
+void TControl::SetShowHint(bool Value) {
+  FShowHint = Value;
+  FParentShowHint = false;
+  ApplyToolTip();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  FParentShowHint = Value;
+  ApplyToolTip();
+}
+
+void TControl::ApplyToolTip() {
+  setToolTip(ShowHint() ? QString::fromStdString(FHint) : QString());
+  for (QObject* child : children()) {
+    if (auto* c = dynamic_cast<TControl*>(child); c && c->FParentShowHint) c->ApplyToolTip();
+  }
+}
+
+void TControl::ActivateHint(const TPoint& ScreenPos) {
+  if (!ShowHint() || FHint.empty()) return;
+  QToolTip::showText(QPoint(ScreenPos.X, ScreenPos.Y), QString::fromStdString(FHint), this);
+}
+
+void TControl::Invalidate() { update(); }
+
+void TControl::Update() {
+  if (isVisible()) QWidget::repaint();
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+  auto& d = Drag();
+  if (d.Source) return;
+  d.Source = this;
+  d.SourceWidget = this;
+  d.Threshold = Threshold < 0 ? 5 : Threshold;
+  TPoint pos;
+  GetCursorPos(pos);
+  d.StartGlobal = QPoint(pos.X, pos.Y);
+  if (Immediate) {
+    d.Started = true;
+    DoStartDrag();
+    TControlAccess::DragMoveTo(this, d.StartGlobal);
+  }
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (Drag().Source != this) return;
+  TPoint pos;
+  GetCursorPos(pos);
+  TControlAccess::Finish(Drop, QPoint(pos.X, pos.Y));
+}
+
+bool TControl::Dragging() const { return Drag().Source == this && Drag().Started; }
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::MouseEnter() {
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave() {
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  // Without a handler nothing is accepted; a handler starts from acceptance.
+  Accept = bool(OnDragOver);
+  if (OnDragOver) OnDragOver(this, Source, X, Y, State, Accept);
+}
+void TControl::DragDrop(TObject* Source, int X, int Y) {
+  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+void TControl::DoStartDrag() {
+  if (OnStartDrag) OnStartDrag(this);
+}
+void TControl::DoEndDrag(TObject* Target, int X, int Y) {
+  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+// --- Qt input -----------------------------------------------------------------
+
+namespace {
+
+bool ButtonOf(Qt::MouseButton b, TMouseButton& out) {
+  switch (b) {
+    case Qt::LeftButton: out = mbLeft; return true;
+    case Qt::RightButton: out = mbRight; return true;
+    case Qt::MiddleButton: out = mbMiddle; return true;
+    default: return false;
+  }
+}
+
+TShiftState ShiftOf(const QMouseEvent* e) {
+  TShiftState s;
+  Qt::KeyboardModifiers m = e->modifiers();
+  if (m & Qt::ShiftModifier) s.Include(ssShift);
+  if (m & Qt::AltModifier) s.Include(ssAlt);
+  if (m & Qt::ControlModifier) s.Include(ssCtrl);
+  // Buttons held after the event: a press includes its button, a release not.
+  Qt::MouseButtons b = e->buttons();
+  if (b & Qt::LeftButton) s.Include(ssLeft);
+  if (b & Qt::RightButton) s.Include(ssRight);
+  if (b & Qt::MiddleButton) s.Include(ssMiddle);
+  return s;
+}
+
+}  // namespace
+
+TPoint TControl::DeliveredPos(const QMouseEvent* e) const {
+  QPoint global = e->globalPosition().toPoint();
+  QPoint local = e->position().toPoint();
+  TPoint clamped = NoteCursorPos(ToTPoint(global));
+  return Point(local.x() + clamped.X - global.x(), local.y() + clamped.Y - global.y());
+}
+
+void TControl::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  TPoint p = DeliveredPos(e);
+  TMouseButton button;
+  if (!ButtonOf(e->button(), button)) return;
+  if (button == mbLeft && HasStyle(csClickEvents)) FClicked = true;
+  MouseDown(button, ShiftOf(e), p.X, p.Y);
+}
+
+void TControl::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (!HasStyle(csDoubleClicks)) {
+    mousePressEvent(e);
+    return;
+  }
+  e->accept();
+  TPoint p = DeliveredPos(e);
+  TMouseButton button;
+  if (!ButtonOf(e->button(), button)) return;
+  // The second press of a double click: DblClick first, then the press marked
+  // ssDouble; its release gives no Click.
+  QPointer<QWidget> alive(this);
+  if (button == mbLeft && HasStyle(csClickEvents)) DblClick();
+  if (!alive) return;
+  TShiftState shift = ShiftOf(e);
+  shift.Include(ssDouble);
+  MouseDown(button, shift, p.X, p.Y);
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  TPoint p = DeliveredPos(e);
+  auto& d = Drag();
+  if (d.Source == this) {
+    QPoint global = QPoint(p.X, p.Y) + mapToGlobal(QPoint(0, 0));
+    if (!d.Started && (global - d.StartGlobal).manhattanLength() > d.Threshold) {
+      d.Started = true;
+      FClicked = false;
+      DoStartDrag();
+    }
+    if (d.Started) {
+      TControlAccess::DragMoveTo(this, global);
+      return;
+    }
+  }
+  MouseMove(ShiftOf(e), p.X, p.Y);
+}
+
+void TControl::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  TPoint p = DeliveredPos(e);
+  TMouseButton button;
+  if (!ButtonOf(e->button(), button)) return;
+  auto& d = Drag();
+  if (d.Source == this) {
+    bool started = d.Started;
+    TControlAccess::Finish(true, QPoint(p.X, p.Y) + mapToGlobal(QPoint(0, 0)));
+    if (started) {
+      FClicked = false;
+      return;
+    }
+  }
+  QPointer<QWidget> alive(this);
+  if (button == mbLeft && FClicked) {
+    FClicked = false;
+    // Click comes before MouseUp, and only for a release inside the control.
+    if (PtInRect(ClientRect(), p)) Click();
+    if (!alive) return;
+  }
+  MouseUp(button, ShiftOf(e), p.X, p.Y);
+}
+
+void TControl::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  MouseEnter();
+}
+
+void TControl::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  MouseLeave();
+}
+
+bool TControl::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange) {
+    WatchParent(parentWidget());
+    ApplyToolTip();
+  }
+  // An exception must not unwind through Qt's event dispatch: like the desktop
+  // platform's default handler, show it and let the program go on.
+  try {
+    return QWidget::event(e);
+  } catch (const std::exception& ex) {
+    if (Application) Application->HandleException(ex);
+    return true;
+  }
+}
+
+bool TControl::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FWatchedParent && e->type() == QEvent::Resize && FAlign != alNone) {
+    AlignControls(FWatchedParent);
+  }
+  return false;
+}
+
+// --- alignment ------------------------------------------------------------------
+
+void AlignControls(QWidget* parent) {
+  static bool aligning = false;
+  if (!parent || aligning) return;
+  aligning = true;
+  QRect r = parent->contentsRect();
+  int left = r.left(), top = r.top(), right = r.left() + r.width(), bottom = r.top() + r.height();
+  std::vector<TControl*> controls;
+  for (QObject* o : parent->children()) {
+    if (auto* c = dynamic_cast<TControl*>(o); c && c->Align() != alNone && c->Visible()) controls.push_back(c);
+  }
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : controls) {
+      if (c->Align() != a) continue;
+      switch (a) {
+        case alTop: c->SetBounds(left, top, right - left, c->Height()); top += c->Height(); break;
+        case alBottom: c->SetBounds(left, bottom - c->Height(), right - left, c->Height()); bottom -= c->Height(); break;
+        case alLeft: c->SetBounds(left, top, c->Width(), bottom - top); left += c->Width(); break;
+        case alRight: c->SetBounds(right - c->Width(), top, c->Width(), bottom - top); right -= c->Width(); break;
+        case alClient: c->SetBounds(left, top, right - left, bottom - top); break;
+        default: break;
+      }
+    }
+  }
+  aligning = false;
+}
+
+// ---------------------------------------------------------------------------
+// TGraphicControl
+
+// The front image as a canvas target. Drawing that starts outside Paint means the
+// picture on screen changed, so the widget is asked to blit it again.
+class TGraphicControl::TFrontTarget : public TQImageTarget {
+ public:
+  TFrontTarget(TGraphicControl& owner, QImage* image) : TQImageTarget(image), FOwner(owner) {}
+  QPaintDevice* BeginCanvasPaint() override {
+    if (!FOwner.FPainting) FOwner.update();
+    return TQImageTarget::BeginCanvasPaint();
+  }
+
+ private:
+  TGraphicControl& FOwner;
+};
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
+  SetControlStyle(ControlStyle() | ControlStyleBit(csReplicatable));
+  FFront = QImage(0, 0, QImage::Format_RGB32);
+  FTarget = std::make_unique<TFrontTarget>(*this, &FFront);
+  FCanvas = std::make_unique<TCanvas>(FTarget.get());
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+TGraphicControl::~TGraphicControl() {
+  // The canvas lets go of the image before the image and its target go.
+  FCanvas->ReleaseDevice();
+  FCanvas.reset();
+  FTarget.reset();
+}
+
+const TClassInfo& TGraphicControl::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TGraphicControl>("TGraphicControl", TControl::StaticClassInfo());
+  return info;
+}
+const TClassInfo& TGraphicControl::ClassInfo() const { return StaticClassInfo(); }
+
+TCanvas& TGraphicControl::Canvas() { return *FCanvas; }
+
+const QImage& TGraphicControl::FrontImage() {
+  FCanvas->ReleaseDevice();
+  return FFront;
+}
+
+void TGraphicControl::Invalidate() {
+  FNeedsPaint = true;
+  update();
+}
+
+void TGraphicControl::Update() {
+  if (FNeedsPaint) PaintFront();
+  TControl::Update();
+}
+
+void TGraphicControl::PaintFront() {
+  if (FPainting) return;
+  FNeedsPaint = false;
+  FPainting = true;
+  struct TReset {
+    TGraphicControl& c;
+    ~TReset() {
+      c.FCanvas->ReleaseDevice();
+      c.FPainting = false;
+    }
+  } reset{*this};
+  if (!HasStyle(csOpaque)) {
+    QColor background = QColor::fromRgb(GetRValue(ColorToRGB(Color())), GetGValue(ColorToRGB(Color())),
+                                        GetBValue(ColorToRGB(Color())));
+    FCanvas->ReleaseDevice();
+    FFront.fill(background);
+  }
+  Paint();
+}
+
+QSize TGraphicControl::FrontSizeFor(QSize control) {
+  const int w = std::clamp(control.width(), 0, MaxFrontSide);
+  int h = std::clamp(control.height(), 0, MaxFrontSide);
+  if (w > 0 && int64_t(w) * h > MaxFrontPixels) h = int(MaxFrontPixels / w);
+  return QSize(w, h);
+}
+
+void TGraphicControl::BoundsChanged() {
+  FCanvas->ReleaseDevice();
+  const QSize front = FrontSizeFor(size());
+  if (FFront.size() != front) {
+    // A new surface keeps what fits of the old picture until the repaint it needs.
+    QImage next(front, QImage::Format_RGB32);
+    TColor c = ColorToRGB(Color());
+    next.fill(QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    if (!FFront.isNull() && !next.isNull()) {
+      QPainter p(&next);
+      p.drawImage(0, 0, FFront);
+    }
+    FFront.swap(next);
+  }
+  // A capped surface keeps its size, but what it shows may depend on the control's.
+  Invalidate();
+}
+
+void TGraphicControl::paintEvent(QPaintEvent* e) {
+  if (FNeedsPaint) PaintFront();
+  FCanvas->ReleaseDevice();
+  QPainter p(this);
+  p.drawImage(0, 0, FFront);
+  // The part of the control beyond a capped front image shows the background.
+  const QRegion uncovered = e->region() - QRect(QPoint(0, 0), FFront.size());
+  if (!uncovered.isEmpty()) {
+    TColor c = ColorToRGB(Color());
+    const QColor background = QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (const QRect& r : uncovered) p.fillRect(r, background);
+  }
+}

@@ -1,0 +1,58 @@
+// Helpers shared by the files that make up TCanvas (Canvas.cpp, CanvasDraw.cpp,
+// CanvasText.cpp, CanvasPaths.cpp); not part of the platform's interface.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+
+#include <string>
+#include <vector>
+
+#include "graphics/Graphics.h"
+
+namespace canvasdetail {
+
+QColor ToQColor(TColor c);
+TColor FromQRgb(QRgb p);
+QString ToQString(const std::string& s);
+
+// Dash lengths of one-pixel pens, in pixels; of geometric pens, in pen widths.
+QVector<qreal> CosmeticDashes(uint32_t style);
+QVector<qreal> GeometricDashes(uint32_t style);
+
+QPainter::CompositionMode CompositionOfPenMode(TPenMode mode);
+
+// Pixel-exact drawing works on integer positions with a pixel's box and pen
+// offsets added to them; positions beyond this distance from the origin, far off
+// any picture, are drawn at it so that no such sum leaves the integer range.
+constexpr int kMaxPixelPosition = 1 << 29;
+TPoint ClampToPixelRange(TPoint p);
+
+QRectF RectOf(int l, int t, int r, int b);
+void Normalize(int& x1, int& y1, int& x2, int& y2);
+double TransformScale(const QTransform& t);
+
+// Flattens one cubic segment into points after p0, within a fraction of a pixel.
+void FlattenCubic(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3,
+                  std::vector<QPointF>& out, int depth = 0);
+
+// The miter wedges that turn a bevel-joined stroke into a mitered one, for the
+// corners whose miter stays within the limit; false when no corner needs a bevel.
+bool MiterWedges(const QPainterPath& path, double width, double limit, QPainterPath& wedges, bool& anyMiter);
+
+// A 32-bit device image whose pixels a solid fill may be written into directly.
+struct TDirectFill {
+  uchar* Bits = nullptr;
+  qsizetype Stride = 0;
+  QRect Clip;  // device pixels that may be written
+  uint32_t Pixel = 0;
+};
+
+}  // namespace canvasdetail

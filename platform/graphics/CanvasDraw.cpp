@@ -1,0 +1,1097 @@
+// TCanvas drawing calls: lines under the pixel rules described in Canvas.cpp,
+// figures, rectangles, pixels and images.
+#include "graphics/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "graphics/Bitmap.h"
+#include "graphics/CanvasDetail.h"
+
+using namespace canvasdetail;
+
+// ---------------------------------------------------------------------------
+// Outlines of stroked figures, kept between paints
+
+namespace {
+
+// The pixels a filled outline covers under one painter transform, as runs along
+// rows from the corner of its box. Painting them again is a few stores per row
+// where filling the outline means rasterizing it anew.
+struct TFillRuns {
+  struct TRun {
+    uint16_t Y, X, Len;
+  };
+  bool Seen = false;    // filled once under Xform and Hints, without runs yet
+  bool Made = false;    // runs made under Xform and Hints
+  bool Usable = false;  // false: too large to keep; the outline is filled instead
+  QTransform Xform;
+  QPainter::RenderHints Hints;
+  int Left = 0, Top = 0;
+  std::vector<TRun> Runs;
+  size_t Bytes() const { return Runs.capacity() * sizeof(TRun); }
+};
+
+// The runs come from Qt's own rasterizer filling the outline into a mask with the
+// same transform shifted by whole pixels, so they are the pixels the painter fills.
+void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::RenderHints hints, TFillRuns& runs) {
+  runs.Made = true;
+  runs.Usable = false;
+  runs.Xform = t;
+  runs.Hints = hints;
+  runs.Runs.clear();
+  if (hints & QPainter::Antialiasing) return;  // coverage is not a yes or no per pixel
+  const QRectF box = t.mapRect(outline.controlPointRect());
+  if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+      !std::isfinite(box.bottom()))
+    return;
+  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kMaxPosition = 1 << 24;
+  const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
+  const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
+  // Shifted by whole pixels, a figure reaching left of or above the device would
+  // change sign, and halves round differently on either side of zero.
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || left < 0 || top < 0 ||
+      left > kMaxPosition || top > kMaxPosition)
+    return;
+  const int w = int(width), h = int(height);
+  // One mask painted on again and again: a fresh image and painter per figure cost
+  // more than the fill. The mask is all clear between calls.
+  struct TMask {
+    QImage Image;
+    QPainter Painter;  // ends before the image goes
+  };
+  thread_local TMask mask;
+  if (mask.Image.width() < w || mask.Image.height() < h) {
+    if (mask.Painter.isActive()) mask.Painter.end();
+    mask.Image = QImage(std::max(w, mask.Image.width()), std::max(h, mask.Image.height()), QImage::Format_Alpha8);
+    if (mask.Image.isNull()) return;
+    mask.Image.fill(0);
+  }
+  if (!mask.Painter.isActive() && !mask.Painter.begin(&mask.Image)) return;
+  mask.Painter.setRenderHints(hints);
+  mask.Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
+  mask.Painter.fillPath(outline, QColor(0, 0, 0));
+  uchar* const bits = const_cast<uchar*>(mask.Image.constBits());
+  const qsizetype stride = mask.Image.bytesPerLine();
+  for (int y = 0; y < h; ++y) {
+    uchar* row = bits + y * stride;
+    for (int x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && row[x]) ++x;
+      runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
+    }
+    std::memset(row, 0, size_t(w));
+  }
+  runs.Runs.shrink_to_fit();
+  runs.Left = int(left);
+  runs.Top = int(top);
+  runs.Usable = true;
+}
+
+void WriteRuns(const TFillRuns& runs, const TDirectFill& target) {
+  const QRect& clip = target.Clip;
+  for (const TFillRuns::TRun& r : runs.Runs) {
+    const int y = runs.Top + r.Y;
+    if (y < clip.top() || y > clip.bottom()) continue;
+    const int x0 = std::max(runs.Left + r.X, clip.left());
+    const int x1 = std::min(runs.Left + r.X + r.Len, clip.right() + 1);
+    if (x0 >= x1) continue;
+    uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
+    std::fill(line + x0, line + x1, target.Pixel);
+  }
+}
+
+// Rectangles of logical pixels moved by a whole-pixel shift onto the device.
+void WriteRects(const QVector<QRect>& rects, QPoint shift, const TDirectFill& target) {
+  const QRect& clip = target.Clip;
+  for (const QRect& r : rects) {
+    const int64_t left = std::max<int64_t>(int64_t(r.left()) + shift.x(), clip.left());
+    const int64_t right = std::min<int64_t>(int64_t(r.right()) + shift.x(), clip.right());
+    const int64_t top = std::max<int64_t>(int64_t(r.top()) + shift.y(), clip.top());
+    const int64_t bottom = std::min<int64_t>(int64_t(r.bottom()) + shift.y(), clip.bottom());
+    for (int64_t y = top; y <= bottom && left <= right; ++y) {
+      uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
+      std::fill(line + left, line + right + 1, target.Pixel);
+    }
+  }
+}
+
+// The outline Qt's stroker makes of a figure depends only on the figure, the pen's
+// geometry and the flattening threshold; a drawing repainted unchanged asks for the
+// same outlines again, and making them (round joins above all) is the larger part
+// of painting a shape. The key holds all of these exactly, byte for byte. Figures
+// filled as they are (no pen) keep their runs here too.
+class TStrokeCache {
+ public:
+  // What a fill of the outline needs: its runs under the painter's transform where
+  // asked for and possible, else the outline itself. Valid until the next call.
+  struct TStroked {
+    const TFillRuns* Runs = nullptr;
+    const QPainterPath* Outline = nullptr;
+  };
+
+  // pen: null fills the figure itself. runsUnder: the painter transform to give
+  // runs for; null asks for the outline.
+  TStroked Get(const QPainterPath& path, const QPen* pen, double threshold, const QTransform* runsUnder,
+               QPainter::RenderHints hints) {
+    MakeKey(path, pen, threshold);
+    ++FClock;
+    TEntry* entry;
+    if (auto it = FEntries.find(FKey); it != FEntries.end()) {
+      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
+      it->second.LastUse = FClock;
+      entry = &it->second;
+      if (runsUnder && entry->Runs.Made && entry->Runs.Xform == *runsUnder && entry->Runs.Hints == hints)
+        return entry->Runs.Usable ? TStroked{&entry->Runs, nullptr} : TStroked{nullptr, &entry->Outline};
+    } else {
+      FScratch = TEntry{};
+      MakeOutline(FScratch, path, pen, threshold);
+      entry = Keep();
+    }
+    if (!entry->HasOutline) MakeOutline(*entry, path, pen, threshold);
+    if (!runsUnder || entry == &FScratch) return {nullptr, &entry->Outline};
+    // Runs pay off from the second fill under one transform: a figure filled only
+    // once (while dragged, at a zoom passed through) is filled from its outline.
+    TFillRuns& runs = entry->Runs;
+    if (runs.Xform != *runsUnder || runs.Hints != hints || !runs.Seen) {
+      runs = TFillRuns{};
+      runs.Seen = true;
+      runs.Xform = *runsUnder;
+      runs.Hints = hints;
+      // Only the key stays until then: outlines of a large drawing would not fit.
+      FLent = DropOutline(*entry);
+      return {nullptr, &FLent};
+    }
+    MakeRuns(entry->Outline, *runsUnder, hints, runs);
+    if (!runs.Usable) return {nullptr, &entry->Outline};
+    // Runs repaint it from now on; the outline is made again should the transform change.
+    DropOutline(*entry);
+    return {&runs, nullptr};
+  }
+
+ private:
+  struct TEntry {
+    QPainterPath Outline;
+    bool HasOutline = false;
+    TFillRuns Runs;  // for the last transform it was filled under
+    std::list<const std::string*>::iterator Position;
+    size_t Cost = 0;
+    uint64_t LastUse = 0;  // the lookup count when last asked for
+  };
+
+  void MakeKey(const QPainterPath& path, const QPen* pen, double threshold) {
+    std::string& key = FKey;
+    key.clear();
+    key.reserve(size_t(path.elementCount()) * 17 + 64);
+    auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(pen != nullptr);
+    if (pen) {
+      put(threshold);
+      put(pen->widthF());
+      put(int(pen->style()));
+      put(int(pen->capStyle()));
+      put(int(pen->joinStyle()));
+      put(pen->miterLimit());
+      put(pen->dashOffset());
+      put(pen->isCosmetic());
+      if (pen->style() != Qt::SolidLine) {
+        const QList<qreal> dashes = pen->dashPattern();
+        put(qsizetype(dashes.size()));
+        for (qreal d : dashes) put(d);
+      }
+    }
+    put(int(path.fillRule()));
+    // Each element: a byte of its type and of which coordinates are whole numbers,
+    // then each coordinate as a variable-length whole number or its 8 bytes. Most
+    // figures lie on whole pixels: their keys are a quarter as long, and as exact.
+    for (int i = 0; i < path.elementCount(); ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      char element[1 + 2 * 10];
+      size_t length = 1;
+      uint8_t head = uint8_t(e.type);
+      auto coordinate = [&](double v, uint8_t wholeFlag) {
+        // -0.0 and whole numbers beyond 32 bits keep their bytes.
+        if (v == std::trunc(v) && std::abs(v) < 2147483648.0 && !(v == 0 && std::signbit(v))) {
+          head |= wholeFlag;
+          const int64_t n = int64_t(v);
+          uint64_t zigzag = (uint64_t(n) << 1) ^ uint64_t(n >> 63);
+          do {
+            element[length++] = char((zigzag & 0x7F) | (zigzag > 0x7F ? 0x80 : 0));
+            zigzag >>= 7;
+          } while (zigzag);
+        } else {
+          std::memcpy(element + length, &v, 8);
+          length += 8;
+        }
+      };
+      coordinate(e.x, 0x10);
+      coordinate(e.y, 0x20);
+      element[0] = char(head);
+      key.append(element, length);
+    }
+  }
+
+  void MakeOutline(TEntry& entry, const QPainterPath& path, const QPen* pen, double threshold) {
+    if (pen) {
+      QPainterPathStroker stroker(*pen);
+      stroker.setCurveThreshold(threshold);
+      entry.Outline = stroker.createStroke(path);
+    } else {
+      entry.Outline = path;
+    }
+    entry.HasOutline = true;
+    Recost(entry);
+  }
+
+  // Takes the outline out of the entry, which then costs only its key and runs.
+  QPainterPath DropOutline(TEntry& entry) {
+    QPainterPath outline = std::move(entry.Outline);
+    entry.Outline = QPainterPath();
+    entry.HasOutline = false;
+    Recost(entry);
+    return outline;
+  }
+
+  void Recost(TEntry& entry) {
+    const size_t cost = FKey.size() + 256 + entry.Runs.Bytes() +
+                        (entry.HasOutline ? size_t(entry.Outline.elementCount()) * sizeof(QPainterPath::Element) : 0);
+    if (&entry != &FScratch) FCost = FCost - entry.Cost + cost;
+    entry.Cost = cost;
+  }
+
+  // The scratch entry kept under the current key, or the scratch entry itself when
+  // it costs too much or the kept ones are all still in use.
+  TEntry* Keep() {
+    const size_t cost = FScratch.Cost;
+    if (cost > kBudget / 8) return &FScratch;
+    while (FCost + cost > kBudget && !FOrder.empty()) {
+      auto oldest = FEntries.find(*FOrder.front());
+      // A drawing larger than the budget is painted in the same order every time:
+      // evicting the least recently used would then miss on every outline. While
+      // the oldest outline is still in use the kept ones stay and this one is not kept.
+      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return &FScratch;
+      FCost -= oldest->second.Cost;
+      FOrder.pop_front();
+      FEntries.erase(oldest);
+    }
+    auto [it, added] = FEntries.emplace(FKey, std::move(FScratch));
+    FOrder.push_back(&it->first);
+    it->second.Position = std::prev(FOrder.end());
+    it->second.LastUse = FClock;
+    FCost += cost;
+    return &it->second;
+  }
+
+  static constexpr size_t kBudget = size_t(192) << 20;  // bytes of keys, outlines and runs
+  std::unordered_map<std::string, TEntry> FEntries;
+  std::list<const std::string*> FOrder;  // least recently used first
+  TEntry FScratch;
+  QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
+  std::string FKey;
+  size_t FCost = 0;
+  uint64_t FClock = 0;  // lookups so far
+};
+
+TStrokeCache& StrokeCache() {
+  thread_local TStrokeCache cache;
+  return cache;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing primitives
+
+void TCanvas::FillLogicalPath(const QPainterPath& path, const QBrush& brush) {
+  UseTransform(false);
+  TDirectFill target;
+  if (DirectFill(brush, target)) {
+    TStrokeCache::TStroked filled =
+        StrokeCache().Get(path, nullptr, 0, &FPainter.transform(), FPainter.renderHints());
+    if (filled.Runs) {
+      WriteRuns(*filled.Runs, target);
+      return;
+    }
+  }
+  FPainter.fillPath(path, brush);
+}
+
+void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke) {
+  if (stroke.Cosmetic && PixelExact()) {
+    // Figure by figure through the pixel lines, curves flattened first, so that
+    // every vertex is drawn exactly once.
+    std::vector<TPoint> pts;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+      pts.clear();
+      for (const QPointF& p : poly) {
+        TPoint q{Round(p.x()), Round(p.y())};
+        if (pts.empty() || !(pts.back() == q)) pts.push_back(q);
+      }
+      if (pts.size() == 1) pts.push_back(TPoint{pts[0].X + 1, pts[0].Y});  // a dot
+      PixelLines(pts.data(), int(pts.size()), stroke, stroke.Style);
+    }
+    return;
+  }
+  // Every caller's gaps follow the canvas's background mode, not the last call's.
+  UseBackground(stroke);
+  if (stroke.Cosmetic) {
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+    return;
+  }
+  if (stroke.Geometric && stroke.Join == PS_JOIN_MITER) {
+    // Qt clips long miters; GDI bevels them instead, corner by corner.
+    QPainterPath wedges;
+    bool anyMiter = false;
+    bool anyBevel = MiterWedges(path, stroke.Width, FMiterLimit, wedges, anyMiter);
+    if (anyBevel) {
+      QPen bevel = stroke.QtPen;
+      bevel.setJoinStyle(Qt::BevelJoin);
+      if (!anyMiter) {
+        StrokeWidePath(path, bevel);
+        return;
+      }
+      QPainterPathStroker stroker(bevel);
+      QPainterPath outline = stroker.createStroke(path).united(wedges);
+      outline.setFillRule(Qt::WindingFill);
+      UseTransform(true);
+      FPainter.fillPath(outline, stroke.Color);
+      return;
+    }
+  }
+  StrokeWidePath(path, stroke.QtPen);
+}
+
+// Qt's own stroking first trims the figure to the device, which moves where the
+// sides of a joint meet: a corner pixel of a thin pen then comes and goes with the
+// size of the bitmap, and partial repaints stop matching full ones. On pixels the
+// outline is therefore made without regard to the device, and filled; vector
+// devices (printers, metafiles) keep the line as a line with its pen.
+void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
+  UseTransform(true);
+  const QPaintEngine* engine = FPainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) {
+    FPainter.setPen(pen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+    return;
+  }
+  // Curves are flattened as finely as the painter would at this scale.
+  const double scale = TransformScale(DeviceTransform());
+  // The stroker's own threshold where the scale gives none.
+  const double threshold = scale > 0 ? 0.25 / scale : QPainterPathStroker().curveThreshold();
+  TStrokeCache& cache = StrokeCache();
+  auto fill = [&](const QPen& p, const QBrush& brush) {
+    TDirectFill target;
+    const bool direct = DirectFill(brush, target);
+    const QTransform& t = FPainter.transform();
+    TStrokeCache::TStroked stroked = cache.Get(path, &p, threshold, direct ? &t : nullptr, FPainter.renderHints());
+    if (stroked.Runs)
+      WriteRuns(*stroked.Runs, target);
+    else
+      FPainter.fillPath(*stroked.Outline, brush);
+  };
+  // Dashes on an opaque background: the whole line in the background colour
+  // first, the dashes over it, as the painter does it for a dashed pen.
+  if (pen.style() != Qt::SolidLine && FPainter.backgroundMode() == Qt::OpaqueMode) {
+    QPen solid = pen;
+    solid.setStyle(Qt::SolidLine);
+    fill(solid, FPainter.background());
+  }
+  fill(pen, pen.brush());
+}
+
+// A rectangle clip of whole pixels, as the clip region's path holds it.
+static bool IsPixelRect(const QPainterPath& path, QRect& rect) {
+  const int n = path.elementCount();
+  if (n < 4 || n > 5) return false;
+  const QRectF box = path.controlPointRect();
+  if (box.left() != std::floor(box.left()) || box.top() != std::floor(box.top()) ||
+      box.right() != std::floor(box.right()) || box.bottom() != std::floor(box.bottom()))
+    return false;
+  if (n == 5 && (path.elementAt(4).x != path.elementAt(0).x || path.elementAt(4).y != path.elementAt(0).y))
+    return false;
+  // Four different corners of the box joined by sides along the axes.
+  int corners = 0;
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (i == 0 ? !e.isMoveTo() : !e.isLineTo()) return false;
+    if (i == 4) break;
+    if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom())) return false;
+    const QPainterPath::Element next = path.elementAt((i + 1) % 4);
+    if ((e.x != next.x) == (e.y != next.y)) return false;
+    corners |= 1 << ((e.x == box.left() ? 0 : 1) + (e.y == box.top() ? 0 : 2));
+  }
+  if (corners != 15) return false;
+  rect = QRect(QPoint(int(box.left()), int(box.top())), QPoint(int(box.right()) - 1, int(box.bottom()) - 1));
+  return true;
+}
+
+bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
+  if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return false;
+  if (FComposition != QPainter::CompositionMode_SourceOver && FComposition != QPainter::CompositionMode_Source)
+    return false;
+  if (FPainter.opacity() != 1.0) return false;
+  QImage* image = DeviceQImage();
+  if (!image) return false;
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  target.Clip = image->rect();
+  if (FPainter.hasClipping()) {
+    QRect clip;
+    if (!FHasClip || !IsPixelRect(FClip, clip)) return false;
+    target.Clip &= clip;
+  }
+  // The buffer the painter writes into; bits() could detach the image from it.
+  target.Bits = const_cast<uchar*>(image->constBits());
+  target.Stride = image->bytesPerLine();
+  target.Pixel = brush.color().rgba();
+  return true;
+}
+
+void TCanvas::UseBackground(const TStroke& stroke) {
+  if (FBkMode == OPAQUE && stroke.QtPen.style() != Qt::SolidLine) {
+    FPainter.setBackgroundMode(Qt::OpaqueMode);
+    FPainter.setBackground(ToQColor(FBkColor));
+  } else {
+    FPainter.setBackgroundMode(Qt::TransparentMode);
+  }
+}
+
+bool TCanvas::PixelExact() const {
+  DeviceTransform();
+  return FXformExact;
+}
+
+// Thin lines pixel by pixel: each segment leaves out its last pixel whichever way
+// it runs, and dashes count pixels along the line, continuing from segment to
+// segment. The pixels go out as runs in one call per colour.
+void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke, uint32_t style) {
+  thread_local QVector<QRect> on, off;
+  on.clear();
+  off.clear();
+  QVector<qreal> dashes = CosmeticDashes(style);
+  int dashIndex = 0;
+  int dashLeft = dashes.isEmpty() ? 0 : int(dashes[0]);
+  QRect run;
+  bool runOn = true, runHorizontal = true;
+  auto flush = [&]() {
+    if (run.isEmpty()) return;
+    (runOn ? on : off).append(run);
+    run = QRect();
+  };
+  auto plot = [&](int x, int y, bool isOn, bool horizontal) {
+    if (!run.isEmpty() && isOn == runOn && horizontal == runHorizontal) {
+      if (horizontal && y == run.top() && (x == run.right() + 1 || x == run.left() - 1)) {
+        run |= QRect(x, y, 1, 1);
+        return;
+      }
+      if (!horizontal && x == run.left() && (y == run.bottom() + 1 || y == run.top() - 1)) {
+        run |= QRect(x, y, 1, 1);
+        return;
+      }
+    }
+    flush();
+    run = QRect(x, y, 1, 1);
+    runOn = isOn;
+    runHorizontal = horizontal;
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    const TPoint from = ClampToPixelRange(points[i]), to = ClampToPixelRange(points[i + 1]);
+    int x0 = from.X, y0 = from.Y, x1 = to.X, y1 = to.Y;
+    int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
+    int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    bool xMajor = adx >= ady;
+    int64_t n = std::max(adx, ady);
+    int64_t twiceMinor = 2 * std::min(adx, ady);
+    // The minor coordinate is the nearest to the ideal line, halves away from
+    // the start: minor(k) = floor((2 k |minor| + n) / 2n), kept incrementally.
+    int64_t error = n;
+    int minor = 0;
+    for (int64_t k = 0; k < n; ++k) {
+      int x, y;
+      if (xMajor) {
+        x = int(x0 + sx * k);
+        y = y0 + sy * minor;
+      } else {
+        y = int(y0 + sy * k);
+        x = x0 + sx * minor;
+      }
+      error += twiceMinor;
+      if (error >= 2 * n) {
+        error -= 2 * n;
+        ++minor;
+      }
+      bool isOn = dashes.isEmpty() || dashIndex % 2 == 0;
+      plot(x, y, isOn, xMajor);
+      if (!dashes.isEmpty() && --dashLeft <= 0) {
+        dashIndex = (dashIndex + 1) % int(dashes.size());
+        dashLeft = int(dashes[dashIndex]);
+      }
+    }
+  }
+  flush();
+  auto paint = [this](const QVector<QRect>& runs, const QColor& colour) {
+    if (runs.isEmpty()) return;
+    TDirectFill target;
+    if (DirectFill(QBrush(colour), target)) {
+      // Only drawn under a whole-pixel shift.
+      const QTransform& t = DeviceTransform();
+      WriteRects(runs, QPoint(int(t.dx()), int(t.dy())), target);
+      return;
+    }
+    UseTransform(false);
+    FPainter.setPen(Qt::NoPen);
+    FPainter.setBrush(colour);
+    FPainter.drawRects(runs.constData(), int(runs.size()));
+  };
+  paint(on, stroke.Color);
+  if (FBkMode == OPAQUE) paint(off, ToQColor(FBkColor));
+}
+
+void TCanvas::DrawFigure(const QPainterPath& fillPath, const QPainterPath& strokePath, bool fill) {
+  if (!Begin()) return;
+  SyncBackground();
+  if (!ApplyRop2()) return;
+  UseClip();
+  if (fill && !fillPath.isEmpty()) {
+    QBrush brush = CurrentBrush();
+    if (brush.style() != Qt::NoBrush) FillLogicalPath(fillPath, brush);
+  }
+  const TStroke& stroke = CurrentStroke();
+  if (!stroke.None && !strokePath.isEmpty()) {
+    UseBackground(stroke);
+    StrokeLogicalPath(strokePath, stroke);
+  }
+}
+
+void TCanvas::AddToPath(const QPainterPath& logical, bool closeEachFigure) {
+  QTransform t = DeviceTransform();
+  QPainterPath path = t.map(logical);
+  int figureStart = -1;
+  QPointF start;
+  auto finishFigure = [&]() {
+    if (figureStart < 0 || !closeEachFigure) return;
+    // A closing line back to the start is implied by the close flag.
+    if (int(FPath.size()) - figureStart > 2 && FPath.back().Type == PT_LINETO &&
+        FPath.back().P == FPath[size_t(figureStart)].P)
+      FPath.pop_back();
+    if (int(FPath.size()) - figureStart > 1) FPath.back().Type |= PT_CLOSEFIGURE;
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    QPainterPath::Element e = path.elementAt(i);
+    switch (e.type) {
+      case QPainterPath::MoveToElement:
+        finishFigure();
+        figureStart = int(FPath.size());
+        start = QPointF(e.x, e.y);
+        FPath.push_back({start, PT_MOVETO});
+        break;
+      case QPainterPath::LineToElement: FPath.push_back({QPointF(e.x, e.y), PT_LINETO}); break;
+      case QPainterPath::CurveToElement: FPath.push_back({QPointF(e.x, e.y), PT_BEZIERTO}); break;
+      case QPainterPath::CurveToDataElement: FPath.push_back({QPointF(e.x, e.y), PT_BEZIERTO}); break;
+    }
+  }
+  finishFigure();
+  FFigureOpen = false;
+}
+
+QPainterPath TCanvas::PathAsQt() const {
+  QPainterPath path;
+  path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  QPolygonF lines;
+  for (size_t i = 0; i < FPath.size(); ++i) {
+    const TPathPoint& p = FPath[i];
+    uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
+    bool close = (p.Type & PT_CLOSEFIGURE) != 0;
+    if (kind == PT_MOVETO && !close) {
+      // A figure of straight lines goes in at once: the same elements as point by
+      // point (lineTo leaves out repeated points), without the checks each lineTo makes.
+      size_t end = i + 1;
+      while (end < FPath.size() && FPath[end].Type == PT_LINETO) ++end;
+      if (end < FPath.size() && FPath[end].Type == (PT_LINETO | PT_CLOSEFIGURE)) ++end;
+      if (end > i + 1 && (end == FPath.size() || (FPath[end].Type & ~PT_CLOSEFIGURE) == PT_MOVETO)) {
+        lines.clear();
+        for (size_t k = i; k < end; ++k)
+          if (lines.isEmpty() || lines.constLast() != FPath[k].P) lines.append(FPath[k].P);
+        path.addPolygon(lines);
+        if (FPath[end - 1].Type & PT_CLOSEFIGURE) path.closeSubpath();
+        i = end - 1;
+        continue;
+      }
+    }
+    if (kind == PT_MOVETO) {
+      path.moveTo(p.P);
+    } else if (kind == PT_LINETO) {
+      path.lineTo(p.P);
+    } else if (kind == PT_BEZIERTO && i + 2 < FPath.size()) {
+      path.cubicTo(p.P, FPath[i + 1].P, FPath[i + 2].P);
+      i += 2;
+      close = (FPath[i].Type & PT_CLOSEFIGURE) != 0;
+    }
+    if (close) path.closeSubpath();
+  }
+  return path;
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  FPenPos = TPoint{x, y};
+  FFigureOpen = false;
+}
+
+const TCanvas::TStroke* TCanvas::BeginStroke() {
+  if (!Begin()) return nullptr;
+  SyncBackground();
+  if (!ApplyRop2()) return nullptr;
+  const TStroke& stroke = CurrentStroke();
+  if (stroke.None) return nullptr;
+  UseClip();
+  return &stroke;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (InPath()) {
+    QTransform t = DeviceTransform();
+    if (!FFigureOpen) FPath.push_back({t.map(QPointF(FPenPos.X, FPenPos.Y)), PT_MOVETO});
+    FPath.push_back({t.map(QPointF(x, y)), PT_LINETO});
+    FFigureOpen = true;
+    FPenPos = TPoint{x, y};
+    return;
+  }
+  TPoint from = FPenPos;
+  FPenPos = TPoint{x, y};
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
+  if (stroke.Cosmetic && PixelExact()) {
+    TPoint line[2] = {from, TPoint{x, y}};
+    PixelLines(line, 2, stroke, stroke.Style);
+  } else if (stroke.Cosmetic) {
+    UseBackground(stroke);
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.drawLine(QPointF(from.X, from.Y), QPointF(x, y));
+  } else {
+    QPainterPath path(QPointF(from.X, from.Y));
+    path.lineTo(x, y);
+    StrokeLogicalPath(path, stroke);
+  }
+  EndOfCall();
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  // The outline runs on the pixels from (x1, y1) to (x2 - 1, y2 - 1).
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  if (InPath()) {
+    QPainterPath p;
+    p.addRect(inner);
+    AddToPath(p, true);
+    return;
+  }
+  if (!Begin()) return;
+  SyncBackground();
+  if (!ApplyRop2()) return;
+  const TStroke& stroke = CurrentStroke();
+  UseClip();
+  if (stroke.None || stroke.Cosmetic) {
+    // One call for fill and thin outline: the fast path of rubber bands and grids.
+    if (!stroke.None) UseBackground(stroke);
+    UseTransform(false);
+    FPainter.setPen(stroke.None ? QPen(Qt::NoPen) : stroke.QtPen);
+    FPainter.setBrush(CurrentBrush());
+    FPainter.drawRect(inner);
+    EndOfCall();
+    return;
+  }
+  QPainterPath fill;
+  fill.addRect(inner);
+  QPainterPath outline;
+  if (stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    if (frame.width() < 0 || frame.height() < 0) {
+      // Narrower than the pen: the whole box takes the pen colour.
+      QPainterPath box;
+      box.addRect(RectOf(x1, y1, x2, y2));
+      FillLogicalPath(box, stroke.Color);
+      EndOfCall();
+      return;
+    }
+    outline.addRect(frame);
+  } else {
+    outline.addRect(inner);
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPainterPath fill;
+  fill.addEllipse(inner);
+  if (InPath()) {
+    AddToPath(fill, true);
+    return;
+  }
+  const TStroke& stroke = CurrentStroke();
+  if (!stroke.None && stroke.Cosmetic && stroke.Style == PS_SOLID && PixelExact()) {
+    // Qt's midpoint ellipse: symmetric, and on the box's outer pixels.
+    if (!Begin()) return;
+    SyncBackground();
+    if (!ApplyRop2()) return;
+    UseClip();
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.setBrush(CurrentBrush());
+    FPainter.drawEllipse(inner);
+    EndOfCall();
+    return;
+  }
+  QPainterPath outline = fill;
+  if (!stroke.None && stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    outline = QPainterPath();
+    if (frame.width() >= 0 && frame.height() >= 0) outline.addEllipse(frame);
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF inner(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPainterPath fill;
+  fill.addRoundedRect(inner, std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+  if (InPath()) {
+    AddToPath(fill, true);
+    return;
+  }
+  const TStroke& stroke = CurrentStroke();
+  QPainterPath outline;
+  outline.addRoundedRect(inner, std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+  if (!stroke.None && stroke.InsideFrame) {
+    int w = stroke.Width;
+    QRectF frame(QPointF(x1 + (w - 1) / 2, y1 + (w - 1) / 2), QPointF(x2 - 1 - w / 2, y2 - 1 - w / 2));
+    outline = QPainterPath();
+    if (frame.width() >= 0 && frame.height() >= 0)
+      outline.addRoundedRect(frame, std::max(0.0, (std::abs(cornerWidth) - w) / 2.0),
+                             std::max(0.0, (std::abs(cornerHeight) - w) / 2.0));
+  }
+  DrawFigure(fill, outline, true);
+  EndOfCall();
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  QPolygonF poly;
+  poly.reserve(count);
+  for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
+  QPainterPath path;
+  path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  path.addPolygon(poly);
+  path.closeSubpath();
+  if (InPath()) {
+    AddToPath(path, true);
+    return;
+  }
+  DrawFigure(path, path, true);
+  EndOfCall();
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  if (InPath()) {
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    AddToPath(path, false);
+    return;
+  }
+  const TStroke* pen = BeginStroke();
+  if (!pen) return;
+  const TStroke& stroke = *pen;
+  if (stroke.Cosmetic && PixelExact()) {
+    PixelLines(points, count, stroke, stroke.Style);
+  } else if (stroke.Cosmetic) {
+    UseBackground(stroke);
+    thread_local std::vector<QPoint> buffer;
+    buffer.resize(size_t(count));
+    for (int i = 0; i < count; ++i) buffer[size_t(i)] = QPoint(points[i].X, points[i].Y);
+    UseTransform(false);
+    FPainter.setPen(stroke.QtPen);
+    FPainter.drawPolyline(buffer.data(), count);
+  } else {
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+    StrokeLogicalPath(path, stroke);
+  }
+  EndOfCall();
+}
+
+void TCanvas::PolyBezier(const TPoint* points, int count) {
+  if (!points || count < 4 || (count - 1) % 3 != 0) return;
+  QPainterPath path(QPointF(points[0].X, points[0].Y));
+  for (int i = 1; i + 2 < count; i += 3)
+    path.cubicTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                 QPointF(points[i + 2].X, points[i + 2].Y));
+  if (InPath()) {
+    AddToPath(path, false);
+    return;
+  }
+  DrawFigure(QPainterPath(), path, false);
+  EndOfCall();
+}
+
+void TCanvas::PolyBezierTo(const TPoint* points, int count) {
+  if (!points || count < 3 || count % 3 != 0) return;
+  if (InPath()) {
+    QTransform t = DeviceTransform();
+    if (!FFigureOpen) FPath.push_back({t.map(QPointF(FPenPos.X, FPenPos.Y)), PT_MOVETO});
+    for (int i = 0; i < count; ++i) FPath.push_back({t.map(QPointF(points[i].X, points[i].Y)), PT_BEZIERTO});
+    FFigureOpen = true;
+    FPenPos = points[count - 1];
+    return;
+  }
+  QPainterPath path(QPointF(FPenPos.X, FPenPos.Y));
+  for (int i = 0; i + 2 < count; i += 3)
+    path.cubicTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                 QPointF(points[i + 2].X, points[i + 2].Y));
+  FPenPos = points[count - 1];
+  DrawFigure(QPainterPath(), path, false);
+  EndOfCall();
+}
+
+void TCanvas::ArcFigure(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  Normalize(x1, y1, x2, y2);
+  if (x2 == x1 || y2 == y1) return;
+  QRectF box(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+  QPointF c = box.center();
+  double rx = std::max(box.width() / 2, 1e-9), ry = std::max(box.height() / 2, 1e-9);
+  // Parametric angles of the two rays, counter-clockwise with y up as Qt counts them.
+  auto angleOf = [&](int x, int y) {
+    return std::atan2(-(y - c.y()) / ry, (x - c.x()) / rx) * 180.0 / M_PI;
+  };
+  double a3 = angleOf(x3, y3), a4 = angleOf(x4, y4);
+  double sweep;
+  if (FArcDirection == AD_CLOCKWISE) {
+    sweep = a4 - a3;
+    while (sweep >= -1e-9) sweep -= 360;
+    while (sweep < -360) sweep += 360;
+  } else {
+    sweep = a4 - a3;
+    while (sweep <= 1e-9) sweep += 360;
+    while (sweep > 360) sweep -= 360;
+  }
+  QPainterPath path;
+  if (kind == 2) {
+    path.moveTo(c);
+    path.arcTo(box, a3, sweep);
+    path.closeSubpath();
+  } else {
+    path.arcMoveTo(box, a3);
+    path.arcTo(box, a3, sweep);
+    if (kind == 1) path.closeSubpath();
+  }
+  if (InPath()) {
+    AddToPath(path, kind != 0);
+    return;
+  }
+  DrawFigure(path, path, kind != 0);
+  EndOfCall();
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(0, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(1, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  ArcFigure(2, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr == l || b == t) return;
+  if (!Begin()) return;
+  SyncBackground();
+  QBrush brush = CurrentBrush();
+  if (brush.style() == Qt::NoBrush) return;
+  UseClip();
+  SetComposition(QPainter::CompositionMode_SourceOver);
+  UseTransform(false);
+  FPainter.fillRect(RectOf(l, t, rr, b), brush);
+  EndOfCall();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr == l || b == t) return;
+  if (!Begin()) return;
+  SyncBackground();
+  UseClip();
+  SetComposition(QPainter::CompositionMode_SourceOver);
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRect(RectOf(l, t, rr, b));
+  if (rr - l > 2 && b - t > 2) ring.addRect(RectOf(l + 1, t + 1, rr - 1, b - 1));
+  FillLogicalPath(ring, QBrush(ToQColor(FBrush.Color())));
+  EndOfCall();
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  int l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  Normalize(l, t, rr, b);
+  if (rr - l < 1 || b - t < 1) return;
+  if (!Begin()) return;
+  UseClip();
+  SetComposition(QPainter::RasterOp_SourceXorDestination);
+  // Every other pixel of the border, counted on the device grid.
+  QTransform t0 = DeviceTransform();
+  QPoint origin = t0.map(QPoint(l, t));
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  QRect box(origin, QSize(rr - l, b - t));
+  QVector<QRect> dots;
+  for (int x = box.left(); x <= box.right(); ++x) {
+    if ((x + box.top()) % 2 == 0) dots << QRect(x, box.top(), 1, 1);
+    if (box.bottom() != box.top() && (x + box.bottom()) % 2 == 0) dots << QRect(x, box.bottom(), 1, 1);
+  }
+  for (int y = box.top() + 1; y < box.bottom(); ++y) {
+    if ((box.left() + y) % 2 == 0) dots << QRect(box.left(), y, 1, 1);
+    if (box.right() != box.left() && (box.right() + y) % 2 == 0) dots << QRect(box.right(), y, 1, 1);
+  }
+  for (const QRect& d : dots) FPainter.fillRect(d, Qt::white);
+  EndOfCall();
+}
+
+// ---------------------------------------------------------------------------
+// Pixels and images
+
+QImage* TCanvas::DeviceQImage() {
+  if (!Begin()) return nullptr;
+  if (FDevice->devType() != QInternal::Image) return nullptr;
+  return static_cast<QImage*>(FDevice);
+}
+
+TColor TCanvas::Pixel(int x, int y) {
+  QImage* image = DeviceQImage();
+  if (!image) return clNone;
+  QPoint p = DeviceTransform().map(QPointF(x, y)).toPoint();
+  if (!image->valid(p)) return clNone;
+  return FromQRgb(image->pixel(p));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  if (!Begin()) return;
+  UseClip();
+  QPointF d = DeviceTransform().map(QPointF(x, y));
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  SetComposition(QPainter::CompositionMode_Source);
+  FPainter.fillRect(QRect(int(std::floor(d.x() + 1e-9)), int(std::floor(d.y() + 1e-9)), 1, 1), ToQColor(color));
+  EndOfCall();
+}
+
+void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent) {
+  if (image.isNull() || dest.isEmpty()) return;
+  if (!Begin()) return;
+  UseClip();
+  UseTransform(false);
+  switch (FCopyMode) {
+    case cmBlackness:
+    case cmWhiteness:
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, FCopyMode == cmBlackness ? Qt::black : Qt::white);
+      return;
+    case cmDstInvert:
+      SetComposition(QPainter::RasterOp_NotDestination);
+      FPainter.fillRect(dest, Qt::black);
+      return;
+    case cmPatCopy:
+      SyncBackground();
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, CurrentBrush());
+      return;
+    default: break;
+  }
+  // Pixel copies ignore alpha, as blits on the desktop do.
+  QImage src = image;
+  if (src.hasAlphaChannel()) {
+    if (src.format() == QImage::Format_ARGB32)
+      src = QImage(src.constBits(), src.width(), src.height(), src.bytesPerLine(), QImage::Format_RGB32).copy();
+    else
+      src = src.convertToFormat(QImage::Format_RGB32);
+  }
+  if (transparent != clNone) {
+    QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
+    src = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(src.scanLine(y));
+      for (int x = 0; x < src.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+  }
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  switch (FCopyMode) {
+    case cmSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case cmSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case cmSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case cmNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
+    case cmSrcErase: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case cmNotSrcErase: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case cmMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    default: break;
+  }
+  SetComposition(mode);
+  FPainter.drawImage(dest, src, source);
+}
+
+void TCanvas::Draw(int x, int y, const QImage& image, TColor transparent) {
+  DrawImageRop(QRectF(x, y, image.width(), image.height()), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const QImage& image, TColor transparent) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), source,
+               RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom), clNone);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+  QImage* image = source.DeviceQImage();
+  if (!image) return;
+  QTransform t = source.DeviceTransform();
+  QRect devRect = t.mapRect(RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom)).toRect();
+  QImage part = image->copy(devRect);  // a copy: source and destination may be one image
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
+  EndOfCall();
+}

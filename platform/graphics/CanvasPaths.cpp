@@ -1,0 +1,319 @@
+// TCanvas paths, regions and clipping.
+#include "graphics/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/Bitmap.h"
+#include "graphics/CanvasDetail.h"
+
+using namespace canvasdetail;
+
+// ---------------------------------------------------------------------------
+// Paths
+
+bool TCanvas::ResetPath(TPathState State) {
+  FPath.clear();
+  FPathState = State;
+  FFigureOpen = false;
+  return true;
+}
+
+bool TCanvas::BeginPath() { return ResetPath(TPathState::Open); }
+
+bool TCanvas::EndPath() {
+  if (FPathState != TPathState::Open) return false;
+  FPathState = TPathState::Closed;
+  FFigureOpen = false;
+  return true;
+}
+
+bool TCanvas::AbortPath() { return ResetPath(TPathState::None); }
+
+bool TCanvas::CloseFigure() {
+  if (FPathState != TPathState::Open || FPath.empty()) return false;
+  FPath.back().Type |= PT_CLOSEFIGURE;
+  FFigureOpen = false;
+  return true;
+}
+
+bool TCanvas::TakeClosedPath(QPainterPath& device) {
+  if (FPathState != TPathState::Closed) return false;
+  device = PathAsQt();
+  FPath.clear();
+  FPathState = TPathState::None;
+  return true;
+}
+
+bool TCanvas::BeginPathDrawing() {
+  if (!Begin()) return false;
+  SyncBackground();
+  return ApplyRop2();
+}
+
+void TCanvas::FillDevicePath(const QPainterPath& device) {
+  QBrush brush = CurrentBrush();
+  if (brush.style() == Qt::NoBrush) return;
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  brush.setTransform(QTransform());
+  FPainter.fillPath(device, brush);
+}
+
+bool TCanvas::StrokePath() {
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
+  const TStroke& stroke = CurrentStroke();
+  if (stroke.None) return true;
+  UseClip();
+  // The path is in device units: stroke it there, the pen scaled as the
+  // transform would have scaled it.
+  QTransform toLogical = DeviceTransform().inverted();
+  QPainterPath logical = toLogical.map(device);
+  StrokeLogicalPath(logical, stroke);
+  EndOfCall();
+  return true;
+}
+
+bool TCanvas::FillPath() {
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
+  UseClip();
+  FillDevicePath(device);
+  EndOfCall();
+  return true;
+}
+
+bool TCanvas::StrokeAndFillPath() {
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return false;
+  if (!BeginPathDrawing()) return true;
+  UseClip();
+  FillDevicePath(device);
+  const TStroke& stroke = CurrentStroke();
+  if (!stroke.None) {
+    // Stroking closes the figures that the fill closed.
+    QPainterPath logical = DeviceTransform().inverted().map(device);
+    QPainterPath figures;
+    int start = -1;
+    for (int i = 0; i < logical.elementCount(); ++i) {
+      QPainterPath::Element e = logical.elementAt(i);
+      if (e.type == QPainterPath::MoveToElement) {
+        if (start >= 0) figures.closeSubpath();
+        figures.moveTo(e.x, e.y);
+        start = i;
+      } else if (e.type == QPainterPath::LineToElement) {
+        figures.lineTo(e.x, e.y);
+      } else if (e.type == QPainterPath::CurveToElement && i + 2 < logical.elementCount()) {
+        QPainterPath::Element c2 = logical.elementAt(i + 1), p3 = logical.elementAt(i + 2);
+        figures.cubicTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(p3.x, p3.y));
+        i += 2;
+      }
+    }
+    if (start >= 0) figures.closeSubpath();
+    StrokeLogicalPath(figures, stroke);
+  }
+  EndOfCall();
+  return true;
+}
+
+bool TCanvas::FlattenPath() {
+  if (FPathState != TPathState::Closed) return false;
+  std::vector<TPathPoint> flat;
+  flat.reserve(FPath.size());
+  for (size_t i = 0; i < FPath.size(); ++i) {
+    const TPathPoint& p = FPath[i];
+    uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
+    if (kind == PT_BEZIERTO && i + 2 < FPath.size() && !flat.empty()) {
+      std::vector<QPointF> pts;
+      FlattenCubic(flat.back().P, p.P, FPath[i + 1].P, FPath[i + 2].P, pts);
+      uint8_t close = FPath[i + 2].Type & PT_CLOSEFIGURE;
+      for (size_t k = 0; k < pts.size(); ++k)
+        flat.push_back({pts[k], uint8_t(PT_LINETO | (k + 1 == pts.size() ? close : 0))});
+      i += 2;
+    } else {
+      flat.push_back(p);
+    }
+  }
+  FPath.swap(flat);
+  return true;
+}
+
+bool TCanvas::WidenPath() {
+  if (FPathState != TPathState::Closed) return false;
+  const TStroke& stroke = CurrentStroke();
+  if (stroke.None) return false;
+  QPen pen = stroke.QtPen;
+  double scale = TransformScale(DeviceTransform());
+  pen.setWidthF(stroke.Cosmetic ? 1.0 : stroke.Width * scale);
+  QPainterPathStroker stroker(pen);
+  QPainterPath widened = stroker.createStroke(PathAsQt()).simplified();
+  FPath.clear();
+  for (const QPolygonF& poly : widened.toSubpathPolygons()) {
+    if (poly.size() < 2) continue;
+    size_t start = FPath.size();
+    int n = int(poly.size());
+    if (n > 2 && poly.first() == poly.last()) --n;
+    for (int i = 0; i < n; ++i) FPath.push_back({poly[i], i == 0 ? PT_MOVETO : PT_LINETO});
+    if (FPath.size() > start + 1) FPath.back().Type |= PT_CLOSEFIGURE;
+  }
+  return true;
+}
+
+int TCanvas::GetPath(std::vector<TPoint>& points, std::vector<uint8_t>& types) {
+  points.clear();
+  types.clear();
+  if (FPathState != TPathState::Closed) return -1;
+  QTransform toLogical = DeviceTransform().inverted();
+  for (const TPathPoint& p : FPath) {
+    QPointF l = toLogical.map(p.P);
+    points.push_back(TPoint{Round(l.x()), Round(l.y())});
+    types.push_back(p.Type);
+  }
+  return int(points.size());
+}
+
+int TCanvas::GetPath(TPoint* points, uint8_t* types, int count) {
+  if (FPathState != TPathState::Closed) return -1;
+  if (count == 0) return int(FPath.size());
+  if (count < int(FPath.size())) return -1;
+  std::vector<TPoint> pts;
+  std::vector<uint8_t> tps;
+  int n = GetPath(pts, tps);
+  for (int i = 0; i < n; ++i) {
+    if (points) points[i] = pts[size_t(i)];
+    if (types) types[i] = tps[size_t(i)];
+  }
+  return n;
+}
+
+std::unique_ptr<TRegion> TCanvas::PathToRegion() {
+  QPainterPath device;
+  if (!TakeClosedPath(device)) return nullptr;
+  QPainterPath logical = DeviceTransform().inverted().map(device);
+  logical.setFillRule(device.fillRule());
+  return std::make_unique<TRegion>(logical);
+}
+
+// ---------------------------------------------------------------------------
+// Regions and clipping
+
+bool TCanvas::FillRgn(const TRegion& region, const TBrush& brush) {
+  if (!Begin()) return false;
+  SyncBackground();
+  UseClip();
+  SetComposition(QPainter::CompositionMode_SourceOver);
+  QBrush b = MakeBrush(brush);
+  if (b.style() != Qt::NoBrush) FillLogicalPath(region.Path(), b);
+  EndOfCall();
+  return true;
+}
+
+bool TCanvas::FillRgn(const TRegion& region, TColor color, TBrushStyle style) {
+  TBrush brush;
+  brush.SetColor(color);
+  brush.SetStyle(style);
+  return FillRgn(region, brush);
+}
+
+bool TCanvas::FrameRgn(const TRegion& region, const TBrush& brush, int width, int height) {
+  QRegion r = region.ToQRegion();
+  QRegion inner = r & r.translated(width, 0) & r.translated(-width, 0) & r.translated(0, height) &
+                  r.translated(0, -height);
+  QPainterPath frame;
+  frame.addRegion(r - inner);
+  return FillRgn(TRegion(frame), brush);
+}
+
+bool TCanvas::InvertRgn(const TRegion& region) {
+  if (!Begin()) return false;
+  UseClip();
+  SetComposition(QPainter::RasterOp_NotDestination);
+  FillLogicalPath(region.Path(), Qt::black);
+  EndOfCall();
+  return true;
+}
+
+int TCanvas::SelectClipRgn(const TRegion* region) {
+  FClipApplied = false;
+  if (!region) {
+    FHasClip = false;
+    FClip = QPainterPath();
+    return SIMPLEREGION;
+  }
+  FHasClip = true;
+  FClip = DeviceTransform().map(region->Path());
+  FClip.setFillRule(region->Path().fillRule());
+  return TRegion(FClip).Kind();
+}
+
+int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
+  Normalize(left, top, right, bottom);
+  QPainterPath rect;
+  rect.addRect(RectOf(left, top, right, bottom));
+  rect = DeviceTransform().map(rect);
+  FClip = FHasClip ? FClip.intersected(rect) : rect;
+  FHasClip = true;
+  FClipApplied = false;
+  return TRegion(FClip).Kind();
+}
+
+int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom) {
+  Normalize(left, top, right, bottom);
+  QPainterPath rect;
+  rect.addRect(RectOf(left, top, right, bottom));
+  rect = DeviceTransform().map(rect);
+  QPainterPath base = FClip;
+  if (!FHasClip) {
+    base = QPainterPath();
+    if (Begin())
+      base.addRect(QRectF(0, 0, FDevice->width(), FDevice->height()));
+    else
+      base.addRect(QRectF(-1e6, -1e6, 2e6, 2e6));
+  }
+  FClip = base.subtracted(rect);
+  FHasClip = true;
+  FClipApplied = false;
+  return TRegion(FClip).Kind();
+}
+
+int TCanvas::GetClipBox(TRect& box) {
+  QRect device;
+  int kind = SIMPLEREGION;
+  if (FHasClip) {
+    TRegion clip(FClip);
+    TRect b = clip.Box();
+    device = QRect(QPoint(b.Left, b.Top), QPoint(b.Right - 1, b.Bottom - 1));
+    kind = clip.Kind();
+    if (Begin()) device &= QRect(0, 0, FDevice->width(), FDevice->height());
+  } else if (Begin()) {
+    device = QRect(0, 0, FDevice->width(), FDevice->height());
+  }
+  if (device.isEmpty()) {
+    box = TRect{};
+    return NULLREGION;
+  }
+  QRectF logical = DeviceTransform().inverted().mapRect(QRectF(device));
+  box = TRect{Round(logical.left()), Round(logical.top()), Round(logical.right()), Round(logical.bottom())};
+  return kind;
+}
+
+TRect TCanvas::ClipRect() {
+  TRect r;
+  GetClipBox(r);
+  return r;
+}
+
+bool TCanvas::PtVisible(int x, int y) {
+  QPointF d = DeviceTransform().map(QPointF(x, y));
+  QPointF centre(std::floor(d.x()) + 0.5, std::floor(d.y()) + 0.5);
+  if (FHasClip && !FClip.contains(centre)) return false;
+  if (Begin()) return centre.x() >= 0 && centre.y() >= 0 && centre.x() < FDevice->width() && centre.y() < FDevice->height();
+  return false;
+}

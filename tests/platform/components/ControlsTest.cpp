@@ -1,0 +1,734 @@
+// Controls: mouse input normalised from Qt events, the persistent front image
+// that XOR outlines are drawn on between paints, repaint requests, emulated cursor
+// confinement, alignment, hints, drag and drop, ownership and the registry.
+#include <QApplication>
+#include <QPointer>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "components/Controls.h"
+#include "graphics/Graphics.h"
+#include "MouseDriver.h"
+#include "components/Services.h"
+#include "types/TypInfo.h"
+
+namespace {
+
+std::string ShiftText(TShiftState s) {
+  static const char* names[] = {"Shift", "Alt", "Ctrl", "Left", "Right", "Middle", "Double"};
+  std::string out;
+  for (int i = ssShift; i <= ssDouble; ++i) {
+    if (!s.Contains(TShiftStateItem(i))) continue;
+    if (!out.empty()) out += ",";
+    out += names[i];
+  }
+  return "{" + out + "}";
+}
+
+const char* ButtonText(TMouseButton b) { return b == mbLeft ? "L" : b == mbRight ? "R" : "M"; }
+
+// A graphic control that paints itself white and logs what it receives.
+class TProbe : public TGraphicControl {
+ public:
+  explicit TProbe(TComponent* owner = nullptr) : TGraphicControl(owner) {
+    OnMouseDown = [this](TObject* sender, TMouseButton b, TShiftState s, int x, int y) {
+      EXPECT_EQ(sender, this);
+      Log.push_back(std::string("Down ") + ButtonText(b) + " " + ShiftText(s) + " " + Pos(x, y));
+    };
+    OnMouseMove = [this](TObject*, TShiftState s, int x, int y) {
+      Log.push_back("Move " + ShiftText(s) + " " + Pos(x, y));
+    };
+    OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+      Log.push_back(std::string("Up ") + ButtonText(b) + " " + ShiftText(s) + " " + Pos(x, y));
+    };
+    OnClick = [this](TObject*) { Log.push_back("Click"); };
+    OnDblClick = [this](TObject*) { Log.push_back("DblClick"); };
+    OnMouseEnter = [this](TObject*) { Log.push_back("Enter"); };
+    OnMouseLeave = [this](TObject*) { Log.push_back("Leave"); };
+  }
+  std::vector<std::string> Log;
+  int PaintCount = 0;
+  int ResizeCount = 0;
+  TSize SizeSeenByResize;
+
+ protected:
+  void Paint() override {
+    ++PaintCount;
+    EXPECT_TRUE(Painting());
+    Canvas().Brush().SetStyle(bsSolid);
+    Canvas().Brush().SetColor(clWhite);
+    Canvas().FillRect(ClientRect());
+  }
+  void Resize() override {
+    ++ResizeCount;
+    SizeSeenByResize = TSize{Width(), Height()};
+    TGraphicControl::Resize();
+  }
+
+ private:
+  static std::string Pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+};
+
+struct TMouseCase {
+  const char* Name;
+  std::function<void(TMouseDriver&, QWidget*)> Act;
+  std::vector<std::string> Expected;
+};
+
+// Every test leaves the cursor free for the next one.
+class ControlsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClipCursor(nullptr); }
+};
+
+TEST_F(ControlsTest, QtMouseEventsBecomeTheClassLibrarysCallsWithShiftState) {
+  const std::vector<TMouseCase> cases = {
+      {"left click with Shift: the press carries its button, Click comes before MouseUp",
+       [](TMouseDriver& m, QWidget* c) { m.Click(c, 10, 20, mbLeft, {ssShift}); },
+       {"Down L {Shift,Left} 10,20", "Click", "Up L {Shift} 10,20"}},
+      {"right click with Ctrl gives no Click",
+       [](TMouseDriver& m, QWidget* c) { m.Click(c, 5, 6, mbRight, {ssCtrl}); },
+       {"Down R {Ctrl,Right} 5,6", "Up R {Ctrl} 5,6"}},
+      {"middle button with Alt",
+       [](TMouseDriver& m, QWidget* c) { m.Click(c, 7, 8, mbMiddle, {ssAlt}); },
+       {"Down M {Alt,Middle} 7,8", "Up M {Alt} 7,8"}},
+      {"double click: DblClick, then the second press marked ssDouble, and no second Click",
+       [](TMouseDriver& m, QWidget* c) { m.DoubleClick(c, 30, 40); },
+       {"Down L {Left} 30,40", "Click", "Up L {} 30,40", "DblClick", "Down L {Left,Double} 30,40",
+        "Up L {} 30,40"}},
+      {"double click with Shift and Ctrl keeps both modifiers",
+       [](TMouseDriver& m, QWidget* c) { m.DoubleClick(c, 1, 2, mbLeft, {ssShift, ssCtrl}); },
+       {"Down L {Shift,Ctrl,Left} 1,2", "Click", "Up L {Shift,Ctrl} 1,2", "DblClick",
+        "Down L {Shift,Ctrl,Left,Double} 1,2", "Up L {Shift,Ctrl} 1,2"}},
+      {"right double click: the ssDouble press only",
+       [](TMouseDriver& m, QWidget* c) { m.DoubleClick(c, 3, 3, mbRight); },
+       {"Down R {Right} 3,3", "Up R {} 3,3", "Down R {Right,Double} 3,3", "Up R {} 3,3"}},
+      {"moves without a button arrive (tracking is on)",
+       [](TMouseDriver& m, QWidget* c) { m.Move(c, 50, 60, {ssShift}); },
+       {"Move {Shift} 50,60"}},
+      {"a drag carries the held button and ends with Click when released inside",
+       [](TMouseDriver& m, QWidget* c) { m.Drag(c, {10, 10}, {40, 30}, 2, mbLeft, {ssCtrl}); },
+       {"Down L {Ctrl,Left} 10,10", "Move {Ctrl,Left} 25,20", "Move {Ctrl,Left} 40,30", "Click",
+        "Up L {Ctrl} 40,30"}},
+      {"a release outside the control gives no Click, and positions outside pass through",
+       [](TMouseDriver& m, QWidget* c) { m.Drag(c, {10, 10}, {-5, 250}, 1); },
+       {"Down L {Left} 10,10", "Move {Left} -5,250", "Up L {} -5,250"}},
+      {"the right edge is outside: a release at x = Width gives no Click",
+       [](TMouseDriver& m, QWidget* c) { m.Drag(c, {10, 10}, {200, 10}, 1); },
+       {"Down L {Left} 10,10", "Move {Left} 200,10", "Up L {} 200,10"}},
+      {"left held while the right button clicks: both buttons in the state",
+       [](TMouseDriver& m, QWidget* c) {
+         m.Press(c, 1, 1, mbLeft);
+         m.Click(c, 2, 2, mbRight);
+         m.Release(c, 3, 3, mbLeft);
+       },
+       {"Down L {Left} 1,1", "Down R {Left,Right} 2,2", "Up R {Left} 2,2", "Click", "Up L {} 3,3"}},
+      {"enter and leave",
+       [](TMouseDriver& m, QWidget* c) {
+         m.Enter(c, 1, 1);
+         m.Leave(c);
+       },
+       {"Enter", "Leave"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    TProbe probe;
+    probe.SetBounds(0, 0, 200, 100);
+    TMouseDriver mouse;
+    tc.Act(mouse, &probe);
+    EXPECT_EQ(probe.Log, tc.Expected);
+  }
+}
+
+TEST_F(ControlsTest, ControlStyleDecidesClicksAndDoubleClicks) {
+  TProbe probe;
+  probe.SetBounds(0, 0, 50, 50);
+  probe.SetControlStyle(probe.ControlStyle() & ~ControlStyleBit(csDoubleClicks) & ~ControlStyleBit(csClickEvents));
+  TMouseDriver mouse;
+  mouse.DoubleClick(&probe, 4, 4);
+  // Without csDoubleClicks the second press is an ordinary one; without
+  // csClickEvents no Click or DblClick fires.
+  EXPECT_EQ(probe.Log, (std::vector<std::string>{"Down L {Left} 4,4", "Up L {} 4,4", "Down L {Left} 4,4",
+                                                 "Up L {} 4,4"}));
+}
+
+TEST_F(ControlsTest, DisabledControlReceivesNoMouseInput) {
+  TProbe probe;
+  probe.SetBounds(0, 0, 50, 50);
+  probe.SetEnabled(false);
+  TMouseDriver mouse;
+  mouse.Click(&probe, 4, 4);
+  mouse.Move(&probe, 5, 5);
+  EXPECT_TRUE(probe.Log.empty());
+  probe.SetEnabled(true);
+  mouse.Click(&probe, 4, 4);
+  EXPECT_EQ(probe.Log.size(), 3u);
+}
+
+TEST_F(ControlsTest, DerivedControlDecidesWhereTheInheritedEventFires) {
+  // As the drawing control does: its own work after the host's OnMouseDown.
+  struct TDerived : TGraphicControl {
+    std::vector<std::string> Log;
+    TDerived() {
+      OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back("host"); };
+    }
+    void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
+      TGraphicControl::MouseDown(b, s, x, y);
+      Log.push_back("own");
+    }
+  } control;
+  control.SetBounds(0, 0, 20, 20);
+  TMouseDriver mouse;
+  mouse.Press(&control, 1, 1);
+  EXPECT_EQ(control.Log, (std::vector<std::string>{"host", "own"}));
+}
+
+// --- front image, XOR outlines and repaint requests ---------------------------
+
+class ShownProbe : public ControlsTest {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<QWidget>();
+    host->resize(300, 200);
+    probe = new TProbe();
+    probe->SetParent(host.get());
+    probe->SetBounds(10, 10, 120, 80);
+    host->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    host.reset();  // frees the probe as its child
+    ControlsTest::TearDown();
+  }
+  void DrawXorFrame() {
+    TCanvas& c = probe->Canvas();
+    c.Pen().SetMode(pmXor);
+    c.Pen().SetColor(clWhite);
+    c.Pen().SetStyle(psSolid);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(20, 20, 60, 50);
+  }
+  std::unique_ptr<QWidget> host;
+  TProbe* probe = nullptr;  // owned by host
+};
+
+TEST_F(ShownProbe, XorOutlineDrawnBetweenPaintsStaysOnScreenUntilDrawnAgain) {
+  ASSERT_GE(probe->PaintCount, 1);
+  const int paints = probe->PaintCount;
+  DrawXorFrame();
+  QApplication::processEvents();
+  QImage screen = TMouseDriver::ScreenImage(probe);
+  // White XOR white is black on the frame; inside and outside stay white.
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 20, 20), clBlack);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 59, 35), clBlack);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 40, 35), clWhite);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 60, 35), clWhite);
+  // Blitting the picture again (an expose) does not call Paint and keeps the outline.
+  probe->update();
+  QApplication::processEvents();
+  screen = TMouseDriver::ScreenImage(probe);
+  EXPECT_EQ(probe->PaintCount, paints);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 20, 20), clBlack);
+
+  DrawXorFrame();
+  QApplication::processEvents();
+  screen = TMouseDriver::ScreenImage(probe);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 20, 20), clWhite);
+  EXPECT_EQ(TMouseDriver::PixelAt(screen, 59, 35), clWhite);
+  EXPECT_EQ(probe->PaintCount, paints);
+}
+
+TEST_F(ShownProbe, CanvasDrawingOutsidePaintSchedulesOnlyABlit) {
+  const int paints = probe->PaintCount;
+  DrawXorFrame();
+  // The front image has the outline at once; the screen gets it at the next turn.
+  EXPECT_EQ(TMouseDriver::PixelAt(TMouseDriver::FrontImage(probe), 20, 20), clBlack);
+  QApplication::processEvents();
+  EXPECT_EQ(probe->PaintCount, paints);
+}
+
+TEST_F(ShownProbe, InvalidateLeadsToExactlyOnePaintAtTheNextPaintEvent) {
+  DrawXorFrame();
+  const int paints = probe->PaintCount;
+  probe->Invalidate();
+  probe->Invalidate();
+  EXPECT_EQ(probe->PaintCount, paints);  // a request, not a paint
+  QApplication::processEvents();
+  EXPECT_EQ(probe->PaintCount, paints + 1);
+  // The paint replaced the outline.
+  EXPECT_EQ(TMouseDriver::PixelAt(TMouseDriver::ScreenImage(probe), 20, 20), clWhite);
+}
+
+TEST_F(ShownProbe, RepaintPaintsBeforeReturning) {
+  const int paints = probe->PaintCount;
+  DrawXorFrame();
+  probe->Repaint();
+  EXPECT_EQ(probe->PaintCount, paints + 1);
+  EXPECT_EQ(TMouseDriver::PixelAt(TMouseDriver::FrontImage(probe), 20, 20), clWhite);
+  probe->Update();  // nothing pending
+  EXPECT_EQ(probe->PaintCount, paints + 1);
+}
+
+TEST_F(ControlsTest, HiddenControlStillPaintsIntoItsFrontImageOnRepaint) {
+  TProbe probe;
+  probe.SetBounds(0, 0, 30, 20);
+  probe.Repaint();
+  EXPECT_EQ(probe.PaintCount, 1);
+  const QImage& front = probe.FrontImage();
+  ASSERT_EQ(front.size(), QSize(30, 20));
+  EXPECT_EQ(TMouseDriver::PixelAt(front, 29, 19), clWhite);
+}
+
+TEST_F(ControlsTest, SizeChangesReachResizeAtOnceAndResizeTheFrontImage) {
+  TProbe probe;
+  EXPECT_EQ(probe.Width(), 0);
+  EXPECT_EQ(probe.Height(), 0);
+  int events = 0;
+  probe.OnResize = [&](TObject*) { ++events; };
+  probe.SetWidth(40);
+  EXPECT_EQ(probe.ResizeCount, 1);
+  EXPECT_EQ(events, 1);
+  probe.SetHeight(25);
+  EXPECT_EQ(probe.ResizeCount, 2);
+  EXPECT_EQ(probe.SizeSeenByResize, (TSize{40, 25}));
+  probe.SetLeft(7);  // a move is no resize
+  probe.SetBounds(7, 0, 40, 25);
+  EXPECT_EQ(probe.ResizeCount, 2);
+  EXPECT_EQ(probe.BoundsRect(), Rect(7, 0, 47, 25));
+  EXPECT_EQ(probe.ClientRect(), Rect(0, 0, 40, 25));
+  EXPECT_EQ(probe.FrontImage().size(), QSize(40, 25));
+  probe.SetWidth(-3);  // no negative sizes
+  EXPECT_EQ(probe.Width(), 0);
+}
+
+// --- cursor position and confinement -------------------------------------------
+
+TEST_F(ShownProbe, ConfinementClampsEveryDeliveredPositionAndTheCursorPosition) {
+  const TPoint origin = probe->ClientOrigin();
+  const TRect clip = Rect(origin.X + 10, origin.Y + 5, origin.X + 50, origin.Y + 40);
+  ASSERT_TRUE(ClipCursor(&clip));
+  EXPECT_TRUE(CursorClipped());
+  TRect got;
+  GetClipCursor(got);
+  EXPECT_EQ(got, clip);
+
+  struct TCase {
+    QPoint Sent;
+    QPoint Expected;
+  };
+  const TCase cases[] = {
+      {{30, 20}, {30, 20}},    // inside: untouched
+      {{0, 0}, {10, 5}},       // above-left: to the corner
+      {{100, 70}, {49, 39}},   // below-right: right and bottom edges are outside
+      {{-40, 20}, {10, 20}},   // outside the control too
+      {{49, 39}, {49, 39}},    // last pixel inside
+  };
+  TMouseDriver mouse;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.Sent.x()) + "," + std::to_string(tc.Sent.y()));
+    probe->Log.clear();
+    mouse.Move(probe, tc.Sent.x(), tc.Sent.y());
+    const std::string expected = std::to_string(tc.Expected.x()) + "," + std::to_string(tc.Expected.y());
+    EXPECT_EQ(probe->Log, (std::vector<std::string>{"Move {} " + expected}));
+    TPoint cursor;
+    GetCursorPos(cursor);
+    EXPECT_EQ(cursor, probe->ClientToScreen(Point(tc.Expected.x(), tc.Expected.y())));
+  }
+
+  // Press and release are clamped as well.
+  probe->Log.clear();
+  mouse.Click(probe, 200, 200);
+  EXPECT_EQ(probe->Log, (std::vector<std::string>{"Down L {Left} 49,39", "Click", "Up L {} 49,39"}));
+
+  ASSERT_TRUE(ClipCursor(nullptr));
+  EXPECT_FALSE(CursorClipped());
+  probe->Log.clear();
+  mouse.Move(probe, 100, 70);
+  EXPECT_EQ(probe->Log, (std::vector<std::string>{"Move {} 100,70"}));
+  GetClipCursor(got);
+  EXPECT_EQ(got, Rect(0, 0, Screen->Width(), Screen->Height()));
+}
+
+TEST_F(ControlsTest, SetCursorPosAndANewConfinementMoveTheCursorInside) {
+  SetCursorPos(500, 400);
+  TPoint p;
+  GetCursorPos(p);
+  EXPECT_EQ(p, Point(500, 400));
+  const TRect clip = Rect(0, 0, 100, 100);
+  ClipCursor(&clip);
+  GetCursorPos(p);
+  EXPECT_EQ(p, Point(99, 99));
+  SetCursorPos(-20, 50);
+  GetCursorPos(p);
+  EXPECT_EQ(p, Point(0, 50));
+  // A rectangle given with its corners swapped still confines.
+  const TRect swapped = Rect(60, 60, 20, 20);
+  ClipCursor(&swapped);
+  TRect got;
+  GetClipCursor(got);
+  EXPECT_EQ(got, Rect(20, 20, 60, 60));
+  GetCursorPos(p);
+  EXPECT_EQ(p, Point(20, 50));
+}
+
+TEST_F(ShownProbe, ClientAndScreenCoordinatesConvertBothWays) {
+  const TPoint hostOrigin = [&] {
+    QPoint g = host->mapToGlobal(QPoint(0, 0));
+    return Point(g.x(), g.y());
+  }();
+  EXPECT_EQ(probe->ClientOrigin(), Point(hostOrigin.X + 10, hostOrigin.Y + 10));
+  const TPoint p = Point(17, -3);
+  EXPECT_EQ(probe->ScreenToClient(probe->ClientToScreen(p)), p);
+  EXPECT_EQ(probe->ClientToScreen(p), Point(hostOrigin.X + 27, hostOrigin.Y + 7));
+}
+
+// --- alignment, visibility, hints, cursor ----------------------------------------
+
+TEST_F(ControlsTest, AlignedControlsShareTheParentInTheClassLibrarysOrder) {
+  QWidget host;
+  host.resize(200, 100);
+  host.show();  // a hidden widget reports its resizes only when shown
+  auto* client = new TProbe();
+  auto* top = new TProbe();
+  auto* left = new TProbe();
+  auto* bottom = new TProbe();
+  auto* right = new TProbe();
+  top->SetHeight(20);
+  bottom->SetHeight(10);
+  left->SetWidth(30);
+  right->SetWidth(15);
+  for (TProbe* c : {client, top, left, bottom, right}) c->SetParent(&host);
+  client->SetAlign(alClient);
+  top->SetAlign(alTop);
+  left->SetAlign(alLeft);
+  bottom->SetAlign(alBottom);
+  right->SetAlign(alRight);
+  EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 200, 20));
+  EXPECT_EQ(bottom->BoundsRect(), Rect(0, 90, 200, 100));
+  EXPECT_EQ(left->BoundsRect(), Rect(0, 20, 30, 90));
+  EXPECT_EQ(right->BoundsRect(), Rect(185, 20, 200, 90));
+  EXPECT_EQ(client->BoundsRect(), Rect(30, 20, 185, 90));
+  EXPECT_EQ(client->FrontImage().size(), QSize(155, 70));
+
+  host.resize(300, 150);  // the parent's resize re-aligns
+  EXPECT_EQ(client->BoundsRect(), Rect(30, 20, 285, 140));
+  EXPECT_EQ(right->BoundsRect(), Rect(285, 20, 300, 140));
+
+  top->SetVisible(false);  // hidden controls take no room
+  EXPECT_EQ(client->BoundsRect(), Rect(30, 0, 285, 140));
+}
+
+TEST_F(ControlsTest, VisibleOfAControlWithoutParentOpensNoWindow) {
+  TProbe alone;
+  EXPECT_TRUE(alone.Visible());
+  EXPECT_FALSE(alone.isVisible());
+  QWidget host;
+  alone.SetParent(&host);
+  host.show();
+  EXPECT_TRUE(alone.isVisible());
+  alone.SetVisible(false);
+  EXPECT_FALSE(alone.isVisible());
+  EXPECT_FALSE(alone.Visible());
+  alone.SetParent(nullptr);
+}
+
+TEST_F(ControlsTest, HintIsTheTooltipOnlyWhileShowHintHolds) {
+  TProbe parent;
+  auto* child = new TProbe();
+  child->SetParent(&parent);
+  child->SetHint("Shape1");
+  EXPECT_TRUE(child->ParentShowHint());
+  EXPECT_FALSE(child->ShowHint());  // the parent shows no hints
+  EXPECT_TRUE(child->toolTip().isEmpty());
+
+  parent.SetShowHint(true);  // followed by the child through ParentShowHint
+  EXPECT_TRUE(child->ShowHint());
+  EXPECT_EQ(child->toolTip().toStdString(), "Shape1");
+
+  child->SetShowHint(false);  // an own value ends following the parent
+  EXPECT_FALSE(child->ParentShowHint());
+  EXPECT_TRUE(child->toolTip().isEmpty());
+  child->SetShowHint(true);
+  child->SetHint("Other");
+  EXPECT_EQ(child->toolTip().toStdString(), "Other");
+}
+
+TEST_F(ShownProbe, ActivateHintShowsTheHintAtOnce) {
+  probe->SetShowHint(true);
+  probe->SetHint("Rectangle 3");
+  probe->ActivateHint(probe->ClientToScreen(Point(5, 5)));
+  EXPECT_EQ(QToolTip::text().toStdString(), "Rectangle 3");
+  probe->SetShowHint(false);
+  probe->SetHint("Ellipse 4");
+  probe->ActivateHint(probe->ClientToScreen(Point(5, 5)));
+  EXPECT_NE(QToolTip::text().toStdString(), "Ellipse 4");
+  QToolTip::hideText();
+}
+
+TEST_F(ControlsTest, CursorIdSelectsTheWidgetsCursor) {
+  TProbe probe;
+  probe.SetCursor(crCross);
+  EXPECT_EQ(probe.Cursor(), crCross);
+  EXPECT_EQ(probe.cursor().shape(), Qt::CrossCursor);
+  probe.SetCursor(crNone);
+  EXPECT_EQ(probe.cursor().shape(), Qt::BlankCursor);
+}
+
+// --- drag and drop ------------------------------------------------------------------
+
+TEST_F(ControlsTest, DragFromOneControlDropsOnAnotherThatAccepts) {
+  QWidget host;
+  host.resize(300, 100);
+  auto* source = new TProbe();
+  auto* target = new TProbe();
+  auto* refuser = new TProbe();
+  source->SetParent(&host);
+  target->SetParent(&host);
+  refuser->SetParent(&host);
+  source->SetBounds(0, 0, 100, 100);
+  target->SetBounds(100, 0, 100, 100);
+  refuser->SetBounds(200, 0, 100, 100);
+  host.show();
+  QApplication::processEvents();
+
+  std::vector<std::string> log;
+  source->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { source->BeginDrag(false); };
+  source->OnStartDrag = [&](TObject*) { log.push_back("start"); };
+  source->OnEndDrag = [&](TObject*, TObject* t, int x, int y) {
+    log.push_back(std::string("end ") + (t == target ? "target" : t ? "other" : "none") + " " +
+                  std::to_string(x) + "," + std::to_string(y));
+  };
+  const char* states[] = {"enter", "leave", "move"};
+  target->OnDragOver = [&](TObject*, TObject* src, int x, int y, TDragState st, bool& accept) {
+    EXPECT_TRUE(accept);  // a handler starts from acceptance
+    EXPECT_EQ(src, source);
+    log.push_back(std::string("over ") + states[st] + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  target->OnDragDrop = [&](TObject*, TObject* src, int x, int y) {
+    EXPECT_EQ(src, source);
+    log.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+  };
+  refuser->OnDragOver = [&](TObject*, TObject*, int, int, TDragState st, bool& accept) {
+    accept = false;
+    log.push_back(std::string("refuse ") + states[st]);
+  };
+
+  TMouseDriver mouse;
+  // Within the threshold the press is still a click candidate, so no drag yet.
+  mouse.Press(source, 10, 10);
+  mouse.Move(source, 12, 11);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(source->Dragging());
+  mouse.Move(source, 120, 20);  // over target (positions relative to the source)
+  EXPECT_TRUE(source->Dragging());
+  mouse.Move(source, 130, 25);
+  mouse.Release(source, 130, 25);
+  EXPECT_FALSE(source->Dragging());
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "over enter 20,20", "over move 30,25", "drop 30,25",
+                                           "end target 30,25"}));
+
+  // Dropped where the control refuses: no drop, the end reports no target.
+  log.clear();
+  mouse.Press(source, 10, 10);
+  mouse.Move(source, 120, 20);
+  mouse.Move(source, 250, 20);
+  mouse.Release(source, 250, 20);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "over enter 20,20", "over leave 150,20", "refuse enter",
+                                           "end none 0,0"}));
+  // A plain click on the source is still a click.
+  log.clear();
+  source->Log.clear();
+  mouse.Click(source, 50, 50);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(source->Log, (std::vector<std::string>{"Click", "Up L {} 50,50"}));
+}
+
+// --- ownership ----------------------------------------------------------------------
+
+TEST_F(ControlsTest, OwnerFreesItsControlsAndTheParentForgetsThem) {
+  auto owner = std::make_unique<TComponent>();
+  QWidget host;
+  QPointer<TProbe> a = new TProbe(owner.get());
+  QPointer<TProbe> b = new TProbe(owner.get());
+  a->SetParent(&host);
+  b->SetParent(&host);
+  ASSERT_EQ(owner->ComponentCount(), 2);
+  owner.reset();
+  EXPECT_TRUE(a.isNull());
+  EXPECT_TRUE(b.isNull());
+  EXPECT_TRUE(host.children().isEmpty());
+}
+
+TEST_F(ControlsTest, ParentFreesItsChildControlsAndTheOwnerForgetsThem) {
+  TComponent owner;
+  auto host = std::make_unique<QWidget>();
+  auto* a = new TProbe(&owner);
+  a->SetParent(host.get());
+  auto* sub = new TComponent(a);  // owned by the control: goes with it
+  sub->SetName("Sub");
+  ASSERT_EQ(owner.ComponentCount(), 1);
+  host.reset();
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST_F(ControlsTest, ControlThatIsBothOwnerAndParentOfAnotherFreesItOnce) {
+  // Both paths point at the inner control; it must be destroyed exactly once,
+  // whichever way the outer one goes. LeakSanitizer and ASan catch a miss.
+  for (bool throughOwner : {false, true}) {
+    SCOPED_TRACE(throughOwner ? "outer freed by its owner" : "outer freed directly");
+    auto root = std::make_unique<TComponent>();
+    auto* outer = new TProbe(root.get());
+    QPointer<TProbe> inner = new TProbe(outer);
+    inner->SetParent(outer);
+    QPointer<TProbe> grandchild = new TProbe(inner);
+    grandchild->SetParent(outer);  // parent and owner differ
+    std::vector<std::string> notified;
+    struct TWatcher : TComponent {
+      std::vector<std::string>* Log;
+      void Notification(TComponent* c, TOperation op) override {
+        if (op == opRemove) Log->push_back(c->Name());
+        TComponent::Notification(c, op);
+      }
+    } watcher;
+    watcher.Log = &notified;
+    inner->SetName("Inner");
+    inner->FreeNotification(&watcher);
+    if (throughOwner) {
+      root.reset();
+    } else {
+      delete outer;
+      EXPECT_EQ(root->ComponentCount(), 0);
+    }
+    EXPECT_TRUE(inner.isNull());
+    EXPECT_TRUE(grandchild.isNull());
+    EXPECT_EQ(notified, (std::vector<std::string>{"Inner"}));
+  }
+}
+
+// --- registry -------------------------------------------------------------------------
+
+class TPublishingControl : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info = PublishGraphicControlMembers(
+        TClassInfo::Derive<TPublishingControl>("TPublishingControl", TGraphicControl::StaticClassInfo()));
+    return info;
+  }
+};
+
+std::vector<std::string> Names(const std::vector<const TPropInfo*>& props) {
+  std::vector<std::string> out;
+  for (const TPropInfo* p : props) out.push_back(p->Name());
+  return out;
+}
+
+TEST_F(ControlsTest, ControlsPublishTheBaseMembersAndDerivedControlsTheRest) {
+  EXPECT_EQ(Names(TGraphicControl::StaticClassInfo().Properties()),
+            (std::vector<std::string>{"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint"}));
+  EXPECT_TRUE(TGraphicControl::StaticClassInfo().Events().empty());
+  EXPECT_EQ(Names(TPublishingControl::StaticClassInfo().Properties()),
+            (std::vector<std::string>{"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Enabled",
+                                      "ShowHint", "Visible"}));
+  EXPECT_EQ(Names(TPublishingControl::StaticClassInfo().Events()),
+            (std::vector<std::string>{"OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnMouseDown",
+                                      "OnMouseMove", "OnMouseUp"}));
+}
+
+TEST_F(ControlsTest, PublishedMembersAreReachableThroughTheRegistry) {
+  TPublishingControl control;
+  SetOrdProp(&control, "Width", 64);
+  SetOrdProp(&control, "Height", 32);
+  EXPECT_EQ(control.FrontImage().size(), QSize(64, 32));
+  SetPropValue(&control, "Cursor", "crCross");
+  EXPECT_EQ(control.Cursor(), crCross);
+  EXPECT_EQ(GetPropValue(&control, "Cursor"), "crCross");
+  SetStrProp(&control, "Hint", "tip");
+  EXPECT_EQ(control.Hint(), "tip");
+  SetPropValue(&control, "Enabled", "False");
+  EXPECT_FALSE(control.Enabled());
+  EXPECT_TRUE(IsDefaultPropValue(&control, GetPropInfo(&control, "Visible")));
+  EXPECT_EQ(GetPropInfo(&control, "OnMouseDown")->PropType().Name(), "TMouseEvent");
+
+  int downs = 0;
+  SetMethodProp(&control, "OnMouseDown",
+                TMethod::Make(TMouseEvent([&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; })));
+  SetOrdProp(&control, "Enabled", 1);
+  TMouseDriver mouse;
+  mouse.Press(&control, 3, 3);
+  EXPECT_EQ(downs, 1);
+  // A handler of another event type is refused.
+  EXPECT_THROW(SetMethodProp(&control, "OnMouseDown", TMethod::Make(TNotifyEvent([](TObject*) {}))),
+               EPropertyError);
+}
+
+TEST_F(ControlsTest, ShiftStateHasTheClassLibrarysElementOrder) {
+  const TTypeInfo& type = TypeInfoOf<TShiftState>();
+  EXPECT_EQ(type.Kind(), tkSet);
+  const TShiftState s{ssShift, ssCtrl, ssDouble};
+  EXPECT_EQ(s.Bits(), 0b1000101);
+  EXPECT_EQ(SetToString(type, s.Bits()), "ssShift,ssCtrl,ssDouble");
+  EXPECT_EQ(s - TShiftState{ssCtrl}, (TShiftState{ssShift, ssDouble}));
+  EXPECT_EQ((s * TShiftState{ssCtrl, ssAlt}), TShiftState{ssCtrl});
+}
+
+}  // namespace
+
+// --- controls larger than any image -------------------------------------------------
+
+TEST_F(ControlsTest, FrontImageStaysBoundedWhateverTheControlsSize) {
+  // A host may size a control to millions of pixels (a drawing at a huge zoom):
+  // the control keeps that size, for scrolling, but its front image is capped.
+  constexpr int side = TGraphicControl::MaxFrontSide;
+  constexpr int capped = int(TGraphicControl::MaxFrontPixels / side);
+  struct TCase {
+    int W, H;
+    QSize Front;
+  };
+  const TCase cases[] = {
+      {300, 200, {300, 200}},
+      {side, 17, {side, 17}},
+      {20000, 30, {side, 30}},
+      {30, 1000000000, {30, side}},
+      {11225197, 7937008, {side, capped}},
+      {1000000000, 1000000000, {side, capped}},
+  };
+  TProbe probe;
+  for (const TCase& c : cases) {
+    probe.SetBounds(0, 0, c.W, c.H);
+    EXPECT_EQ(probe.Width(), std::min(c.W, QWIDGETSIZE_MAX)) << c.W;
+    EXPECT_EQ(probe.Height(), std::min(c.H, QWIDGETSIZE_MAX)) << c.H;
+    probe.Repaint();
+    const QImage& front = probe.FrontImage();
+    ASSERT_EQ(front.size(), c.Front) << c.W << " x " << c.H;
+    EXPECT_EQ(TMouseDriver::PixelAt(front, c.Front.width() - 1, c.Front.height() - 1), clWhite);
+  }
+  // Back to an ordinary size, the front image follows the control again.
+  probe.SetBounds(0, 0, 50, 40);
+  EXPECT_EQ(probe.FrontImage().size(), QSize(50, 40));
+}
+
+TEST_F(ControlsTest, PartOfAHugeControlBeyondItsFrontImageShowsTheBackground) {
+  QWidget host;
+  host.resize(300, 100);
+  auto* probe = new TProbe();  // owned by host
+  probe->SetParent(&host);
+  probe->SetColor(clRed);
+  // Scrolled so that the front image ends at x = 100 of the host.
+  probe->SetBounds(100 - TGraphicControl::MaxFrontSide, 0, 5000000, 100);
+  host.show();
+  QApplication::processEvents();
+  const QImage shot = host.grab().toImage();
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 50, 50), clWhite);  // painted by Paint
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 99, 50), clWhite);
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 100, 50), clRed);  // beyond: the control's colour
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 299, 99), clRed);
+}
