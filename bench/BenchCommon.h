@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -14,34 +15,51 @@
 
 namespace bench {
 
-// One line of the closing report: "ratio <Ours> / <Reference> = x".
+// One line of the closing report: "ratio <Ours> / <Reference> = x", with the goal
+// when there is one ("goal <= g: met" or "not met") and what the pair measures.
 struct TRatio {
   const char* Ours;
   const char* Reference;
-  int Digits = 2;  // decimals; a search far faster than its reference needs more
+  int Digits = 2;               // decimals; a search far faster than its reference needs more
+  double Goal = 0;              // the largest ratio aimed at; 0 for none
+  const char* Counter = nullptr;  // compares this counter of both runs instead of their times
+  const char* What = nullptr;   // a few words printed after the ratio
 };
 
 // Keeps the time per iteration of every run so the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      for (const auto& [name, counter] : r.counters) Counters[r.benchmark_name() + "#" + name] = counter.value;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> Times;
+  std::map<std::string, double> Counters;  // by "<run name>#<counter name>"
 };
 
 // Prints nothing when either case was filtered out or failed. With repetitions
 // (--benchmark_repetitions=N) the medians are compared.
 inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
-  auto find = [&rep](const std::string& name) {
-    const auto median = rep.Times.find(name + "_median");
-    return median != rep.Times.end() ? median : rep.Times.find(name);
+  const std::map<std::string, double>& figures = ratio.Counter ? rep.Counters : rep.Times;
+  const std::string suffix = ratio.Counter ? std::string("#") + ratio.Counter : std::string();
+  auto find = [&](const std::string& name) {
+    const auto median = figures.find(name + "_median" + suffix);
+    return median != figures.end() ? median : figures.find(name + suffix);
   };
   const auto a = find(ratio.Ours), b = find(ratio.Reference);
-  if (a == rep.Times.end() || b == rep.Times.end() || b->second <= 0) return;
-  std::printf("ratio %s / %s = %.*f\n", ratio.Ours, ratio.Reference, ratio.Digits, a->second / b->second);
+  if (a == figures.end() || b == figures.end() || b->second <= 0) return;
+  const double x = a->second / b->second;
+  std::printf("ratio %s / %s = %.*f", ratio.Ours, ratio.Reference, ratio.Digits, x);
+  // Judged as printed, so that a ratio shown as the goal meets it.
+  const double scale = std::pow(10.0, ratio.Digits);
+  const bool met = std::round(x * scale) <= std::round(ratio.Goal * scale);
+  if (ratio.Goal > 0) std::printf("   goal <= %.2f: %s", ratio.Goal, met ? "met" : "not met");
+  if (ratio.What) std::printf("   (%s)", ratio.What);
+  std::printf("\n");
 }
 
 // Reads the benchmark arguments, runs check (when given; false ends the program with

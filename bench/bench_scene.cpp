@@ -1,18 +1,15 @@
-// A large mixed drawing (gradient boxes, ellipses, lines with arrow heads, polygons
-// and texts on a 1920 x 1080 view) built through the control's public calls, and
-// the same primitives in a QGraphicsScene rendered into an image of the same size.
-// Printed side by side: full and partial repaint and the shape under a point; then
-// our own figures for saving, loading, undoing a move of 1000 shapes, and drawings
-// of which a third are link lines (painting and building them by code).
+// A large mixed drawing (gradient boxes, ellipses, lines with arrow heads, triangles
+// and texts on a 1920 x 1080 page) built through the control's public calls, and
+// the same primitives as Graphics View items (scene/SceneDrawing.h), drawing the
+// same ink. Printed side by side: full, first and partial repaints and the shape
+// under a point; through the real control in a scroll area against a
+// QGraphicsView (scene/SceneControl.cpp): a zoom step, a partial repaint, a drag
+// step, scrolling and opening a file; peak memory (scene/SceneMemory.cpp). Then our
+// own figures for saving, loading, undoing a move of 1000 shapes, and drawings of
+// which a third are link lines.
 #include <QApplication>
-#include <QGraphicsEllipseItem>
-#include <QGraphicsLineItem>
-#include <QGraphicsPolygonItem>
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
+#include <QDir>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
@@ -25,157 +22,27 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-#include <unistd.h>
-
 #include "BenchCommon.h"
 #include "control/CAD.h"
-#include "shapes/Line.h"
+#include "scene/SceneDrawing.h"
+#include "scene/SceneMemory.h"
+
+using namespace scene;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kPartial = 200;  // side of the partial repaint, at the view's centre
+constexpr int kPartial = 200;  // side of the partial repaint
 constexpr int kQueries = 64;
 constexpr int kMoved = 1000;
 
-// One primitive of the mix, in view pixels; the kind cycles through the five.
-struct TPrim {
-  int Kind;  // 0 gradient box, 1 ellipse, 2 line with an arrow head, 3 polygon, 4 text
-  float X, Y, W, H;
-  unsigned Colour;
-};
-
-TPrim PrimAt(int i) {
-  uint32_t h = static_cast<uint32_t>(i) * 2654435761u + 12345u;
-  auto next = [&h] {
-    h ^= h << 13, h ^= h >> 17, h ^= h << 5;
-    return h;
-  };
-  TPrim p;
-  p.Kind = i % 5;
-  p.W = 10.0f + float(next() % 30);
-  p.H = 8.0f + float(next() % 24);
-  p.X = float(next() % unsigned(kWidth - 45));
-  p.Y = float(next() % unsigned(kHeight - 35));
-  p.Colour = next() & 0xFFFFFF;
-  return p;
-}
-
-TArrMyPoint BoxPoints(const TPrim& p) {
-  return {{p.X, p.Y}, {p.X + p.W, p.Y}, {p.X + p.W, p.Y + p.H}, {p.X, p.Y + p.H}};
-}
-
-TArrMyPoint TrianglePoints(const TPrim& p) {
-  return {{p.X, p.Y + p.H}, {p.X + p.W / 2, p.Y}, {p.X + p.W, p.Y + p.H}};
-}
-
-std::string TextOf(int i) { return "T" + std::to_string(i % 1000); }
-
-std::unique_ptr<TMyCAD> NewControl() {
-  auto cad = std::make_unique<TMyCAD>(nullptr);
-  cad->SetBounds(0, 0, kWidth, kHeight);
-  cad->GridOperation()->SetGridType(gNone);
-  cad->SetShowHotLink(false);
-  return cad;
-}
-
-// The mixed drawing through AddShapeByCode, as a host program builds one.
-std::unique_ptr<TMyCAD> BuildOurs(int count) {
-  std::unique_ptr<TMyCAD> cad = NewControl();
-  for (int i = 0; i < count; ++i) {
-    const TPrim p = PrimAt(i);
-    int number = -1;
-    switch (p.Kind) {
-      case 0:
-      case 1:
-        number = cad->AddShapeByCode(cad.get(), p.Kind == 0 ? SpRectangle : SpEllipse, "", BoxPoints(p), 0, "");
-        break;
-      case 2:
-        number = cad->AddShapeByCode(cad.get(), SpLine, "", {{p.X, p.Y}, {p.X + p.W, p.Y + p.H}}, 0, "");
-        break;
-      case 3:
-        number = cad->AddShapeByCode(cad.get(), SpPolygon, "", TrianglePoints(p), 0, "");
-        break;
-      default:
-        number = cad->AddShapeByCode(cad.get(), SpText, "", BoxPoints(p), 0, TextOf(i));
-        break;
-    }
-    TMyShape* s = cad->GetSelectedShape();
-    if (number < 0 || !s) continue;
-    s->Brush()->SetColor(TColor(p.Colour));
-    if (p.Kind == 0) s->SetGradientStyle(gsLinearH);
-    if (p.Kind == 2) static_cast<TMyLine*>(s)->SetArrowStyle(ARight);
-  }
-  cad->ClearSelection();
-  cad->ClearUndo();
-  return cad;
-}
-
-QColor QtColour(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
-// The same primitives as Graphics View items, in the same z-order.
-std::unique_ptr<QGraphicsScene> BuildQt(int count) {
-  auto scene = std::make_unique<QGraphicsScene>(0, 0, kWidth, kHeight);
-  const QPen pen(Qt::black, 1);
-  for (int i = 0; i < count; ++i) {
-    const TPrim p = PrimAt(i);
-    switch (p.Kind) {
-      case 0: {
-        QLinearGradient g(p.X, 0, p.X + p.W, 0);
-        g.setColorAt(0, QtColour(p.Colour));
-        g.setColorAt(1, Qt::white);
-        scene->addRect(p.X, p.Y, p.W, p.H, pen, QBrush(g));
-        break;
-      }
-      case 1:
-        scene->addEllipse(p.X, p.Y, p.W, p.H, pen, QtColour(p.Colour));
-        break;
-      case 2: {
-        const QLineF line(p.X, p.Y, p.X + p.W, p.Y + p.H);
-        scene->addLine(line, pen);
-        const QLineF back = QLineF(line.p2(), line.p1());
-        QLineF a = back, b = back;
-        a.setLength(10), b.setLength(10);
-        a.setAngle(back.angle() + 15), b.setAngle(back.angle() - 15);
-        scene->addPolygon(QPolygonF({line.p2(), a.p2(), b.p2()}), pen, QBrush(Qt::black));
-        break;
-      }
-      case 3: {
-        QPolygonF poly;
-        for (const TMyPoint& q : TrianglePoints(p)) poly << QPointF(q.X, q.Y);
-        scene->addPolygon(poly, pen, QtColour(p.Colour));
-        break;
-      }
-      default: {
-        scene->addRect(p.X, p.Y, p.W, p.H, pen, QtColour(p.Colour));
-        QGraphicsSimpleTextItem* t = scene->addSimpleText(QString::fromStdString(TextOf(i)));
-        t->setPos(p.X, p.Y);
-        break;
-      }
-    }
-  }
-  return scene;
-}
-
-// Each drawing is built once per size and shared by the cases that read it.
-TMyCAD& Ours(int count) {
-  static std::map<int, std::unique_ptr<TMyCAD>> drawings;
-  auto& d = drawings[count];
-  if (!d) d = BuildOurs(count);
-  return *d;
-}
-
-QGraphicsScene& Qt(int count) {
-  static std::map<int, std::unique_ptr<QGraphicsScene>> scenes;
-  auto& s = scenes[count];
-  if (!s) s = BuildQt(count);
-  return *s;
-}
-
 TRect PartialRect() {
   const int l = (kWidth - kPartial) / 2, t = (kHeight - kPartial) / 2;
+  return Rect(l, t, l + kPartial, t + kPartial);
+}
+
+// The k-th partial repaint at a new spot, spread over the page.
+TRect NewSpot(int k) {
+  const int l = 13 + (k * 397) % (kWidth - kPartial - 20), t = 7 + (k * 211) % (kHeight - kPartial - 10);
   return Rect(l, t, l + kPartial, t + kPartial);
 }
 
@@ -183,24 +50,6 @@ std::vector<TPoint> Queries() {
   std::vector<TPoint> q;
   for (int i = 0; i < kQueries; ++i) q.push_back(TPoint{(i * 617 + 31) % kWidth, (i * 379 + 17) % kHeight});
   return q;
-}
-
-// Every case reports the process's CPU time per iteration (manual time): other
-// programs sharing the cores then stretch neither side of a ratio, and work Qt
-// hands to its pool threads still counts.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-template <class F>
-void TimeEach(benchmark::State& state, F&& body) {
-  for (auto _ : state) {
-    const double start = CpuSeconds();
-    body();
-    state.SetIterationTime(CpuSeconds() - start);
-  }
 }
 
 // ---- repaint ----
@@ -218,13 +67,15 @@ void BM_OursRepaint(benchmark::State& state) {
 }
 
 // The first paint of a drawing not painted before, as after opening a file: a zoom
-// not used before gives every shape new screen coordinates.
+// not used before gives every shape new screen coordinates. Both sides step through
+// the same zooms (1 + k/1024), never the identity, which Qt paints by a faster path.
+double FirstPaintZoom(int& k) { return 1.0 + ++k / 1024.0; }
+
 void BM_OursFirstRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
-  static double zoom = 1.0;
+  static int k = 0;
   for (auto _ : state) {
-    zoom += 1.0 / 1024;
-    cad.SetZoom(zoom);
+    cad.SetZoom(FirstPaintZoom(k));
     const double start = CpuSeconds();
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     state.SetIterationTime(CpuSeconds() - start);
@@ -235,16 +86,29 @@ void BM_OursFirstRepaint(benchmark::State& state) {
 void RenderQt(QGraphicsScene& scene, QImage& image, const QRectF& source) {
   image.fill(Qt::white);
   QPainter painter(&image);
+  painter.setRenderHints(QtRenderHints());
   scene.render(&painter, QRectF(0, 0, image.width(), image.height()), source);
   painter.end();
   benchmark::DoNotOptimize(image.constBits());
 }
 
 void BM_QtRepaint(benchmark::State& state) {
-  QGraphicsScene& scene = Qt(int(state.range(0)));
+  QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
+}
+
+void BM_QtFirstRepaint(benchmark::State& state) {
+  QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  static int k = 0;
+  for (auto _ : state) {
+    const double zoom = FirstPaintZoom(k);
+    const double start = CpuSeconds();
+    RenderQt(scene, image, QRectF(0, 0, kWidth / zoom, kHeight / zoom));
+    state.SetIterationTime(CpuSeconds() - start);
+  }
 }
 
 // As for the full repaint, the timed partial repaints are those of an unchanged
@@ -260,11 +124,38 @@ void BM_OursPartialRepaint(benchmark::State& state) {
 }
 
 void BM_QtPartialRepaint(benchmark::State& state) {
-  QGraphicsScene& scene = Qt(int(state.range(0)));
+  QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
   QImage image(kPartial, kPartial, QImage::Format_RGB32);
   const TRect r = PartialRect();
   RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial));
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial)); });
+}
+
+// A partial repaint at a spot not repainted before, after the whole drawing was
+// painted twice at the same zoom (what a changed shape or an uncovered window asks).
+void BM_OursPartialNewSpot(benchmark::State& state) {
+  TMyCAD& cad = Ours(int(state.range(0)));
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+  static int k = 0;
+  for (auto _ : state) {
+    const TRect r = NewSpot(k++);
+    const double start = CpuSeconds();
+    cad.RenderClipRect(r);
+    state.SetIterationTime(CpuSeconds() - start);
+  }
+}
+
+void BM_QtPartialNewSpot(benchmark::State& state) {
+  QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
+  QImage image(kPartial, kPartial, QImage::Format_RGB32);
+  RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
+  static int k = 0;
+  for (auto _ : state) {
+    const TRect r = NewSpot(k++);
+    const double start = CpuSeconds();
+    RenderQt(scene, image, QRectF(r.Left, r.Top, kPartial, kPartial));
+    state.SetIterationTime(CpuSeconds() - start);
+  }
 }
 
 // ---- the shape under a point ----
@@ -283,7 +174,7 @@ void BM_OursPick(benchmark::State& state) {
 }
 
 void BM_QtItemAt(benchmark::State& state) {
-  QGraphicsScene& scene = Qt(int(state.range(0)));
+  QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
   const std::vector<TPoint> q = Queries();
   benchmark::DoNotOptimize(scene.itemAt(QPointF(q.front().X, q.front().Y), QTransform()));
   TimeEach(state, [&] {
@@ -292,8 +183,6 @@ void BM_QtItemAt(benchmark::State& state) {
 }
 
 // ---- saving, loading and undo ----
-
-std::string TempFileName() { return "/tmp/bench_scene_" + std::to_string(getpid()) + ".drw"; }
 
 void BM_OursSave(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
@@ -308,7 +197,7 @@ void BM_OursSave(benchmark::State& state) {
 // Opening the drawing in an empty control; freeing a drawing already open is timed
 // apart (BM_OursLoadOverOpen), since closing it is not part of reading the file.
 void BM_OursLoad(benchmark::State& state) {
-  const std::string name = TempFileName();
+  const std::string name = TempFileName("load");
   Ours(int(state.range(0))).SaveToFile(name);
   for (auto _ : state) {
     std::unique_ptr<TMyCAD> cad = NewControl();
@@ -320,7 +209,7 @@ void BM_OursLoad(benchmark::State& state) {
 }
 
 void BM_OursLoadOverOpen(benchmark::State& state) {
-  const std::string name = TempFileName();
+  const std::string name = TempFileName("load");
   Ours(int(state.range(0))).SaveToFile(name);
   std::unique_ptr<TMyCAD> cad = NewControl();
   TimeEach(state, [&] {
@@ -332,7 +221,7 @@ void BM_OursLoadOverOpen(benchmark::State& state) {
 // The floor for loading: the file's bytes read in one go and split at each
 // record's class-name field, with no shape built.
 void BM_ReadAndSplitRecords(benchmark::State& state) {
-  const std::string name = TempFileName();
+  const std::string name = TempFileName("load");
   Ours(int(state.range(0))).SaveToFile(name);
   TimeEach(state, [&] {
     std::ifstream in(name, std::ios::binary);
@@ -410,8 +299,11 @@ void BM_OursBuildLinkedByCode(benchmark::State& state) {
 BENCHMARK(BM_OursRepaint)->SIZES;
 BENCHMARK(BM_QtRepaint)->SIZES;
 BENCHMARK(BM_OursFirstRepaint)->SIZES;
+BENCHMARK(BM_QtFirstRepaint)->SIZES;
 BENCHMARK(BM_OursPartialRepaint)->SIZES;
 BENCHMARK(BM_QtPartialRepaint)->SIZES;
+BENCHMARK(BM_OursPartialNewSpot)->SIZES;
+BENCHMARK(BM_QtPartialNewSpot)->SIZES;
 BENCHMARK(BM_OursPick)->SIZES;
 BENCHMARK(BM_QtItemAt)->SIZES;
 BENCHMARK(BM_OursSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -423,22 +315,90 @@ BENCHMARK(BM_OursRepaintUnlinked)->SIZES;
 BENCHMARK(BM_OursRepaintLinked)->SIZES;
 BENCHMARK(BM_OursBuildLinkedByCode)->SIZES->Iterations(1);
 
+// Writes both sides' pictures of a small drawing at two zooms into dir, with the
+// share of pixels each inks, to check by eye and by count that they draw alike.
+int WriteImages(const QString& dir) {
+  constexpr int kCount = 2000;
+  std::unique_ptr<TMyCAD> cad = BuildOurs(kCount);
+  TQtDrawing qt = BuildQt(kCount);
+  QDir().mkpath(dir);
+  auto inked = [](const QImage& image) {
+    int64_t n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return 100.0 * double(n) / (double(image.width()) * image.height());
+  };
+  for (double zoom : {1.0, 2.5}) {
+    cad->SetZoom(zoom);
+    cad->RenderClipRect(Rect(0, 0, kWidth, kHeight));
+    const QImage ours = cad->OffscreenBitmap->ToImage().convertToFormat(QImage::Format_RGB32);
+    QImage theirs(kWidth, kHeight, QImage::Format_RGB32);
+    RenderQt(*qt.Scene, theirs, QRectF(0, 0, kWidth / zoom, kHeight / zoom));
+    const QString tag = QString::number(zoom);
+    ours.save(dir + "/ours-" + tag + ".png");
+    theirs.save(dir + "/qgv-" + tag + ".png");
+    std::printf("zoom %g: ours inks %.2f%% of the pixels, QGV %.2f%%\n", zoom, inked(ours), inked(theirs));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time"},
-                               {"BM_OursFirstRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time"},
-                               {"BM_OursFirstRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time"},
-                               {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time"},
-                               {"BM_OursPartialRepaint/10000/manual_time", "BM_QtPartialRepaint/10000/manual_time"},
-                               {"BM_OursPartialRepaint/100000/manual_time", "BM_QtPartialRepaint/100000/manual_time"},
-                               {"BM_OursPick/10000/manual_time", "BM_QtItemAt/10000/manual_time"},
-                               {"BM_OursPick/100000/manual_time", "BM_QtItemAt/100000/manual_time"},
-                               {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},
-                               {"BM_OursLoad/100000/manual_time", "BM_ReadAndSplitRecords/100000/manual_time"},
-                               {"BM_OursRepaintLinked/10000/manual_time", "BM_OursRepaintUnlinked/10000/manual_time"},
-                               {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}});
+  if (IsMemoryChild(argc, argv)) return RunMemoryChild(argc, argv);
+  if (argc == 2 && std::strncmp(argv[1], "--scene-images=", 15) == 0) return WriteImages(QString(argv[1] + 15));
+  constexpr double kFirst = 1.0, kPartialGoal = 1.0, kZoomGoal = 1.0, kDragGoal = 2.0, kRepaintGoal = 0.8,
+                   kScrollGoal = 1.0, kFileGoal = 1.0, kMemoryGoal = 1.1;
+  return bench::RunWithRatios(
+      argc, argv,
+      {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time", 2, kRepaintGoal, nullptr,
+        "full repaint, unchanged drawing, 10k"},
+       {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time", 2, kRepaintGoal, nullptr,
+        "full repaint, unchanged drawing, 100k"},
+       {"BM_OursFirstRepaint/10000/manual_time", "BM_QtFirstRepaint/10000/manual_time", 2, kFirst, nullptr,
+        "first paint at a new zoom, 10k"},
+       {"BM_OursFirstRepaint/100000/manual_time", "BM_QtFirstRepaint/100000/manual_time", 2, kFirst, nullptr,
+        "first paint at a new zoom, 100k"},
+       {"BM_OursPartialNewSpot/10000/manual_time", "BM_QtPartialNewSpot/10000/manual_time", 2, kPartialGoal,
+        nullptr, "partial repaint 200 x 200 at a new spot, 10k"},
+       {"BM_OursPartialNewSpot/100000/manual_time", "BM_QtPartialNewSpot/100000/manual_time", 2, kPartialGoal,
+        nullptr, "partial repaint 200 x 200 at a new spot, 100k"},
+       {"BM_OursPartialRepaint/10000/manual_time", "BM_QtPartialRepaint/10000/manual_time", 2, 0, nullptr,
+        "partial repaint 200 x 200 at the same spot, 10k"},
+       {"BM_OursPartialRepaint/100000/manual_time", "BM_QtPartialRepaint/100000/manual_time", 2, 0, nullptr,
+        "partial repaint 200 x 200 at the same spot, 100k"},
+       {"BM_OursZoomStep/10000/manual_time", "BM_QtZoomStep/10000/manual_time", 2, 0, nullptr,
+        "control: zoom step 2 -> 4, 10k"},
+       {"BM_OursZoomStep/100000/manual_time", "BM_QtZoomStep/100000/manual_time", 2, kZoomGoal, nullptr,
+        "control: zoom step 2 -> 4, 100k"},
+       {"BM_OursPartialInView/10000/manual_time", "BM_QtPartialInView/10000/manual_time", 2, kPartialGoal, nullptr,
+        "control: invalidate 200 x 200 at a new spot and paint, 10k"},
+       {"BM_OursPartialInView/100000/manual_time", "BM_QtPartialInView/100000/manual_time", 2, kPartialGoal,
+        nullptr, "control: invalidate 200 x 200 at a new spot and paint, 100k"},
+       {"BM_OursDragStep/10000/manual_time", "BM_QtDragStep/10000/manual_time", 2, 0, nullptr,
+        "control: drag step with release / changed region's repaint, 10k"},
+       {"BM_OursDragStep/100000/manual_time", "BM_QtDragStep/100000/manual_time", 2, kDragGoal, nullptr,
+        "control: drag step with release / changed region's repaint, 100k"},
+       {"BM_OursScroll/10000/manual_time", "BM_QtScroll/10000/manual_time", 2, kScrollGoal, nullptr,
+        "control: scroll by 1-50 px, 10k"},
+       {"BM_OursScroll/100000/manual_time", "BM_QtScroll/100000/manual_time", 2, kScrollGoal, nullptr,
+        "control: scroll by 1-50 px, 100k"},
+       {"BM_OursFileToPicture/10000/manual_time", "BM_QtFileToPicture/10000/manual_time", 2, 0, nullptr,
+        "control: file to first picture / scene build and first paint, 10k"},
+       {"BM_OursFileToPicture/100000/manual_time", "BM_QtFileToPicture/100000/manual_time", 2, kFileGoal, nullptr,
+        "control: file to first picture / scene build and first paint, 100k"},
+       {"BM_OursPeakMemory/10000/iterations:1/repeats:1/manual_time",
+        "BM_QtPeakMemory/10000/iterations:1/repeats:1/manual_time", 2, 0, "peak_MB",
+        "peak memory after 20 repaints at 5 zooms, 10k"},
+       {"BM_OursPeakMemory/100000/iterations:1/repeats:1/manual_time",
+        "BM_QtPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
+        "peak memory after 20 repaints at 5 zooms, 100k"},
+       {"BM_OursPick/10000/manual_time", "BM_QtItemAt/10000/manual_time"},
+       {"BM_OursPick/100000/manual_time", "BM_QtItemAt/100000/manual_time"},
+       {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},
+       {"BM_OursLoad/100000/manual_time", "BM_ReadAndSplitRecords/100000/manual_time"},
+       {"BM_OursRepaintLinked/10000/manual_time", "BM_OursRepaintUnlinked/10000/manual_time"},
+       {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}});
 }

@@ -1,0 +1,94 @@
+// The two windows of the interactive cases, both 1920 x 1080 on screen: our control
+// inside a scroll area, as the designer shows a drawing, and a QGraphicsView over
+// the same drawing. Both are driven as a user drives them (zoom, scroll bars,
+// mouse), and their paint events run for real through Qt's backing store.
+#pragma once
+
+#include <QGraphicsView>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QScrollArea>
+
+#include "control/CAD.h"
+
+namespace scene {
+
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+
+// Lets Qt deliver everything posted (scene changes, update requests, paints).
+void Flush();
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget* widget);
+  int Count() const { return FCount; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  int FCount = 0;
+};
+
+// Our control shown in a scroll area; the control goes back to being parentless
+// and at zoom 1 when the view goes.
+class TOurView {
+ public:
+  explicit TOurView(TMyCAD& cad);
+  ~TOurView();
+  TOurView(const TOurView&) = delete;
+  TOurView& operator=(const TOurView&) = delete;
+
+  TMyCAD& CAD() { return FCAD; }
+  QScrollArea& Area() { return FArea; }
+  // Through the control's Zoom property; the scroll bars then show the page's centre.
+  void SetZoom(double zoom);
+  void Centre();
+  // Moves the scroll bars by dx, dy pixels.
+  void ScrollBy(int dx, int dy);
+  // A point of the scroll area's viewport in control coordinates.
+  QPoint ToControl(QPoint viewport) const;
+  // The viewport's size.
+  QSize Visible() const;
+  int Paints() const { return FPaints.Count(); }
+
+  // Press, one move and release through the control's Qt mouse events, in control coordinates.
+  void Drag(QPoint from, QPoint to);
+  void Click(QPoint at);
+
+ private:
+  TMyCAD& FCAD;
+  QScrollArea FArea;
+  TPaintCounter FPaints;
+};
+
+// Marks a rectangle of the control for repainting: the region's own invalidate
+// where the control has one, else the whole control's.
+bool InvalidateRegion(TMyCAD& cad, const TRect& r);
+
+// A QGraphicsView of the same size over a scene, without antialiasing (as our canvas).
+class TQtView {
+ public:
+  explicit TQtView(QGraphicsScene* scene);
+  ~TQtView();
+  TQtView(const TQtView&) = delete;
+  TQtView& operator=(const TQtView&) = delete;
+
+  QGraphicsView& View() { return FView; }
+  void SetZoom(double zoom);
+  void Centre();
+  void ScrollBy(int dx, int dy);
+  QSize Visible() const;
+  // A rectangle of the viewport in scene coordinates.
+  QRectF ToScene(QRect viewport) const;
+  int Paints() const { return FPaints.Count(); }
+
+ private:
+  QGraphicsView FView;
+  TPaintCounter FPaints;
+};
+
+}  // namespace scene
