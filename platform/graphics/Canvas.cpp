@@ -6,8 +6,9 @@
 //   by half a pixel so that they centre on the pixels the thin line would take.
 //
 // This file holds the device, the state, pens and brushes, and the transforms;
-// the drawing calls live in CanvasDraw.cpp, text in CanvasText.cpp, and paths,
-// regions and clipping in CanvasPaths.cpp.
+// the drawing calls live in CanvasDraw.cpp (their kept outlines in OutlineCache.cpp),
+// pixels and images in CanvasImages.cpp, text in CanvasText.cpp, and paths, regions
+// and clipping in CanvasPaths.cpp.
 #include "graphics/Canvas.h"
 
 #include <QFontMetrics>

@@ -1,5 +1,6 @@
 // Helpers shared by the files that make up TCanvas (Canvas.cpp, CanvasDraw.cpp,
-// CanvasText.cpp, CanvasPaths.cpp); not part of the platform's interface.
+// CanvasImages.cpp, CanvasText.cpp, CanvasPaths.cpp, OutlineCache.cpp); not part of
+// the platform's interface.
 #pragma once
 
 #include <QColor>

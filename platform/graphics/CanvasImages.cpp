@@ -1,0 +1,117 @@
+// TCanvas pixels and images: single pixels, and bitmaps drawn with the copy mode's
+// raster operation.
+#include "graphics/Canvas.h"
+
+#include <cmath>
+
+#include "graphics/CanvasDetail.h"
+
+using namespace canvasdetail;
+
+// ---------------------------------------------------------------------------
+// Pixels and images
+
+QImage* TCanvas::DeviceQImage() {
+  if (!Begin()) return nullptr;
+  if (FDevice->devType() != QInternal::Image) return nullptr;
+  return static_cast<QImage*>(FDevice);
+}
+
+TColor TCanvas::Pixel(int x, int y) {
+  QImage* image = DeviceQImage();
+  if (!image) return clNone;
+  QPoint p = DeviceTransform().map(QPointF(x, y)).toPoint();
+  if (!image->valid(p)) return clNone;
+  return FromQRgb(image->pixel(p));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  if (!Begin()) return;
+  UseClip();
+  QPointF d = DeviceTransform().map(QPointF(x, y));
+  FPainter.setTransform(QTransform());
+  FTransformSet = false;
+  SetComposition(QPainter::CompositionMode_Source);
+  FPainter.fillRect(QRect(int(std::floor(d.x() + 1e-9)), int(std::floor(d.y() + 1e-9)), 1, 1), ToQColor(color));
+  EndOfCall();
+}
+
+void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent) {
+  if (image.isNull() || dest.isEmpty()) return;
+  if (!Begin()) return;
+  UseClip();
+  UseTransform(false);
+  switch (FCopyMode) {
+    case cmBlackness:
+    case cmWhiteness:
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, FCopyMode == cmBlackness ? Qt::black : Qt::white);
+      return;
+    case cmDstInvert:
+      SetComposition(QPainter::RasterOp_NotDestination);
+      FPainter.fillRect(dest, Qt::black);
+      return;
+    case cmPatCopy:
+      SyncBackground();
+      SetComposition(QPainter::CompositionMode_SourceOver);
+      FPainter.fillRect(dest, CurrentBrush());
+      return;
+    default: break;
+  }
+  // Pixel copies ignore alpha, as blits on the desktop do.
+  QImage src = image;
+  if (src.hasAlphaChannel()) {
+    if (src.format() == QImage::Format_ARGB32)
+      src = QImage(src.constBits(), src.width(), src.height(), src.bytesPerLine(), QImage::Format_RGB32).copy();
+    else
+      src = src.convertToFormat(QImage::Format_RGB32);
+  }
+  if (transparent != clNone) {
+    QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
+    src = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(src.scanLine(y));
+      for (int x = 0; x < src.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+  }
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  switch (FCopyMode) {
+    case cmSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case cmSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case cmSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case cmNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
+    case cmSrcErase: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case cmNotSrcErase: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case cmMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    default: break;
+  }
+  SetComposition(mode);
+  FPainter.drawImage(dest, src, source);
+}
+
+void TCanvas::Draw(int x, int y, const QImage& image, TColor transparent) {
+  DrawImageRop(QRectF(x, y, image.width(), image.height()), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const QImage& image, TColor transparent) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), image, QRectF(image.rect()), transparent);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect) {
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), source,
+               RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom), clNone);
+  EndOfCall();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+  QImage* image = source.DeviceQImage();
+  if (!image) return;
+  QTransform t = source.DeviceTransform();
+  QRect devRect = t.mapRect(RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom)).toRect();
+  QImage part = image->copy(devRect);  // a copy: source and destination may be one image
+  DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
+  EndOfCall();
+}
