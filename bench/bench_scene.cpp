@@ -315,31 +315,45 @@ BENCHMARK(BM_OursRepaintUnlinked)->SIZES;
 BENCHMARK(BM_OursRepaintLinked)->SIZES;
 BENCHMARK(BM_OursBuildLinkedByCode)->SIZES->Iterations(1);
 
-// Writes both sides' pictures of a small drawing at two zooms into dir, with the
-// share of pixels each inks, to check by eye and by count that they draw alike.
-int WriteImages(const QString& dir) {
+// Paints a small drawing on both sides at two zooms and prints the share of pixels
+// each inks and the share where the two pictures differ (edge pixels of slanted
+// and round outlines and glyphs that the two rasterizers place apart), so that every run shows
+// that both sides draw alike; with a directory, the pictures go there as well.
+bool CompareSides(const QString& dir) {
   constexpr int kCount = 2000;
   std::unique_ptr<TMyCAD> cad = BuildOurs(kCount);
   TQtDrawing qt = BuildQt(kCount);
-  QDir().mkpath(dir);
-  auto inked = [](const QImage& image) {
-    int64_t n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    return 100.0 * double(n) / (double(image.width()) * image.height());
-  };
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  std::printf("both sides, %d shapes:", kCount);
   for (double zoom : {1.0, 2.5}) {
     cad->SetZoom(zoom);
     cad->RenderClipRect(Rect(0, 0, kWidth, kHeight));
     const QImage ours = cad->OffscreenBitmap->ToImage().convertToFormat(QImage::Format_RGB32);
     QImage theirs(kWidth, kHeight, QImage::Format_RGB32);
     RenderQt(*qt.Scene, theirs, QRectF(0, 0, kWidth / zoom, kHeight / zoom));
-    const QString tag = QString::number(zoom);
-    ours.save(dir + "/ours-" + tag + ".png");
-    theirs.save(dir + "/qgv-" + tag + ".png");
-    std::printf("zoom %g: ours inks %.2f%% of the pixels, QGV %.2f%%\n", zoom, inked(ours), inked(theirs));
+    int64_t oursInk = 0, theirInk = 0, differ = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const QRgb* a = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+      const QRgb* b = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+      for (int x = 0; x < kWidth; ++x) {
+        oursInk += (a[x] & 0xFFFFFF) != 0xFFFFFF;
+        theirInk += (b[x] & 0xFFFFFF) != 0xFFFFFF;
+        // Gradients are stepped differently on each side: a few levels are no difference.
+        differ += std::abs(qRed(a[x]) - qRed(b[x])) > 8 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 8 ||
+                  std::abs(qBlue(a[x]) - qBlue(b[x])) > 8;
+      }
+    }
+    const double all = double(kWidth) * kHeight / 100;
+    std::printf(" at zoom %g ours inks %.2f%% of the pixels, QGV %.2f%%, %.2f%% differ by more than 8 levels;", zoom, double(oursInk) / all,
+                double(theirInk) / all, double(differ) / all);
+    if (!dir.isEmpty()) {
+      const QString tag = QString::number(zoom);
+      ours.save(dir + "/ours-" + tag + ".png");
+      theirs.save(dir + "/qgv-" + tag + ".png");
+    }
   }
-  return 0;
+  std::printf("\n");
+  return true;
 }
 
 }  // namespace
@@ -348,7 +362,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (IsMemoryChild(argc, argv)) return RunMemoryChild(argc, argv);
-  if (argc == 2 && std::strncmp(argv[1], "--scene-images=", 15) == 0) return WriteImages(QString(argv[1] + 15));
+  if (argc == 2 && std::strncmp(argv[1], "--scene-images=", 15) == 0) return CompareSides(QString(argv[1] + 15)) ? 0 : 1;
   constexpr double kFirst = 1.0, kPartialGoal = 1.0, kZoomGoal = 1.0, kDragGoal = 2.0, kRepaintGoal = 0.8,
                    kScrollGoal = 1.0, kFileGoal = 1.0, kMemoryGoal = 1.1;
   return bench::RunWithRatios(
@@ -400,5 +414,6 @@ int main(int argc, char** argv) {
        {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},
        {"BM_OursLoad/100000/manual_time", "BM_ReadAndSplitRecords/100000/manual_time"},
        {"BM_OursRepaintLinked/10000/manual_time", "BM_OursRepaintUnlinked/10000/manual_time"},
-       {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}});
+       {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}},
+      [] { return CompareSides(QString()); });
 }
