@@ -4,6 +4,7 @@
 #include "control/PickIndex.h"
 
 #include <cmath>
+#include <utility>
 
 #include "components/Services.h"
 
@@ -104,7 +105,8 @@ TMyCAD::~TMyCAD() {
     ClickThroughShape = nullptr;
     ClipboardShapes.clear();
     PendingShape.reset();
-    Shapes.clear();
+    // Emptied before the shapes go, as their free notifications may read it.
+    std::exchange(Shapes, {}).clear();
     UndoStore.clear();
     FUndoRedoSize = 0;
     DeleteAllLayersSilently();

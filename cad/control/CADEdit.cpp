@@ -212,9 +212,14 @@ void TMyCAD::RemoveShapeAt(int Index) {
   if (HoverShape == removed) HoverShape = nullptr;
   if (ClickThroughShape == removed) ClickThroughShape = nullptr;
   if (HoverLinkPointShape == removed) ResetHoverLinkPoint();
+  // The shape leaves the list, and the positions are right again, before it is
+  // freed: its free notification may read the list.
+  std::unique_ptr<TMyShape> going = std::move(Shapes[Index]);
   Shapes.erase(Shapes.begin() + Index);
   for (int i = Index; i < GetShapeCount(); ++i)
     if (Shapes[i]) Shapes[i]->ListIndex = i;
+  ShapesChanged();
+  going.reset();
 }
 
 bool TMyCAD::DeleteSelectedShapes() {

@@ -192,8 +192,12 @@ void TMyCAD::ClearShapes() {
   ClickThroughShape = nullptr;
   ResetHoverLinkPoint();
   PendingShape.reset();
-  Shapes.clear();
+  // A shape's free notification may read the list (an inspector refilling its
+  // combo box): the list is emptied first, so it never holds a shape on its way out.
+  std::vector<std::unique_ptr<TMyShape>> going = std::exchange(Shapes, {});
+  ShapesChanged();
   NextShapeNumber = 0;
+  going.clear();
   RequestRepaint();
 }
 
