@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "PropEdit.h"
+#include "PropList.h"
 #include "components/Services.h"
 #include "io/TextUtils.h"
 
@@ -278,4 +279,17 @@ bool EditCollection(TCollection& Collection, const TItemInspectorFactory& Inspec
   // A modal handler in place of the event loop may close without done().
   form.ApplyOnClose();
   return false;
+}
+
+const TClassInfo& TCollectionPropertyEditor::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TCollectionPropertyEditor>("TCollectionPropertyEditor", TPropertyEditor::StaticClassInfo());
+  return info;
+}
+
+bool TCollectionPropertyEditor::Execute() {
+  auto* collection = Property ? dynamic_cast<TCollection*>(Property->GetAsObject()) : nullptr;
+  if (!collection) return false;
+  TPropertyList* list = Property->OwnerList();
+  return EditCollection(*collection, list ? list->ItemInspectorFactory(true) : TItemInspectorFactory());
 }

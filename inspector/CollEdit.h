@@ -11,6 +11,7 @@
 
 #include "components/Collections.h"
 #include "ItemInspector.h"
+#include "PropEdit.h"
 
 class QPushButton;
 class QSplitter;
@@ -91,3 +92,14 @@ std::string CollectionEntryText(const TCollectionItem& Item);
 // Runs the collection editor; the collection is edited directly, so the result is
 // always false (nothing for the caller to write).
 bool EditCollection(TCollection& Collection, const TItemInspectorFactory& Inspector = {});
+
+// The collection editor on the collection the property holds, with the pane of
+// the inspector the property belongs to (customised by it). The collection is
+// edited directly, so Execute answers false.
+class TCollectionPropertyEditor : public TPropertyEditor {
+ public:
+  using TPropertyEditor::TPropertyEditor;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo();
+  bool Execute() override;
+};

@@ -71,6 +71,9 @@ void TCustomInspector::FontChanged() {
 
 void TCustomInspector::RebuildItems() {
   QWidget* focused = QApplication::focusWidget();
+  // Text still being typed belongs to a row that is gone now; it never goes to
+  // the row that takes its index.
+  FEdit->setModified(false);
   FItems.clear();
   FItems.reserve(size_t(std::max(0, FItemCount)));
   for (int i = 0; i < FItemCount; ++i) FItems.push_back({GetName(i), GetRowObject(i)});
@@ -258,7 +261,7 @@ void TCustomInspector::ApplyEdit() {
     const std::string text = FromQString(FEdit->text());
     // A value equal to the one shown is not written again: some setters act as
     // increments or toggles and would apply twice.
-    if (text != GetValue(FCurrentRow)) SetValue(FCurrentRow, text);
+    if (!ValueUnchanged(FCurrentRow, text)) SetValue(FCurrentRow, text);
     FEdit->setModified(false);
   }
   if (hadFocus) {
@@ -471,6 +474,8 @@ void TCustomInspector::TrackRow(int Y) {
 }
 
 void TCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A forwarded press that the editor passed back up is not a new press here.
+  if (FForwardingClick) return;
   if (Designing()) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -536,7 +541,13 @@ void TCustomInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   QWidget* target = nullptr;
   if (FEdit->isVisible() && FEdit->geometry().contains(p)) target = FEdit;
   else if (FCheckBox->isVisible() && FCheckBox->geometry().contains(p)) target = FCheckBox;
-  if (target) {
+  // An editor that leaves the click unhandled passes it back up here: forward once.
+  if (target && !FForwardingClick) {
+    FForwardingClick = true;
+    struct TReset {
+      bool& Flag;
+      ~TReset() { Flag = false; }
+    } reset{FForwardingClick};
     ClickForwarded = true;
     const QPointF local = target->mapFrom(this, QPointF(p));
     const QPointF global = mapToGlobal(QPointF(p));
@@ -741,6 +752,8 @@ void TCustomInspector::DeselectItem(int Row) {
 }
 
 void TCustomInspector::BeginUpdate() { ++FLockCount; }
+
+bool TCustomInspector::ValueUnchanged(int Row, const std::string& Text) { return Text == GetValue(Row); }
 
 bool TCustomInspector::EndUpdate() {
   if (FLockCount <= 0) return false;

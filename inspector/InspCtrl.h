@@ -165,6 +165,9 @@ class TCustomInspector : public TControl {
   virtual void DeselectItem(int Row);
   virtual void BeginUpdate();
   virtual bool EndUpdate();
+  // Whether writing Text to the row would change nothing: the base compares with
+  // GetValue; a row standing for several objects must agree with each of them.
+  virtual bool ValueUnchanged(int Row, const std::string& Text);
 
   TIndexNotifyEvent OnSelect;
   TNotifyEvent OnUpdate;
@@ -246,6 +249,7 @@ class TCustomInspector : public TControl {
   int FSplitterDragX = 0;
   int FMouseMode = 0;
   bool FXorShown = false;
+  bool FForwardingClick = false;
   QImage FExpandGlyph;
   QImage FCollapseGlyph;
   int FItemCount = 0;

@@ -167,10 +167,19 @@ void TInspectorEdit::keyPressEvent(QKeyEvent* e) {
   const QString text = e->text();
   if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F) {
     const std::string bytes = FromQString(text);
-    char key = bytes.empty() ? '\0' : bytes[0];
+    const char typed = bytes.empty() ? '\0' : bytes[0];
+    char key = typed;
     Editing = true;
     if (!FInspector->ValidateChar(FInspector->CurrentRow(), key)) {
       MessageBeep(0);
+      return;
+    }
+    // The handler may change the key: its key goes into the edit (none for 0).
+    if (key != typed) {
+      if (key == '\0') return;
+      QKeyEvent changed(e->type(), e->key(), e->modifiers(), ToQString(std::string(1, key)), e->isAutoRepeat(),
+                        ushort(e->count()));
+      QLineEdit::keyPressEvent(&changed);
       return;
     }
   } else {
@@ -212,15 +221,17 @@ bool TInspectorCheckBox::event(QEvent* e) {
   return Guarded([&] { return QCheckBox::event(e); });
 }
 
+bool TInspectorCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
 void TInspectorCheckBox::nextCheckState() {
   QCheckBox::nextCheckState();
   const int row = FInspector->CurrentRow();
-  const int64_t current = GetEnumValue(TypeInfoBoolean(), FInspector->GetValue(row));
+  const std::string value = isChecked() ? "True" : "False";
   // The value may have changed behind the inspector: nothing to write when it
   // already matches the box.
-  if (current == (isChecked() ? 1 : 0)) return;
+  if (FInspector->ValueUnchanged(row, value)) return;
   FInspector->Edit()->Editing = true;
-  FInspector->SetValue(row, isChecked() ? "True" : "False");
+  FInspector->SetValue(row, value);
   FInspector->Update();
 }
 
@@ -406,7 +417,7 @@ void TInspectorPopup::CloseUp(bool Accept) {
   if (Accept && picked) {
     const int row = FInspector->CurrentRow();
     const std::string text = FItems[FItemIndex];
-    if (text != FInspector->GetValue(row)) {
+    if (!FInspector->ValueUnchanged(row, text)) {
       FInspector->Edit()->Editing = true;
       FInspector->SetValue(row, text);
     }

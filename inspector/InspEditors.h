@@ -36,6 +36,8 @@ class TInspectorCheckBox : public QCheckBox {
 
  protected:
   bool event(QEvent* e) override;
+  // The whole value cell is the box, as a click anywhere in it toggles.
+  bool hitButton(const QPoint& pos) const override;
   void nextCheckState() override;
 
  private:

@@ -1,4 +1,5 @@
 #include "MenuEdit.h"
+#include "PropList.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -404,4 +405,17 @@ bool EditMenuItems(TMenuItem& Item, const TItemInspectorFactory& Inspector) {
   if (ExecuteModal(form) != mrOk) return false;
   form.WriteBack();
   return true;
+}
+
+const TClassInfo& TMenuPropertyEditor::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TMenuPropertyEditor>("TMenuPropertyEditor", TPropertyEditor::StaticClassInfo());
+  return info;
+}
+
+bool TMenuPropertyEditor::Execute() {
+  auto* item = Property ? dynamic_cast<TMenuItem*>(Property->GetAsObject()) : nullptr;
+  if (!item) return false;
+  TPropertyList* list = Property->OwnerList();
+  return EditMenuItems(*item, list ? list->ItemInspectorFactory(false) : TItemInspectorFactory());
 }

@@ -100,5 +100,15 @@ class TfrmMenuEditor : public QDialog {
 // Runs the menu editor on Item's sub-items; true when OK replaced them.
 bool EditMenuItems(TMenuItem& Item, const TItemInspectorFactory& Inspector = {});
 
+// The menu editor on the menu item the property holds, with the pane of the
+// inspector the property belongs to.
+class TMenuPropertyEditor : public TPropertyEditor {
+ public:
+  using TPropertyEditor::TPropertyEditor;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo();
+  bool Execute() override;
+};
+
 // The 16 x 16 drop marker icons "TARGETTOP", "TARGETITEM" and "TARGETBOTTOM".
 QPixmap DropMarkerIcon(TMenuDropPosition Position);

@@ -2,10 +2,12 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "components/Services.h"
+#include "PropList.h"
 #include "io/TextUtils.h"
 
 QFont FontToDialogFont(const TFont& Font) {
@@ -43,9 +45,18 @@ bool EditFontProperty(TFont& Font) {
   QFontDialog dialog;
   dialog.setObjectName("FontDialog");
   dialog.setOption(QFontDialog::DontUseNativeDialog);
-  dialog.setCurrentFont(FontToDialogFont(Font));
+  const QFont shown = FontToDialogFont(Font);
+  dialog.setCurrentFont(shown);
   if (ExecuteModal(dialog) != mrOk) return false;
-  DialogFontToFont(dialog.currentFont(), Font);
+  // The dialog shows the installed stand-in of a face this system lacks; unless
+  // the user picked another family, the stored face stays, so drawings keep theirs.
+  const std::string face = Font.Name();
+  const QFont chosen = dialog.currentFont();
+  const QString family = chosen.family();
+  DialogFontToFont(chosen, Font);
+  if (family.compare(shown.family(), Qt::CaseInsensitive) == 0 ||
+      family.compare(QFontInfo(shown).family(), Qt::CaseInsensitive) == 0)
+    Font.SetName(face);
   return true;
 }
 
@@ -64,4 +75,41 @@ void CentreOnScreen(QWidget& Window) {
     const QRect area = screen->availableGeometry();
     Window.move(area.center() - QPoint(Window.width() / 2, Window.height() / 2));
   }
+}
+
+// ------------------------------------------------------------ editor classes
+
+std::unique_ptr<TPropertyEditor> TPropertyEditorClassInfo::Create(TProperty* Property) const {
+  if (!FCreate) throw EInvalidOperation("Cannot create an editor of the abstract class " + ClassName());
+  return FCreate(Property);
+}
+
+const TClassInfo& TPropertyEditor::StaticClassInfo() {
+  static const TClassInfo info = TClassInfo::Derive<TPropertyEditor>("TPropertyEditor", TObject::StaticClassInfo());
+  return info;
+}
+
+const TClassInfo& TFontPropertyEditor::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TFontPropertyEditor>("TFontPropertyEditor", TPropertyEditor::StaticClassInfo());
+  return info;
+}
+
+bool TFontPropertyEditor::Execute() {
+  auto* font = Property ? dynamic_cast<TFont*>(Property->GetAsObject()) : nullptr;
+  return font && EditFontProperty(*font);
+}
+
+const TClassInfo& TColorPropertyEditor::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfo::Derive<TColorPropertyEditor>("TColorPropertyEditor", TPropertyEditor::StaticClassInfo());
+  return info;
+}
+
+bool TColorPropertyEditor::Execute() {
+  if (!Property) return false;
+  TColor color = TColor(Property->GetAsOrdinal());
+  if (!EditColorProperty(color)) return false;
+  Property->SetAsOrdinal(color);
+  return true;
 }

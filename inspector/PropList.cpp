@@ -62,6 +62,19 @@ bool IsCustomPropertyRegistered(const TClassInfo* classType, const std::string& 
 
 void ClearCustomProperties() { CustomProperties().Clear(); }
 
+namespace {
+
+std::vector<TEmptyGraphicTest>& EmptyGraphicTests() {
+  static std::vector<TEmptyGraphicTest> tests;
+  return tests;
+}
+
+}  // namespace
+
+void RegisterEmptyGraphicTest(TEmptyGraphicTest Test) {
+  if (Test) EmptyGraphicTests().push_back(std::move(Test));
+}
+
 // ---------------------------------------------------------------- helpers
 
 namespace {
@@ -79,6 +92,9 @@ bool IsMenuItemClass(const TClassInfo* c) {
 bool IsEmptyGraphic(const TObject* obj) {
   if (const auto* b = dynamic_cast<const TBitmap*>(obj)) return b->Empty();
   if (const auto* j = dynamic_cast<const TJPEGImage*>(obj)) return j->Empty();
+  for (const TEmptyGraphicTest& test : EmptyGraphicTests()) {
+    if (test(obj)) return true;
+  }
   return false;
 }
 
@@ -525,11 +541,18 @@ int TPropertyList::Compare(TProperty* a, TProperty* b) {
 
 bool TPropertyList::Filter(TProperty*) { return true; }
 
+TItemInspectorFactory TPropertyList::ItemInspectorFactory(bool Customize) const {
+  return FParentProperty && FParentProperty->OwnerList() ? FParentProperty->OwnerList()->ItemInspectorFactory(Customize)
+                                                         : TItemInspectorFactory();
+}
+
 void TPropertyList::Sort() {
   if (Count() > 1) QuickSort(0, Count() - 1);
 }
 
 // The classic in-place quicksort with the middle element as pivot (not stable).
+// The scans stop at the ends of the range: a comparer that is no order (a host's
+// handler answering a constant) must not walk them out of the list.
 void TPropertyList::QuickSort(int left, int right) {
   int i = left;
   do {
@@ -537,8 +560,8 @@ void TPropertyList::QuickSort(int left, int right) {
     int j = right;
     TProperty* pivot = FItems[size_t((left + right) / 2)].get();
     do {
-      while (Compare(FItems[size_t(i)].get(), pivot) < 0) ++i;
-      while (Compare(FItems[size_t(j)].get(), pivot) > 0) --j;
+      while (i < right && Compare(FItems[size_t(i)].get(), pivot) < 0) ++i;
+      while (j > left && Compare(FItems[size_t(j)].get(), pivot) > 0) --j;
       if (i <= j) {
         std::swap(FItems[size_t(i)], FItems[size_t(j)]);
         ++i;

@@ -26,6 +26,11 @@ extern const char* const SInvalidPropertyValue;
 
 class TProperty;
 class TPropertyList;
+class TItemInspector;
+class QWidget;
+
+// Makes the property pane of the menu and collection editors (ItemInspector.h).
+using TItemInspectorFactory = std::function<std::unique_ptr<TItemInspector>(QWidget* parent)>;
 
 using TCustomGetValueProc = std::function<void(TObject* Instance, TProperty* Property, std::string& Value)>;
 using TCustomSetValueProc = std::function<void(TObject* Instance, TProperty* Property, const std::string& Value)>;
@@ -64,6 +69,12 @@ TCustomPropertyRecord* FindCustomProperty(const TCustomPropertiesList& list, con
                                           const std::string& name);
 bool IsCustomPropertyRegistered(const TClassInfo* classType, const std::string& name);
 void ClearCustomProperties();
+
+// Graphic and picture classes the model does not know (they live with their
+// editors) tell it when an object of theirs holds nothing to show: such a value
+// reads "(None)".
+using TEmptyGraphicTest = std::function<bool(const TObject* Object)>;
+void RegisterEmptyGraphicTest(TEmptyGraphicTest Test);
 
 // One published property, one custom property, or one element of a set property.
 class TProperty : public TObject {
@@ -177,6 +188,10 @@ class TPropertyList : public TObject {
   virtual void Update();
   virtual int Compare(TProperty* a, TProperty* b);
   virtual bool Filter(TProperty* candidate);
+  // The pane that a menu or collection editor opened on a property of this list
+  // shows its items in (the lists of an inspector give that inspector's); empty
+  // for the editors' blank pane. Customize: the caller may adjust the pane.
+  virtual TItemInspectorFactory ItemInspectorFactory(bool Customize) const;
 
   TProperty* ParentProperty() const { return FParentProperty; }
   int Count() const { return int(FItems.size()); }

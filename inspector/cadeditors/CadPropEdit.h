@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "io/Classes.h"
+#include "PropEdit.h"
 
 class TBitmap;
 class TMyImage;
@@ -30,3 +31,32 @@ bool EditBitmapProperty(TBitmap& Bitmap, const std::function<void(TBitmap&)>& As
 // The picture editor on an image shape's bitmap; the result is handed to the
 // shape's SetBitmap, which converts it and fits the box.
 bool EditImageBitmap(TMyImage& Image);
+
+// The string-list editor on the string list the property holds, changed in place.
+class TStringsPropertyEditor : public TPropertyEditor {
+ public:
+  using TPropertyEditor::TPropertyEditor;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo();
+  bool Execute() override;
+};
+
+// The key and value editor on the user data the property holds, changed in place.
+class TUserDataPropertyEditor : public TPropertyEditor {
+ public:
+  using TPropertyEditor::TPropertyEditor;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo();
+  bool Execute() override;
+};
+
+// The picture editor on a picture or a bitmap the property holds. A bitmap goes
+// back through the property's setter when it has one (an image shape's setter
+// converts it and fits the box), else it is changed in place.
+class TPicturePropertyEditor : public TPropertyEditor {
+ public:
+  using TPropertyEditor::TPropertyEditor;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo();
+  bool Execute() override;
+};

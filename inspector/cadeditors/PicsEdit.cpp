@@ -11,6 +11,7 @@
 #include "io/TextUtils.h"
 #include "types/TypInfo.h"
 #include "PropEdit.h"
+#include "PropList.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Image.h"
 
@@ -66,6 +67,15 @@ bool RunPictureForm(const TPicture& Source, const char* Filter, const std::funct
   Apply(form.Picture());
   return true;
 }
+
+// A picture without a graphic (or with an empty one) shows as "(None)".
+[[maybe_unused]] const bool kPictureEmptyTest = [] {
+  RegisterEmptyGraphicTest([](const TObject* o) {
+    const auto* picture = dynamic_cast<const TPicture*>(o);
+    return picture && picture->Empty();
+  });
+  return true;
+}();
 
 }  // namespace
 

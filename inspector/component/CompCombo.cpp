@@ -34,8 +34,14 @@ const TClassInfo& TCustomComponentComboBox::StaticClassInfo() {
 const TClassInfo& TComponentComboBox::ClassInfo() const { return StaticClassInfo(); }
 
 const TClassInfo& TComponentComboBox::StaticClassInfo() {
+  using T = TComponentComboBox;
   static const TClassInfo info =
-      TClassInfo::Derive<TComponentComboBox>("TComponentComboBox", TCustomComponentComboBox::StaticClassInfo());
+      TClassInfo::Derive<T>("TComponentComboBox", TCustomComponentComboBox::StaticClassInfo())
+          .Property("Root", &T::Root, &T::SetRoot)
+          .Property("Instance", &T::Instance, &T::SetInstance)
+          .Property("ComponentInspector", &T::ComponentInspector, &T::SetComponentInspector)
+          .Event("OnFilter", &T::OnFilter)
+          .Event("OnGetComponentText", &T::OnGetComponentText);
   return info;
 }
 

@@ -45,10 +45,15 @@ std::unique_ptr<TProperty> TCompInspPropertyList::CreateProperty(const TPropInfo
 }
 
 int TCompInspPropertyList::Compare(TProperty* a, TProperty* b) {
+  // A nested list asks its parent list first, which asks the inspector in turn:
+  // the handler is consulted once per level, the outermost first.
   int result = TPropertyList::Compare(a, b);
-  // Nested lists already asked their parent list, which asked the inspector.
-  if (Level() == 0) InspList->Inspector->Compare(a, b, result);
+  InspList->Inspector->Compare(a, b, result);
   return result;
+}
+
+TItemInspectorFactory TCompInspPropertyList::ItemInspectorFactory(bool Customize) const {
+  return InspList->Inspector->ItemInspectorFactory(Customize);
 }
 
 bool TCompInspPropertyList::Filter(TProperty* candidate) {
@@ -198,7 +203,15 @@ void TCustomComponentInspector::WatchInstances() {
   if (Root()) Root()->FreeNotification(this);
 }
 
+void TCustomComponentInspector::ApplyPendingEdit() {
+  // Text typed for the current row goes there, by the rule of leaving a row,
+  // before the rows are replaced; whatever is left is dropped with the old rows.
+  const int row = CurrentRow();
+  if (row >= 0 && row < ItemCount() && !GetReadOnly(row) && GetAutoApply(row)) ApplyEdit();
+}
+
 void TCustomComponentInspector::SetRoot(TComponent* Value) {
+  if (IsDrawingControl(Value) && Value != Root()) ApplyPendingEdit();
   FInspList->SetRoot(Value);
   WatchInstances();
   if (LockCount() == 0) Rebuild();
@@ -206,24 +219,28 @@ void TCustomComponentInspector::SetRoot(TComponent* Value) {
 
 void TCustomComponentInspector::SetInstance(TObject* Value) {
   if (!IsInspectable(Value)) return;
+  ApplyPendingEdit();
   FInspList->SetInstance(Value);
   WatchInstances();
   Rebuild();
 }
 
 void TCustomComponentInspector::AddInstance(TObject* Instance) {
+  if (Instance && IndexOfInstance(Instance) < 0) ApplyPendingEdit();
   FInspList->AddInstance(Instance);
   WatchInstances();
   if (LockCount() == 0) Rebuild();
 }
 
 void TCustomComponentInspector::DeleteInstance(TObject* Instance) {
+  if (IndexOfInstance(Instance) >= 0) ApplyPendingEdit();
   FInspList->DeleteInstance(Instance);
   if (LockCount() == 0) Rebuild();
 }
 
 void TCustomComponentInspector::SetMode(TCompInspMode Value) {
   if (Value == Mode()) return;
+  ApplyPendingEdit();
   FInspList->SetMode(Value);
   Rebuild();
   if (ItemIndex() >= 0) SelectRow(ItemIndex(), true);
@@ -285,8 +302,52 @@ const TClassInfo& TCustomComponentInspector::StaticClassInfo() {
 const TClassInfo& TComponentInspector::ClassInfo() const { return StaticClassInfo(); }
 
 const TClassInfo& TComponentInspector::StaticClassInfo() {
+  using T = TComponentInspector;
   static const TClassInfo info =
-      TClassInfo::Derive<TComponentInspector>("TComponentInspector", TCustomComponentInspector::StaticClassInfo())
-          .Property("Mode", &TComponentInspector::Mode, &TComponentInspector::SetMode, imProperties);
+      TClassInfo::Derive<T>("TComponentInspector", TCustomComponentInspector::StaticClassInfo())
+          .Property("Root", &T::Root, &T::SetRoot)
+          .Property(
+              "Instance", [](T& i) { return dynamic_cast<TComponent*>(i.Instance()); },
+              [](T& i, TComponent* v) { i.SetInstance(v); })
+          .Property("Mode", &T::Mode, &T::SetMode, imProperties)
+          .Event("OnSelect", &T::OnSelect)
+          .Event("OnUpdate", &T::OnUpdate)
+          .Event("OnValidateChar", &T::OnValidateChar)
+          .Event("OnChangeValue", &T::OnChangeValue)
+          .Event("OnDrawName", &T::OnDrawName)
+          .Event("OnDrawValue", &T::OnDrawValue)
+          .Event("OnGetName", &T::OnGetName)
+          .Event("OnGetValue", &T::OnGetValue)
+          .Event("OnGetNextValue", &T::OnGetNextValue)
+          .Event("OnSetValue", &T::OnSetValue)
+          .Event("OnGetButtonType", &T::OnGetButtonType)
+          .Event("OnGetInplaceEditorType", &T::OnGetInplaceEditorType)
+          .Event("OnGetMaxLength", &T::OnGetMaxLength)
+          .Event("OnGetEnableExternalEditor", &T::OnGetEnableExternalEditor)
+          .Event("OnGetReadOnly", &T::OnGetReadOnly)
+          .Event("OnGetExpandState", &T::OnGetExpandState)
+          .Event("OnGetLevel", &T::OnGetLevel)
+          .Event("OnGetValuesList", &T::OnGetValuesList)
+          .Event("OnGetSortValuesList", &T::OnGetSortValuesList)
+          .Event("OnGetSelectedValue", &T::OnGetSelectedValue)
+          .Event("OnGetAutoApply", &T::OnGetAutoApply)
+          .Event("OnGetNameFont", &T::OnGetNameFont)
+          .Event("OnGetNameColor", &T::OnGetNameColor)
+          .Event("OnGetValueFont", &T::OnGetValueFont)
+          .Event("OnGetValueColor", &T::OnGetValueColor)
+          .Event("OnCallEditor", &T::OnCallEditor)
+          .Event("OnBeforeExpand", &T::OnBeforeExpand)
+          .Event("OnAfterExpand", &T::OnAfterExpand)
+          .Event("OnBeforeCollapse", &T::OnBeforeCollapse)
+          .Event("OnAfterCollapse", &T::OnAfterCollapse)
+          .Event("OnGetEditorClass", &T::OnGetEditorClass)
+          .Event("OnFilter", &T::OnFilter)
+          .Event("OnCompare", &T::OnCompare)
+          .Event("OnSelectItem", &T::OnSelectItem)
+          .Event("OnDeselectItem", &T::OnDeselectItem)
+          .Event("OnValueDoubleClick", &T::OnValueDoubleClick)
+          .Event("OnFillEventList", &T::OnFillEventList)
+          .Event("OnChange", &T::OnChange)
+          .Event("OnCustomizeInspector", &T::OnCustomizeInspector);
   return info;
 }

@@ -15,22 +15,12 @@
 #include "components/Components.h"
 #include "InspCtrl.h"
 #include "ItemInspector.h"
+#include "PropEdit.h"
 #include "PropList.h"
 
 enum TCompInspMode : uint8_t { imProperties, imEvents };
 DECLARE_ENUM_TYPEINFO(TCompInspMode, "imProperties", "imEvents")
 
-// The editor a row opens: which dialog of the property editors serves it.
-enum TPropertyEditorClass : uint8_t {
-  pecNone,
-  pecColor,
-  pecCollection,
-  pecMenu,
-  pecFont,
-  pecStrings,
-  pecPicture,
-  pecUserData
-};
 
 class TCustomComponentInspector;
 class TComponentInspector;
@@ -64,6 +54,7 @@ class TCompInspPropertyList : public TPropertyList {
   std::unique_ptr<TProperty> CreateProperty(const TPropInfo* propInfo, const TCustomPropertyRecord* custom) override;
   int Compare(TProperty* a, TProperty* b) override;
   bool Filter(TProperty* candidate) override;
+  TItemInspectorFactory ItemInspectorFactory(bool Customize) const override;
 
  private:
   TCompInspMode FMode = imProperties;
@@ -132,6 +123,9 @@ class TCustomComponentInspector : public TCustomInspector {
   TObject* Instances(int Index) const { return FInspList->Instances(Index); }
   int IndexOfInstance(const TObject* Instance) const { return FInspList->IndexOfInstance(Instance); }
   void Rebuild();
+  // Writes text still being typed to the row it was typed for, when that row
+  // applies on leaving it; run before the rows are replaced.
+  void ApplyPendingEdit();
   void Update() override;
   void AddLinkedCombo(TCustomComponentComboBox* Combo);
   void RemoveLinkedCombo(TCustomComponentComboBox* Combo);
@@ -141,6 +135,7 @@ class TCustomComponentInspector : public TCustomInspector {
   std::string GetName(int Row) override;
   std::string GetValue(int Row) override;
   std::string GetNextValue(int Row) override;
+  bool ValueUnchanged(int Row, const std::string& Text) override;
   void SetValue(int Row, const std::string& Text) override;
   void UpDownStep(int Row, int Step) override;
   TButtonType GetButtonType(int Row) override;
@@ -171,6 +166,10 @@ class TCustomComponentInspector : public TCustomInspector {
   virtual void DeleteInstance(TObject* Instance);
   virtual void FillEventList(const TTypeInfo* EventType, TStrings* Strings);
   virtual void CustomizeInspector(TComponentInspector* Inspector);
+  // The property pane of the menu and collection editors opened from this
+  // inspector: a component inspector with this one's root and look; Customize
+  // runs CustomizeInspector on it.
+  TItemInspectorFactory ItemInspectorFactory(bool Customize);
 
   TSetStringEnableEvent OnSetValue;
   TCallEditorEnableEvent OnCallEditor;
@@ -187,10 +186,6 @@ class TCustomComponentInspector : public TCustomInspector {
 
  private:
   bool IsColorRow(int Row) const;
-  // Runs the dialog of an editor class on the row's property; true when it wrote.
-  bool RunEditor(TPropertyEditorClass Editor, TProperty* P);
-  // The property pane for the menu and collection editors opened from this inspector.
-  TItemInspectorFactory ItemInspectorFactory(bool Customize);
   void WatchInstances();
   std::unique_ptr<TCompInspList> FInspList;
   std::vector<TCustomComponentComboBox*> FLinkedCombos;

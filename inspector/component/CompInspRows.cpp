@@ -15,7 +15,6 @@
 #include "PropEdit.h"
 #include "io/TextUtils.h"
 #include "document/UserData.h"
-#include "shapes/Image.h"
 
 using namespace insp_detail;
 
@@ -83,7 +82,16 @@ class TComponentItemInspector : public TItemInspector {
     }
     return r;
   }
-  void SetInstance(TPersistent* instance) override { FInspector->SetInstance(instance); }
+  // Menu and collection items are shown here although the inspector's own
+  // Instance takes only the drawing classes: the pane goes through the instance
+  // list, which takes any object.
+  void SetInstance(TPersistent* instance) override {
+    FInspector->BeginUpdate();
+    while (FInspector->InstanceCount() > 0) FInspector->DeleteInstance(FInspector->Instances(0));
+    if (instance) FInspector->AddInstance(instance);
+    FInspector->EndUpdate();
+    FInspector->Rebuild();
+  }
   void AddInstance(TPersistent* instance) override { FInspector->AddInstance(instance); }
   void DeleteInstance(TPersistent* instance) override { FInspector->DeleteInstance(instance); }
   void SetMode(int mode) override { FInspector->SetMode(mode == 1 ? imEvents : imProperties); }
@@ -126,6 +134,23 @@ std::string TCustomComponentInspector::GetValue(int Row) {
   }
   if (OnGetValue) OnGetValue(this, Row, v);
   return v;
+}
+
+bool TCustomComponentInspector::ValueUnchanged(int Row, const std::string& Text) {
+  if (!TCustomInspector::ValueUnchanged(Row, Text)) return false;
+  TProperty* p = GetProperty(Row);
+  if (!p) return true;
+  // The row shows the first instance's value; every other one must agree too,
+  // each as the host would show it.
+  const std::string path = p->FullName();
+  for (int i = 1; i < InstanceCount(); ++i) {
+    TProperty* other = FInspList->InstanceList(i)->FindProperty(path);
+    if (!other) continue;
+    std::string v = other->GetDisplayValue();
+    if (OnGetValue) OnGetValue(this, Row, v);
+    if (v != Text) return false;
+  }
+  return true;
 }
 
 std::string TCustomComponentInspector::GetNextValue(int Row) {
@@ -334,57 +359,16 @@ void TCustomComponentInspector::Collapse(int Row) {
 TPropertyEditorClass TCustomComponentInspector::GetEditorClass(int Row) {
   TProperty* p = GetProperty(Row);
   const TClassInfo* cls = ClassOf(p);
-  TPropertyEditorClass v = pecNone;
-  if (IsColor(p)) v = pecColor;
-  else if (Descends(cls, TCollection::StaticClassInfo())) v = pecCollection;
-  else if (Descends(cls, TMenuItem::StaticClassInfo())) v = pecMenu;
-  else if (Descends(cls, TFont::StaticClassInfo())) v = pecFont;
-  else if (Descends(cls, TStrings::StaticClassInfo())) v = pecStrings;
-  else if (Descends(cls, TPicture::StaticClassInfo()) || IsGraphicClass(cls)) v = pecPicture;
-  else if (Descends(cls, TUserData::StaticClassInfo())) v = pecUserData;
+  TPropertyEditorClass v = nullptr;
+  if (IsColor(p)) v = EditorClassOf<TColorPropertyEditor>();
+  else if (Descends(cls, TCollection::StaticClassInfo())) v = EditorClassOf<TCollectionPropertyEditor>();
+  else if (Descends(cls, TMenuItem::StaticClassInfo())) v = EditorClassOf<TMenuPropertyEditor>();
+  else if (Descends(cls, TFont::StaticClassInfo())) v = EditorClassOf<TFontPropertyEditor>();
+  else if (Descends(cls, TStrings::StaticClassInfo())) v = EditorClassOf<TStringsPropertyEditor>();
+  else if (Descends(cls, TPicture::StaticClassInfo()) || IsGraphicClass(cls)) v = EditorClassOf<TPicturePropertyEditor>();
+  else if (Descends(cls, TUserData::StaticClassInfo())) v = EditorClassOf<TUserDataPropertyEditor>();
   if (OnGetEditorClass) OnGetEditorClass(this, Row, v);
   return v;
-}
-
-bool TCustomComponentInspector::RunEditor(TPropertyEditorClass Editor, TProperty* P) {
-  TObject* held = P->Kind() == tkClass ? P->GetAsObject() : nullptr;
-  switch (Editor) {
-    case pecColor: {
-      TColor c = TColor(P->GetAsOrdinal());
-      if (!EditColorProperty(c)) return false;
-      P->SetValue(ColorToString(c));
-      return true;
-    }
-    case pecFont:
-      if (auto* font = dynamic_cast<TFont*>(held)) return EditFontProperty(*font);
-      return false;
-    case pecStrings:
-      if (auto* lines = dynamic_cast<TStrings*>(held)) return EditStringsProperty(*lines);
-      return false;
-    case pecUserData:
-      if (auto* data = dynamic_cast<TUserData*>(held)) return EditUserDataProperty(*data);
-      return false;
-    case pecPicture:
-      if (auto* picture = dynamic_cast<TPicture*>(held)) return EditPictureProperty(*picture);
-      if (auto* bitmap = dynamic_cast<TBitmap*>(held)) {
-        // An image shape takes its new picture through its setter, which converts
-        // it and fits the box.
-        if (auto* image = dynamic_cast<TMyImage*>(P->Instance()); image && P->Name() == "Bitmap")
-          return EditImageBitmap(*image);
-        if (P->Writable()) return EditBitmapProperty(*bitmap, [P](TBitmap& b) { P->SetAsObject(&b); });
-        return EditBitmapProperty(*bitmap);
-      }
-      return false;
-    case pecMenu:
-      if (auto* item = dynamic_cast<TMenuItem*>(held)) return EditMenuItems(*item, ItemInspectorFactory(false));
-      return false;
-    case pecCollection:
-      if (auto* collection = dynamic_cast<TCollection*>(held))
-        return EditCollection(*collection, ItemInspectorFactory(true));
-      return false;
-    default:
-      return false;
-  }
 }
 
 TItemInspectorFactory TCustomComponentInspector::ItemInspectorFactory(bool Customize) {
@@ -399,12 +383,12 @@ bool TCustomComponentInspector::CallEditor(int Row) {
   bool enable = true;
   bool result = OnCallEditor ? OnCallEditor(this, Row, enable) : false;
   if (!enable) return result;
-  const TPropertyEditorClass editor = GetEditorClass(Row);
+  const TPropertyEditorClass editorClass = GetEditorClass(Row);
   TProperty* p = GetProperty(Row);
-  if (editor == pecNone || !p) return result;
-  // The rows are rebuilt after the dialog whatever happened in it.
+  if (!editorClass || !p) return result;
+  // The editor goes and the rows are rebuilt after the dialog whatever happened in it.
   try {
-    result = RunEditor(editor, p);
+    result = editorClass->Create(p)->Execute();
   } catch (...) {
     FInspList->Update();
     throw;

@@ -158,6 +158,23 @@ TEST(InspCtrl, ValidateCharRejectsWithABeep) {
   EXPECT_EQ(messages.BeepCount, 1);
 }
 
+TEST(InspCtrl, AKeyChangedByValidateCharIsTheKeyThatGoesIn) {
+  SampleHost h;
+  // Letters become capitals, '-' is swallowed silently (key 0), digits stay.
+  h.Insp().OnValidateChar = [](TObject*, int, char& key) {
+    if (key >= 'a' && key <= 'z') key = char(key - 'a' + 'A');
+    if (key == '-') key = '\0';
+    return true;
+  };
+  TMessageRecorder messages;
+  h.host->Select("Text");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->selectAll();
+  h.host->Type("ab-1c");
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "AB1C");
+  EXPECT_EQ(messages.BeepCount, 0);
+}
+
 TEST(InspCtrl, DropDownListPlacementAndSize) {
   SampleHost h;
   Screen->SetSize(1600, 1000);
@@ -261,6 +278,29 @@ TEST(InspCtrl, CheckBoxWritesOnlyAChange) {
   h.sample->SetStyles({});
   box->click();
   EXPECT_EQ(h.host->writes, 1);
+}
+
+TEST(InspCtrl, AClickRightOfTheCheckBoxIsForwardedOnceAndToggles) {
+  SampleHost h;
+  h.Insp().SetCheckBoxes(true);
+  h.host->expanded.insert("Styles");
+  h.host->Rebuild();
+  h.host->Select("Styles.fsItalic");
+  TInspectorCheckBox* box = h.Insp().CheckBox();
+  ASSERT_TRUE(box->isVisible());
+  const QRect cell = box->geometry();
+  const QPoint right(cell.right() - 4, cell.center().y());
+  ASSERT_GT(right.x() - cell.left(), 40) << "well right of the box itself";
+  TMouseDriver mouse;
+  // The release reaches the inspector, which hands it to the box under the pointer.
+  mouse.Click(&h.Insp(), right.x(), right.y());
+  EXPECT_EQ(h.sample->Styles(), (TFontStyles{fsItalic}));
+  EXPECT_EQ(h.host->writes, 1);
+  EXPECT_FALSE(h.Insp().ClickForwarded);
+  // A click straight on the cell right of the box toggles it back.
+  mouse.Click(box, right.x() - cell.left(), right.y() - cell.top());
+  EXPECT_EQ(h.sample->Styles(), TFontStyles{});
+  EXPECT_EQ(h.host->writes, 2);
 }
 
 TEST(InspCtrl, GlyphClickExpandsAndScrollsTheNewRowsIntoView) {

@@ -42,6 +42,26 @@ TEST(FontEditor, OkCopiesTheChosenFontAndCancelLeavesItAlone) {
   }
 }
 
+TEST(FontEditor, OkWithoutPickingAnotherFamilyKeepsTheStoredFace) {
+  // Faces this system lacks are shown as their installed stand-ins.
+  for (const char* face : {"Arial", "宋体", "Courier New"}) {
+    SCOPED_TRACE(face);
+    TFont font;
+    font.SetName(face);
+    font.SetSize(10);
+    TModalScript script{[&](QDialog& d) {
+      auto& dialog = dynamic_cast<QFontDialog&>(d);
+      QFont bigger = dialog.currentFont();
+      bigger.setPointSize(12);
+      dialog.setCurrentFont(bigger);
+      return int(mrOk);
+    }};
+    EXPECT_TRUE(EditFontProperty(font));
+    EXPECT_EQ(font.Name(), face);
+    EXPECT_EQ(font.Size(), 12);
+  }
+}
+
 TEST(ColorEditor, StartsAtTheResolvedColourAndReturnsPlainRgbOnOk) {
   struct Case {
     TColor Start;

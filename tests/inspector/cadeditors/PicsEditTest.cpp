@@ -11,6 +11,7 @@
 #include "MetafileSamples.h"
 #include "CadPropEdit.h"
 #include "PicsEdit.h"
+#include "PropList.h"
 #include "components/Services.h"
 #include "io/SysUtils.h"
 #include "shapes/Image.h"
@@ -267,3 +268,36 @@ TEST(PictureProperty, AnImageShapeTakesThePictureThroughItsSetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class with a picture property, as a host's own would have.
+class TPictureHolder : public TComponent {
+ public:
+  TPictureHolder() : TComponent(nullptr) {}
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info = TClassInfo::Derive<TPictureHolder>("TPictureHolder", TComponent::StaticClassInfo())
+                                       .Property("Picture", &TPictureHolder::Picture);
+    return info;
+  }
+  TPicture* Picture() const { return FPicture.get(); }
+
+ private:
+  std::unique_ptr<TPicture> FPicture = std::make_unique<TPicture>();
+};
+
+}  // namespace
+
+TEST(PictureEditor, AnEmptyPictureShowsNone) {
+  TPictureHolder holder;
+  TPropertyList list;
+  list.SetInstance(&holder);
+  TProperty* p = list.FindProperty("Picture");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetDisplayValue(), "(None)");
+  holder.Picture()->LoadFromFile(BmpSuite("g/pal8.bmp"));
+  EXPECT_EQ(p->GetDisplayValue(), "(TPicture)");
+  holder.Picture()->Clear();
+  EXPECT_EQ(p->GetDisplayValue(), "(None)");
+}
