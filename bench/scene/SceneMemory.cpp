@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ long StatusKb(const char* field) {
 }
 
 // The child's work: show the drawing, then at each zoom paint it kRepaintsPerZoom
-// times (the zoom's own paint and whole-window repaints after it).
+// times (the zoom's own paint and whole-window repaints after it). Fails when
+// fewer paint events arrived than were asked for.
 int RunChild(const std::string& side, int count, const std::string& file) {
   const long base = StatusKb("VmRSS:");
+  const int wanted = kRepaintsPerZoom * int(std::size(kMemoryZooms));
+  int painted = 0;
   if (side == "ours") {
     std::unique_ptr<TMyCAD> cad = NewControl();
     TOurView view(*cad);
@@ -56,6 +60,7 @@ int RunChild(const std::string& side, int count, const std::string& file) {
         Flush();
       }
     }
+    painted = view.Paints();
   } else if (side == "qt") {
     TQtDrawing d = BuildQt(count);
     TQtView view(d.Scene.get());
@@ -67,9 +72,11 @@ int RunChild(const std::string& side, int count, const std::string& file) {
         Flush();
       }
     }
+    painted = view.Paints();
   } else {
     return 2;
   }
+  if (painted < wanted) return 3;
   std::printf("peak_kb=%ld base_kb=%ld\n", StatusKb("VmHWM:"), base);
   return 0;
 }
