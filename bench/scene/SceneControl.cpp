@@ -74,8 +74,7 @@ QRect Spot(QSize visible, int k) {
 
 void BM_OursPartialInView(benchmark::State& state) {
   TOurView view(Ours(int(state.range(0))));
-  view.SetZoom(kViewZoom);
-  Flush();
+  view.Settle(kViewZoom);
   int k = 0;
   bool regional = true;
   for (auto _ : state) {
@@ -89,8 +88,7 @@ void BM_OursPartialInView(benchmark::State& state) {
 
 void BM_QtPartialInView(benchmark::State& state) {
   TQtView view(Theirs(int(state.range(0))).Scene.get());
-  view.SetZoom(kViewZoom);
-  Flush();
+  view.Settle(kViewZoom);
   int k = 0;
   for (auto _ : state) {
     const QRectF r = view.ToScene(Spot(view.Visible(), k++));
@@ -149,7 +147,7 @@ void BM_OursDragStep(benchmark::State& state) {
     return;
   }
   TOurView view(Ours(count));
-  view.SetZoom(kViewZoom);
+  view.Settle(kViewZoom);
   TMyCAD& cad = view.CAD();
   TMyShape& shape = *cad.Shapes[size_t(target)];
   const TArrMyPoint start = shape.Points;
@@ -192,8 +190,7 @@ void BM_QtDragStep(benchmark::State& state) {
   QGraphicsItem* item = d.Items[size_t(target)];
   const QPointF start = item->pos();
   TQtView view(d.Scene.get());
-  view.SetZoom(kViewZoom);
-  Flush();
+  view.Settle(kViewZoom);
   double sign = 1;
   for (auto _ : state) {
     const double step = sign * kDragStep / kViewZoom;
@@ -217,8 +214,7 @@ void ScrollStep(QAbstractScrollArea& area, int k, int (&direction)[2], int& dx, 
 
 void BM_OursScroll(benchmark::State& state) {
   TOurView view(Ours(int(state.range(0))));
-  view.SetZoom(kViewZoom);
-  Flush();
+  view.Settle(kViewZoom);
   int k = 0, direction[2] = {1, 1};
   for (auto _ : state) {
     int dx = 0, dy = 0;
@@ -229,8 +225,7 @@ void BM_OursScroll(benchmark::State& state) {
 
 void BM_QtScroll(benchmark::State& state) {
   TQtView view(Theirs(int(state.range(0))).Scene.get());
-  view.SetZoom(kViewZoom);
-  Flush();
+  view.Settle(kViewZoom);
   int k = 0, direction[2] = {1, 1};
   for (auto _ : state) {
     int dx = 0, dy = 0;

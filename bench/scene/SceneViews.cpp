@@ -67,6 +67,15 @@ void TOurView::SetZoom(double zoom) {
   Centre();
 }
 
+void TOurView::Settle(double zoom) {
+  SetZoom(zoom);
+  Flush();
+  for (int i = 0; i < 2; ++i) {
+    FCAD.Invalidate();
+    Flush();
+  }
+}
+
 void TOurView::Centre() { CentreBars(FArea); }
 
 void TOurView::ScrollBy(int dx, int dy) { MoveBars(FArea, dx, dy); }
@@ -129,6 +138,15 @@ TQtView::~TQtView() {
 void TQtView::SetZoom(double zoom) {
   FView.setTransform(QTransform::fromScale(zoom, zoom));
   Centre();
+}
+
+void TQtView::Settle(double zoom) {
+  SetZoom(zoom);
+  Flush();
+  for (int i = 0; i < 2; ++i) {
+    FView.viewport()->update();
+    Flush();
+  }
 }
 
 void TQtView::Centre() { FView.centerOn(FView.sceneRect().center()); }

@@ -46,6 +46,9 @@ class TOurView {
   QScrollArea& Area() { return FArea; }
   // Through the control's Zoom property; the scroll bars then show the page's centre.
   void SetZoom(double zoom);
+  // SetZoom, then the whole window painted twice more: the drawing has been on
+  // screen a while, and whatever the control keeps between paints is in place.
+  void Settle(double zoom);
   void Centre();
   // Moves the scroll bars by dx, dy pixels.
   void ScrollBy(int dx, int dy);
@@ -79,6 +82,7 @@ class TQtView {
 
   QGraphicsView& View() { return FView; }
   void SetZoom(double zoom);
+  void Settle(double zoom);
   void Centre();
   void ScrollBy(int dx, int dy);
   QSize Visible() const;
