@@ -242,10 +242,14 @@ class TMethod {
   static TMethod Make(std::function<F> handler) {
     TMethod m;
     if (!handler) return m;
+#pragma GCC diagnostic push
+    // GCC 12 wrongly thinks target() may read an unset pointer when the handler was made from a lambda.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     if (const auto* bound = handler.template target<TBoundMethod<F>>()) {
       m.FCode = bound->Code;
       m.FData = bound->Data;
     }
+#pragma GCC diagnostic pop
     m.FHandler = std::move(handler);
     return m;
   }

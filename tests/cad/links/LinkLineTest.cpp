@@ -119,6 +119,7 @@ TEST_F(LinkLineFixture, RecordTailHoldsTheEndsAndTheStyleAndFullRouteComesBack) 
 
   // A style byte beyond the known styles marks a damaged record.
   std::vector<uint8_t> bad = withTail.Bytes();
+  ASSERT_FALSE(bad.empty());
   bad.back() = 7;
   TMemoryStream badStream(bad);
   EXPECT_THROW(q.ReadFromStream(badStream), EReadError);

@@ -107,8 +107,12 @@ TEST(MetafileRender, HugeHeaderSizesAreScaledDownToAPictureLimit) {
     EXPECT_LE(int64_t(info.Width) * info.Height, kMetafileMaxPixels);
     EXPECT_GE(info.Width, 1);
     EXPECT_GE(info.Height, 1);
-    if (c.aspect > 0) EXPECT_EQ(info.Width, info.Height);
-    if (c.aspect == 0) EXPECT_GT(info.Width, 10 * info.Height);
+    if (c.aspect > 0) {
+      EXPECT_EQ(info.Width, info.Height);
+    }
+    if (c.aspect == 0) {
+      EXPECT_GT(info.Width, 10 * info.Height);
+    }
   }
 }
 

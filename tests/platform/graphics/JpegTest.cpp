@@ -259,7 +259,9 @@ TEST(Jpeg, RealWorldFilesDecodeOrAreRefusedCleanly) {
       continue;
     }
     EXPECT_GT(jpeg.Width(), 0);
-    if (c->width) EXPECT_EQ(QSize(jpeg.Width(), jpeg.Height()), QSize(c->width, c->height));
+    if (c->width) {
+      EXPECT_EQ(QSize(jpeg.Width(), jpeg.Height()), QSize(c->width, c->height));
+    }
     TBitmap bmp;
     jpeg.AssignTo(bmp);
     EXPECT_EQ(bmp.Width(), jpeg.Width());
