@@ -242,14 +242,18 @@ class TMethod {
   static TMethod Make(std::function<F> handler) {
     TMethod m;
     if (!handler) return m;
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
     // GCC 12 wrongly thinks target() may read an unset pointer when the handler was made from a lambda.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     if (const auto* bound = handler.template target<TBoundMethod<F>>()) {
       m.FCode = bound->Code;
       m.FData = bound->Data;
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     m.FHandler = std::move(handler);
     return m;
   }
