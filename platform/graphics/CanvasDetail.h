@@ -13,6 +13,8 @@
 #include <QTransform>
 #include <QVector>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,15 @@ struct TDirectFill {
   QRect Clip;  // device pixels that may be written
   uint32_t Pixel = 0;
 };
+
+// What one allocation of n bytes takes from the C library's allocator: its header
+// and the rounding to 16 bytes. The caches count their bytes by it.
+constexpr size_t AllocatedBytesOf(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
+
+// Text extents kept by font and text: bytes the allocator gives them at most, and
+// for tests their own count and a budget of their own (which also drops them).
+constexpr size_t kKeptTextExtentBudget = size_t(16) << 20;
+size_t KeptTextExtentBytes();
+void SetKeptTextExtentBudget(size_t bytes);
 
 }  // namespace canvasdetail

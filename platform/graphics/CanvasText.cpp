@@ -38,15 +38,40 @@ uint32_t TCanvas::SetTextAlign(uint32_t align) {
   return old;
 }
 
-TSize TCanvas::TextExtent(const std::string& text) {
-  // Measuring shapes the text anew each time; a drawing repainted measures the
-  // same texts in the same fonts again. Dropped whole when full.
-  struct TExtents {
-    std::unordered_map<std::string, TSize> Sizes;
-    std::string Key;
-  };
+namespace {
+
+// Measuring shapes the text anew each time; a drawing repainted measures the same
+// texts in the same fonts again. Kept within a budget of the bytes the allocator
+// gives to the table and its keys, and dropped whole when full.
+struct TExtents {
+  std::unordered_map<std::string, TSize> Sizes;
+  std::string Key;
+  size_t Bytes = 0;  // of the entries, without the table's buckets
+  size_t Budget = kKeptTextExtentBudget;
+  size_t Cost() const { return Bytes + AllocatedBytesOf(Sizes.bucket_count() * sizeof(void*)); }
+};
+
+TExtents& Extents() {
   thread_local TExtents extents;
-  constexpr size_t kMaxExtents = 200000;
+  return extents;
+}
+
+}  // namespace
+
+namespace canvasdetail {
+
+size_t KeptTextExtentBytes() { return Extents().Cost(); }
+void SetKeptTextExtentBudget(size_t bytes) {
+  TExtents& extents = Extents();
+  extents.Budget = bytes;
+  extents.Sizes = {};
+  extents.Bytes = 0;
+}
+
+}  // namespace canvasdetail
+
+TSize TCanvas::TextExtent(const std::string& text) {
+  TExtents& extents = Extents();
   const TLogFont lf = FFont.GetLogFont();
   std::string& key = extents.Key;
   key.clear();
@@ -56,8 +81,19 @@ TSize TCanvas::TextExtent(const std::string& text) {
   QFontMetrics fm(TextFont());
   QString s = ToQString(text);
   const TSize size{s.isEmpty() ? 0 : fm.horizontalAdvance(s), fm.ascent() + fm.descent()};
-  if (extents.Sizes.size() >= kMaxExtents) extents.Sizes.clear();
+  // A node holds the key's characters in place up to 15 of them, beyond that apart.
+  using TNode = std::pair<const std::string, TSize>;
+  const size_t cost = AllocatedBytesOf(sizeof(TNode) + 2 * sizeof(void*)) +
+                      (key.size() > 15 ? AllocatedBytesOf(key.size() + 1) : 0);
+  if (cost > extents.Budget / 16) return size;
+  // Room for the table to double as well.
+  if (extents.Bytes + cost + 2 * AllocatedBytesOf((extents.Sizes.bucket_count() + 1) * sizeof(void*)) >
+      extents.Budget) {
+    extents.Sizes = {};
+    extents.Bytes = 0;
+  }
   extents.Sizes.emplace(key, size);
+  extents.Bytes += cost;
   return size;
 }
 

@@ -4,10 +4,9 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <list>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,43 +14,53 @@ namespace canvasdetail {
 
 namespace {
 
-// The pixels a filled outline covers under one painter transform, as runs along
-// rows from the corner of its box. Painting them again is a few stores per row
-// where filling the outline means rasterizing it anew.
+constexpr size_t Allocated(size_t n) { return AllocatedBytesOf(n); }
+
+// Where a figure lands on the device, up to a shift by whole pixels: the linear part
+// of the painter transform, the fraction of a pixel its origin falls on, and the
+// render hints. Figures alike under equal placements fill the same pixels.
+struct TPlacement {
+  double M11 = 0, M12 = 0, M21 = 0, M22 = 0, Fx = 0, Fy = 0;
+  int Hints = 0;
+  friend bool operator==(const TPlacement&, const TPlacement&) = default;
+};
+
+// The pixels a filled outline covers under one placement, as runs along rows from
+// the corner of its box, relative to the whole pixel its origin falls in. Painting
+// them again is a few stores per row where filling the outline means rasterizing it
+// anew.
 struct TFillRuns {
   struct TRun {
     uint16_t Y, X, Len;
   };
-  bool Seen = false;    // filled once under Xform and Hints, without runs yet
-  bool Made = false;    // runs made under Xform and Hints
+  bool Seen = false;    // filled once under Under, without runs yet
+  bool Made = false;    // runs made under Under
   bool Usable = false;  // false: too large to keep; the outline is filled instead
-  QTransform Xform;
-  QPainter::RenderHints Hints;
+  TPlacement Under;
   int Left = 0, Top = 0;
   std::vector<TRun> Runs;
-  size_t Bytes() const { return Runs.capacity() * sizeof(TRun); }
+  size_t Bytes() const { return Allocated(Runs.capacity() * sizeof(TRun)); }
 };
 
-// The runs come from Qt's own rasterizer filling the outline into a mask with the
-// same transform shifted by whole pixels, so they are the pixels the painter fills.
-void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::RenderHints hints, TFillRuns& runs) {
+// The runs come from Qt's own rasterizer filling the outline into a mask under the
+// placement shifted by whole pixels, so they are the pixels the painter fills: its
+// fill does not change under such a shift, on either side of the device's origin.
+void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::RenderHints hints, TFillRuns& runs) {
   runs.Made = true;
   runs.Usable = false;
-  runs.Xform = t;
-  runs.Hints = hints;
+  runs.Under = under;
   runs.Runs.clear();
   if (hints & QPainter::Antialiasing) return;  // coverage is not a yes or no per pixel
+  const QTransform t(under.M11, under.M12, under.M21, under.M22, under.Fx, under.Fy);
   const QRectF box = t.mapRect(outline.controlPointRect());
   if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
       !std::isfinite(box.bottom()))
     return;
-  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kMaxPosition = 1 << 24;
+  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22;
   const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
   const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
-  // Shifted by whole pixels, a figure reaching left of or above the device would
-  // change sign, and halves round differently on either side of zero.
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || left < 0 || top < 0 ||
-      left > kMaxPosition || top > kMaxPosition)
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxSide ||
+      std::abs(top) > kMaxSide)
     return;
   const int w = int(width), h = int(height);
   // One mask painted on again and again: a fresh image and painter per figure cost
@@ -92,144 +101,272 @@ void MakeRuns(const QPainterPath& outline, const QTransform& t, QPainter::Render
   runs.Usable = true;
 }
 
-void WriteRuns(const TFillRuns& runs, const TDirectFill& target) {
+// Writes the runs with their origin on the device pixel (ox, oy).
+void WriteRuns(const TFillRuns& runs, int64_t ox, int64_t oy, const TDirectFill& target) {
   const QRect& clip = target.Clip;
   for (const TFillRuns::TRun& r : runs.Runs) {
-    const int y = runs.Top + r.Y;
+    const int64_t y = oy + runs.Top + r.Y;
     if (y < clip.top() || y > clip.bottom()) continue;
-    const int x0 = std::max(runs.Left + r.X, clip.left());
-    const int x1 = std::min(runs.Left + r.X + r.Len, clip.right() + 1);
+    const int64_t x0 = std::max<int64_t>(ox + runs.Left + r.X, clip.left());
+    const int64_t x1 = std::min<int64_t>(ox + runs.Left + r.X + r.Len, int64_t(clip.right()) + 1);
     if (x0 >= x1) continue;
     uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
     std::fill(line + x0, line + x1, target.Pixel);
   }
 }
 
+// A pen one unit wide on a figure of straight lines between whole units, drawn
+// with their points on pixel centres, fills the centres inside the band of each
+// line and at the points: a join reaches only half a pixel around its point, and
+// no other centre lies that close. Round and bevel joins then fill the same
+// pixels, and the stroker makes a bevel with a line where a round join takes arcs
+// found by trigonometry and curves the rasterizer flattens. Where a line turns
+// almost straight back, the bevel passes too near its point to be sure of it.
+bool IsThinPen(const QPen& pen) {
+  return pen.widthF() == 1 && !pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.joinStyle() == Qt::RoundJoin;
+}
+
+bool BevelsLikeRoundJoins(const QPainterPath& figure) {
+  const int n = figure.elementCount();
+  double ux = 0, uy = 0, firstX = 0, firstY = 0;  // the last line's direction and the figure's first
+  bool hasLine = false, hasFirst = false;
+  auto turn = [&](double dx, double dy) {
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double vx = dx / length, vy = dy / length;
+    if (!hasFirst) {
+      firstX = vx, firstY = vy;
+      hasFirst = true;
+    }
+    const bool sharp = hasLine && (ux + vx) * (ux + vx) + (uy + vy) * (uy + vy) < 1.0 / 16;
+    ux = vx, uy = vy;
+    hasLine = true;
+    return !sharp;
+  };
+  int start = 0;
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = figure.elementAt(i);
+    if (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement) return false;
+    if (e.x != std::trunc(e.x) || e.y != std::trunc(e.y) || std::abs(e.x) > 1e9 || std::abs(e.y) > 1e9)
+      return false;
+    if (e.type == QPainterPath::MoveToElement) {
+      start = i;
+      hasLine = hasFirst = false;
+    } else {
+      const QPainterPath::Element a = figure.elementAt(i - 1);
+      if ((a.x != e.x || a.y != e.y) && !turn(e.x - a.x, e.y - a.y)) return false;
+    }
+    // A figure ending on its first point also turns there.
+    const bool last = i + 1 == n || figure.elementAt(i + 1).type == QPainterPath::MoveToElement;
+    const QPainterPath::Element s0 = figure.elementAt(start);
+    if (last && hasFirst && i > start && e.x == s0.x && e.y == s0.y && !turn(firstX, firstY)) return false;
+  }
+  return true;
+}
+
+// A key of 128 bits for a figure relative to its origin with its pen: two
+// independent hashes of every coordinate's bits. Equal keys of unequal figures are
+// as likely as guessing a 128-bit number, so a figure is found without keeping or
+// comparing its points.
+struct TKey {
+  uint64_t A = 0, B = 0;
+  friend bool operator==(const TKey&, const TKey&) = default;
+};
+struct TKeyHash {
+  size_t operator()(const TKey& k) const { return size_t(k.A); }
+};
+
+class THasher {
+ public:
+  void Add(uint64_t v) {
+    FA = Mix(FA ^ v, 0x9E3779B97F4A7C15ull);
+    FB = Mix(FB + v, 0xC2B2AE3D27D4EB4Full);
+  }
+  void Add(double v) { Add(std::bit_cast<uint64_t>(v == 0 ? 0.0 : v)); }  // -0.0 and 0.0 make one figure
+  TKey Key() const { return {Mix(FA, 0xFF51AFD7ED558CCDull), Mix(FB ^ (FA >> 29), 0xC4CEB9FE1A85EC53ull)}; }
+
+ private:
+  static uint64_t Mix(uint64_t x, uint64_t m) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
+    return uint64_t(p) ^ uint64_t(p >> 64);
+  }
+  uint64_t FA = 0x243F6A8885A308D3ull, FB = 0x13198A2E03707344ull;
+};
+
 // The outline Qt's stroker makes of a figure depends only on the figure, the pen's
-// geometry and the flattening threshold; a drawing repainted unchanged asks for the
-// same outlines again, and making them (round joins above all) is the larger part
-// of painting a shape. The key holds all of these exactly, byte for byte. Figures
-// filled as they are (no pen) keep their runs here too.
+// geometry and the flattening threshold, and not on where the figure lies: moved by
+// whole units, its outline moves along. Figures are therefore kept relative to the
+// whole unit their first point falls in, so a view scrolled or a part repainted at
+// a new spot, and every copy of one shape, find what was made once. Figures filled
+// as they are (no pen) keep their runs here too.
 class TStrokeCache {
  public:
-  // What a fill of the outline needs: its runs under the painter's transform where
-  // asked for and possible, else the outline itself. Valid until the next call.
+  // What a fill of the outline needs: its runs where asked for and possible, else
+  // the outline itself, relative to Origin. Valid until the next call.
   struct TStroked {
     const TFillRuns* Runs = nullptr;
     const QPainterPath* Outline = nullptr;
+    QPointF Origin;        // the figure's origin in its own units
+    int64_t X = 0, Y = 0;  // the device pixel the runs start from
   };
 
-  // pen: null fills the figure itself. runsUnder: the painter transform to give
-  // runs for; null asks for the outline.
-  TStroked Get(const QPainterPath& path, const QPen* pen, double threshold, const QTransform* runsUnder,
+  // pen: null fills the figure itself. t: the painter's transform; wantRuns: false
+  // asks for the outline.
+  TStroked Get(const QPainterPath& path, const QPen* pen, double threshold, const QTransform& t, bool wantRuns,
                QPainter::RenderHints hints) {
-    MakeKey(path, pen, threshold);
+    TStroked result;
+    if (path.elementCount() > 0) {
+      const QPainterPath::Element first = path.elementAt(0);
+      const double ox = std::floor(first.x), oy = std::floor(first.y);
+      if (std::abs(ox) < 1e15 && std::abs(oy) < 1e15) result.Origin = QPointF(ox, oy);
+    }
+    TPlacement placement;
+    bool placed = false;
+    if (wantRuns) placed = Place(t, result.Origin, hints, placement, result.X, result.Y);
+    // Thin pens with their points on pixel centres may bevel their joins.
+    const bool thin = pen && IsThinPen(*pen) && t.type() <= QTransform::TxTranslate &&
+                      t.dx() - std::floor(t.dx()) == 0.5 && t.dy() - std::floor(t.dy()) == 0.5 &&
+                      !(hints & QPainter::Antialiasing);
+    const TKey key = MakeKey(path, result.Origin, pen, threshold, thin);
     ++FClock;
     TEntry* entry;
-    if (auto it = FEntries.find(FKey); it != FEntries.end()) {
-      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
-      it->second.LastUse = FClock;
+    if (auto it = FEntries.find(key); it != FEntries.end()) {
       entry = &it->second;
-      if (runsUnder && entry->Runs.Made && entry->Runs.Xform == *runsUnder && entry->Runs.Hints == hints)
-        return entry->Runs.Usable ? TStroked{&entry->Runs, nullptr} : TStroked{nullptr, &entry->Outline};
+      Touch(*entry);
+      if (placed && entry->Runs.Made && entry->Runs.Under == placement) {
+        if (entry->Runs.Usable) {
+          result.Runs = &entry->Runs;
+          return result;
+        }
+        if (!entry->HasOutline) MakeOutline(*entry, path, result.Origin, pen, threshold, thin);
+        result.Outline = &entry->Outline;
+        return result;
+      }
     } else {
       FScratch = TEntry{};
-      MakeOutline(FScratch, path, pen, threshold);
-      entry = Keep();
+      MakeOutline(FScratch, path, result.Origin, pen, threshold, thin);
+      entry = Keep(key);
     }
-    if (!entry->HasOutline) MakeOutline(*entry, path, pen, threshold);
-    if (!runsUnder || entry == &FScratch) return {nullptr, &entry->Outline};
-    // Runs pay off from the second fill under one transform: a figure filled only
+    if (!entry->HasOutline) MakeOutline(*entry, path, result.Origin, pen, threshold, thin);
+    result.Outline = &entry->Outline;
+    if (!placed || entry == &FScratch) return result;
+    // Runs pay off from the second fill under one placement: a figure filled only
     // once (while dragged, at a zoom passed through) is filled from its outline.
     TFillRuns& runs = entry->Runs;
-    if (runs.Xform != *runsUnder || runs.Hints != hints || !runs.Seen) {
+    if (!(runs.Under == placement) || !runs.Seen) {
+      const size_t before = runs.Bytes();
       runs = TFillRuns{};
       runs.Seen = true;
-      runs.Xform = *runsUnder;
-      runs.Hints = hints;
+      runs.Under = placement;
+      Recost(*entry, before);
       // Only the key stays until then: outlines of a large drawing would not fit.
       FLent = DropOutline(*entry);
-      return {nullptr, &FLent};
+      result.Outline = &FLent;
+      return result;
     }
-    MakeRuns(entry->Outline, *runsUnder, hints, runs);
-    if (!runs.Usable) return {nullptr, &entry->Outline};
-    // Runs repaint it from now on; the outline is made again should the transform change.
+    const size_t before = runs.Bytes();
+    MakeRuns(entry->Outline, placement, hints, runs);
+    ++FStats.RunsMade;
+    Recost(*entry, before);
+    if (!runs.Usable) return result;
+    // Runs repaint it from now on; the outline is made again should the placement change.
     DropOutline(*entry);
-    return {&runs, nullptr};
+    result.Outline = nullptr;
+    result.Runs = &runs;
+    return result;
+  }
+
+  TKeptOutlineStats Stats() const {
+    TKeptOutlineStats stats = FStats;
+    stats.Bytes = FCost + Allocated(FEntries.bucket_count() * sizeof(void*));
+    stats.Budget = FBudget;
+    stats.Entries = FEntries.size();
+    return stats;
+  }
+  void SetBudget(size_t bytes) {
+    FBudget = bytes;
+    Clear();
+  }
+  void Clear() {
+    FEntries = {};
+    FOldest = FNewest = nullptr;
+    FScratch = TEntry{};
+    FLent = QPainterPath();
+    FCost = 0;
   }
 
  private:
   struct TEntry {
     QPainterPath Outline;
     bool HasOutline = false;
-    TFillRuns Runs;  // for the last transform it was filled under
-    std::list<const std::string*>::iterator Position;
-    size_t Cost = 0;
+    TFillRuns Runs;  // for the last placement it was filled under
+    TEntry* Older = nullptr;
+    TEntry* Newer = nullptr;
+    const TKey* Key = nullptr;
+    size_t OutlineCost = 0;
     uint64_t LastUse = 0;  // the lookup count when last asked for
   };
+  // A node of the table: the key, the entry, the link and the kept hash.
+  static constexpr size_t kNodeCost = Allocated(sizeof(TKey) + sizeof(TEntry) + 2 * sizeof(void*));
 
-  void MakeKey(const QPainterPath& path, const QPen* pen, double threshold) {
-    std::string& key = FKey;
-    key.clear();
-    key.reserve(size_t(path.elementCount()) * 17 + 64);
-    auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    put(pen != nullptr);
-    if (pen) {
-      put(threshold);
-      put(pen->widthF());
-      put(int(pen->style()));
-      put(int(pen->capStyle()));
-      put(int(pen->joinStyle()));
-      put(pen->miterLimit());
-      put(pen->dashOffset());
-      put(pen->isCosmetic());
-      if (pen->style() != Qt::SolidLine) {
-        const QList<qreal> dashes = pen->dashPattern();
-        put(qsizetype(dashes.size()));
-        for (qreal d : dashes) put(d);
-      }
-    }
-    put(int(path.fillRule()));
-    // Each element: a byte of its type and of which coordinates are whole numbers,
-    // then each coordinate as a variable-length whole number or its 8 bytes. Most
-    // figures lie on whole pixels: their keys are a quarter as long, and as exact.
-    for (int i = 0; i < path.elementCount(); ++i) {
-      const QPainterPath::Element e = path.elementAt(i);
-      char element[1 + 2 * 10];
-      size_t length = 1;
-      uint8_t head = uint8_t(e.type);
-      auto coordinate = [&](double v, uint8_t wholeFlag) {
-        // -0.0 and whole numbers beyond 32 bits keep their bytes.
-        if (v == std::trunc(v) && std::abs(v) < 2147483648.0 && !(v == 0 && std::signbit(v))) {
-          head |= wholeFlag;
-          const int64_t n = int64_t(v);
-          uint64_t zigzag = (uint64_t(n) << 1) ^ uint64_t(n >> 63);
-          do {
-            element[length++] = char((zigzag & 0x7F) | (zigzag > 0x7F ? 0x80 : 0));
-            zigzag >>= 7;
-          } while (zigzag);
-        } else {
-          std::memcpy(element + length, &v, 8);
-          length += 8;
-        }
-      };
-      coordinate(e.x, 0x10);
-      coordinate(e.y, 0x20);
-      element[0] = char(head);
-      key.append(element, length);
-    }
+  // Where the figure's origin lands under t: false when runs cannot be used.
+  static bool Place(const QTransform& t, QPointF origin, QPainter::RenderHints hints, TPlacement& placement,
+                    int64_t& x, int64_t& y) {
+    if (t.type() > QTransform::TxRotate) return false;  // perspective
+    const QPointF d = t.map(origin);
+    const double fx = std::floor(d.x()), fy = std::floor(d.y());
+    constexpr double kMaxPosition = 1 << 30;
+    if (!(std::abs(fx) < kMaxPosition) || !(std::abs(fy) < kMaxPosition)) return false;
+    placement = TPlacement{t.m11(), t.m12(), t.m21(), t.m22(), d.x() - fx, d.y() - fy, int(hints)};
+    x = int64_t(fx);
+    y = int64_t(fy);
+    return true;
   }
 
-  void MakeOutline(TEntry& entry, const QPainterPath& path, const QPen* pen, double threshold) {
+  static TKey MakeKey(const QPainterPath& path, QPointF origin, const QPen* pen, double threshold, bool thin) {
+    THasher h;
+    h.Add(uint64_t(pen != nullptr) | uint64_t(thin) << 1);
     if (pen) {
-      QPainterPathStroker stroker(*pen);
-      stroker.setCurveThreshold(threshold);
-      entry.Outline = stroker.createStroke(path);
-    } else {
-      entry.Outline = path;
+      h.Add(threshold);
+      h.Add(pen->widthF());
+      h.Add(uint64_t(pen->style()) | uint64_t(pen->capStyle()) << 8 | uint64_t(pen->joinStyle()) << 16 |
+            uint64_t(pen->isCosmetic()) << 24);
+      h.Add(pen->miterLimit());
+      h.Add(pen->dashOffset());
+      if (pen->style() != Qt::SolidLine) {
+        const QList<qreal> dashes = pen->dashPattern();
+        h.Add(uint64_t(dashes.size()));
+        for (qreal d : dashes) h.Add(d);
+      }
     }
+    const int n = path.elementCount();
+    h.Add(uint64_t(path.fillRule()) | uint64_t(uint32_t(n)) << 8);
+    for (int i = 0; i < n; ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      h.Add(uint64_t(e.type));
+      h.Add(e.x - origin.x());
+      h.Add(e.y - origin.y());
+    }
+    return h.Key();
+  }
+
+  void MakeOutline(TEntry& entry, const QPainterPath& path, QPointF origin, const QPen* pen, double threshold,
+                   bool thin) {
+    const QPainterPath relative = origin.isNull() ? path : path.translated(-origin);
+    if (!pen) {
+      entry.Outline = relative;
+    } else {
+      QPen p = *pen;
+      if (thin && BevelsLikeRoundJoins(relative)) {
+        p.setJoinStyle(Qt::BevelJoin);
+        ++FStats.BevelledOutlines;
+      }
+      QPainterPathStroker stroker(p);
+      stroker.setCurveThreshold(threshold);
+      entry.Outline = stroker.createStroke(relative);
+    }
+    ++FStats.OutlinesMade;
     entry.HasOutline = true;
-    Recost(entry);
+    SetOutlineCost(entry);
   }
 
   // Takes the outline out of the entry, which then costs only its key and runs.
@@ -237,47 +374,87 @@ class TStrokeCache {
     QPainterPath outline = std::move(entry.Outline);
     entry.Outline = QPainterPath();
     entry.HasOutline = false;
-    Recost(entry);
+    SetOutlineCost(entry);
     return outline;
   }
 
-  void Recost(TEntry& entry) {
-    const size_t cost = FKey.size() + 256 + entry.Runs.Bytes() +
-                        (entry.HasOutline ? size_t(entry.Outline.elementCount()) * sizeof(QPainterPath::Element) : 0);
-    if (&entry != &FScratch) FCost = FCost - entry.Cost + cost;
-    entry.Cost = cost;
+  // A kept path holds its elements (grown by doubling) and, once the raster engine
+  // has filled it, a second copy of its points and their kinds.
+  void SetOutlineCost(TEntry& entry) {
+    const size_t n = entry.HasOutline ? size_t(entry.Outline.elementCount()) : 0;
+    const size_t cost = entry.HasOutline ? Allocated(256) + Allocated(2 * n * sizeof(QPainterPath::Element)) +
+                                               Allocated(n * 2 * sizeof(qreal)) + Allocated(n * sizeof(uint32_t))
+                                         : 0;
+    if (&entry != &FScratch) FCost = FCost - entry.OutlineCost + cost;
+    entry.OutlineCost = cost;
   }
 
-  // The scratch entry kept under the current key, or the scratch entry itself when
-  // it costs too much or the kept ones are all still in use.
-  TEntry* Keep() {
-    const size_t cost = FScratch.Cost;
-    if (cost > kBudget / 8) return &FScratch;
-    while (FCost + cost > kBudget && !FOrder.empty()) {
-      auto oldest = FEntries.find(*FOrder.front());
+  void Recost(TEntry& entry, size_t runsBefore) {
+    if (&entry != &FScratch) FCost = FCost - runsBefore + entry.Runs.Bytes();
+  }
+
+  size_t CostOf(const TEntry& entry) const { return kNodeCost + entry.OutlineCost + entry.Runs.Bytes(); }
+
+  void Touch(TEntry& entry) {
+    entry.LastUse = FClock;
+    if (FNewest == &entry) return;
+    Unlink(entry);
+    Link(entry);
+  }
+  void Link(TEntry& entry) {
+    entry.Older = FNewest;
+    entry.Newer = nullptr;
+    if (FNewest) FNewest->Newer = &entry;
+    FNewest = &entry;
+    if (!FOldest) FOldest = &entry;
+  }
+  void Unlink(TEntry& entry) {
+    if (entry.Older)
+      entry.Older->Newer = entry.Newer;
+    else
+      FOldest = entry.Newer;
+    if (entry.Newer)
+      entry.Newer->Older = entry.Older;
+    else
+      FNewest = entry.Older;
+    entry.Older = entry.Newer = nullptr;
+  }
+
+  // The scratch entry kept under key, or the scratch entry itself when it costs too
+  // much or the kept ones are all still in use.
+  TEntry* Keep(const TKey& key) {
+    const size_t cost = CostOf(FScratch);
+    if (cost > FBudget / 8) return &FScratch;
+    // Room for the table to grow by one step as well.
+    const size_t buckets = Allocated(FEntries.bucket_count() * sizeof(void*));
+    while (FCost + cost + 2 * buckets > FBudget && FOldest) {
+      TEntry& oldest = *FOldest;
       // A drawing larger than the budget is painted in the same order every time:
       // evicting the least recently used would then miss on every outline. While
       // the oldest outline is still in use the kept ones stay and this one is not kept.
-      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return &FScratch;
-      FCost -= oldest->second.Cost;
-      FOrder.pop_front();
-      FEntries.erase(oldest);
+      if (FClock - oldest.LastUse < 2 * FEntries.size()) return &FScratch;
+      FCost -= CostOf(oldest);
+      Unlink(oldest);
+      FEntries.erase(*oldest.Key);
     }
-    auto [it, added] = FEntries.emplace(FKey, std::move(FScratch));
-    FOrder.push_back(&it->first);
-    it->second.Position = std::prev(FOrder.end());
-    it->second.LastUse = FClock;
+    if (FCost + cost + 2 * buckets > FBudget) return &FScratch;
+    auto [it, added] = FEntries.emplace(key, std::move(FScratch));
+    TEntry& entry = it->second;
+    entry.Key = &it->first;
+    entry.LastUse = FClock;
+    Link(entry);
     FCost += cost;
-    return &it->second;
+    return &entry;
   }
 
-  static constexpr size_t kBudget = size_t(192) << 20;  // bytes of keys, outlines and runs
-  std::unordered_map<std::string, TEntry> FEntries;
-  std::list<const std::string*> FOrder;  // least recently used first
+  size_t FBudget = kKeptOutlineBudget;
+  std::unordered_map<TKey, TEntry, TKeyHash> FEntries;
+  TEntry* FOldest = nullptr;
+  TEntry* FNewest = nullptr;
   TEntry FScratch;
   QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
-  std::string FKey;
-  size_t FCost = 0;
+  size_t FCost = 0;    // of the entries, without the table's buckets
+  TKeptOutlineStats FStats;
   uint64_t FClock = 0;  // lookups so far
 };
 
@@ -294,13 +471,29 @@ void FillKeptOutline(QPainter& painter, const QPainterPath& figure, const QPen* 
     painter.fillPath(figure, brush);
     return;
   }
+  const QTransform t = painter.transform();
   const TStrokeCache::TStroked kept =
-      StrokeCache().Get(figure, pen, threshold, direct ? &painter.transform() : nullptr, painter.renderHints());
-  if (kept.Runs)
-    WriteRuns(*kept.Runs, *direct);
-  else
+      StrokeCache().Get(figure, pen, threshold, t, direct != nullptr, painter.renderHints());
+  if (kept.Runs) {
+    WriteRuns(*kept.Runs, kept.X, kept.Y, *direct);
+    return;
+  }
+  if (!pen) {
+    painter.fillPath(figure, brush);
+  } else if (kept.Origin.isNull()) {
     painter.fillPath(*kept.Outline, brush);
+  } else if (brush.style() == Qt::SolidPattern) {
+    // The outline is relative to the figure's origin: filled there, then the
+    // painter's own transform again (a plain colour does not move with it).
+    painter.setTransform(QTransform::fromTranslate(kept.Origin.x(), kept.Origin.y()) * t);
+    painter.fillPath(*kept.Outline, brush);
+    painter.setTransform(t);
+  } else {
+    painter.fillPath(kept.Outline->translated(kept.Origin), brush);
+  }
 }
 
-}  // namespace canvasdetail
+TKeptOutlineStats KeptOutlineStats() { return StrokeCache().Stats(); }
+void SetKeptOutlineBudget(size_t bytes) { StrokeCache().SetBudget(bytes); }
 
+}  // namespace canvasdetail

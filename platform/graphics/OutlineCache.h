@@ -9,6 +9,9 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "graphics/CanvasDetail.h"
 
 namespace canvasdetail {
@@ -20,5 +23,18 @@ namespace canvasdetail {
 // same outline are written there instead of rasterizing it again.
 void FillKeptOutline(QPainter& painter, const QPainterPath& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct);
+
+// Bytes the allocator gives to the kept outlines, runs and their table at most.
+constexpr size_t kKeptOutlineBudget = size_t(192) << 20;
+
+// For tests: what the cache holds by its own count of allocated bytes, its budget,
+// and how many outlines (of which with thin pens' bevels) and runs it has made.
+struct TKeptOutlineStats {
+  size_t Bytes = 0, Budget = 0, Entries = 0;
+  uint64_t OutlinesMade = 0, BevelledOutlines = 0, RunsMade = 0;
+};
+TKeptOutlineStats KeptOutlineStats();
+// A budget of its own for a test; also lets every kept outline go.
+void SetKeptOutlineBudget(size_t bytes);
 
 }  // namespace canvasdetail

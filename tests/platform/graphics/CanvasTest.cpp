@@ -3,6 +3,7 @@
 #include "graphics/Canvas.h"
 
 #include "graphics/Bitmap.h"
+#include "graphics/CanvasDetail.h"
 
 #include <QRandomGenerator>
 
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "AllocatedBytes.h"
 
 namespace {
 
@@ -1260,4 +1264,28 @@ TEST(CanvasTest, GeometricDashesFillTheirGapsOnlyOnAnOpaqueBackground) {
       EXPECT_EQ(red, 0);
     }
   }
+}
+
+// Text extents are kept by font and text; measured with far more and longer texts
+// than their budget holds, they keep no more than it by the allocator's count.
+TEST(CanvasTest, KeptTextExtentsStayWithinTheirBudgetByAllocation) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator does not count its bytes here";
+  const size_t budget = size_t(1) << 20;
+  canvasdetail::SetKeptTextExtentBudget(budget);
+  Surface s(10, 10);
+  std::string text(40, 'a');
+  s.canvas.TextExtent(text);
+  const size_t before = AllocatedBytes();
+  for (int i = 0; i < 30000; ++i) {
+    // Texts of every length from short to long, each one new.
+    text.assign(size_t(1 + i % 90), 'a');
+    text += std::to_string(i);
+    const TSize size = s.canvas.TextExtent(text);
+    ASSERT_EQ(s.canvas.TextExtent(text).cx, size.cx);
+  }
+  const size_t grown = AllocatedBytes() - std::min(AllocatedBytes(), before);
+  const size_t kept = canvasdetail::KeptTextExtentBytes();
+  canvasdetail::SetKeptTextExtentBudget(canvasdetail::kKeptTextExtentBudget);
+  EXPECT_LE(kept, budget);
+  EXPECT_LE(grown, budget + budget / 10);
 }

@@ -1,0 +1,243 @@
+// The kept outlines and pixel runs behind the canvas's figures: found again after
+// a move by whole pixels, the same pixels as Qt's stroker for thin pens, and
+// within their budget by what the allocator hands out.
+#include "graphics/OutlineCache.h"
+
+#include "graphics/Canvas.h"
+
+#include <QPainterPathStroker>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AllocatedBytes.h"
+
+namespace {
+
+using canvasdetail::KeptOutlineStats;
+
+// Strokes a closed or open figure with a geometric pen, on a canvas moved by
+// (dx, dy), and returns the picture as 32-bit pixels.
+QImage Stroke(const std::vector<TPoint>& pts, bool closed, uint32_t penStyle, int width, int dx, int dy,
+              QImage::Format format = QImage::Format_RGB32, int w = 120, int h = 100) {
+  TQImageTarget target(w, h, format);
+  target.Image().fill(Qt::white);
+  TCanvas canvas(&target);
+  canvas.SetViewportOrg(dx, dy);
+  auto pen = ExtCreatePen(PS_GEOMETRIC | penStyle, width, clBlack);
+  canvas.SelectExtPen(pen.get());
+  canvas.BeginPath();
+  if (closed)
+    canvas.Polygon(pts.data(), int(pts.size()));
+  else
+    canvas.Polyline(pts.data(), int(pts.size()));
+  canvas.EndPath();
+  canvas.StrokePath();
+  canvas.SelectExtPen(nullptr);
+  canvas.ReleaseDevice();
+  return target.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same stroke straight through Qt: the stroker's outline filled without
+// antialiasing, with the pen centred on the pixels as the canvas centres it.
+QImage StrokeByQt(const std::vector<TPoint>& pts, bool closed, Qt::PenJoinStyle join, Qt::PenCapStyle cap,
+                  int dx, int dy, int w = 120, int h = 100) {
+  QPainterPath path;
+  QPolygonF poly;
+  for (const TPoint& p : pts) poly << QPointF(p.X, p.Y);
+  path.addPolygon(poly);
+  if (closed) path.closeSubpath();
+  QPen pen(Qt::black, 1);
+  pen.setJoinStyle(join);
+  pen.setCapStyle(cap);
+  pen.setMiterLimit(10);
+  QPainterPathStroker stroker(pen);
+  stroker.setCurveThreshold(0.25);
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setTransform(QTransform::fromTranslate(dx + 0.5, dy + 0.5));
+  painter.fillPath(stroker.createStroke(path), Qt::black);
+  painter.end();
+  return image;
+}
+
+std::vector<TPoint> RandomFigure(QRandomGenerator& rng, int kind) {
+  std::vector<TPoint> pts;
+  if (kind == 0) {
+    // An ellipse as the shapes make it: points on the curve rounded to pixels.
+    const double cx = rng.bounded(-20, 140), cy = rng.bounded(-20, 120);
+    const double rx = 1 + rng.bounded(70), ry = 1 + rng.bounded(60);
+    for (int k = 0; k < 73; ++k) {
+      const double a = k * 2 * M_PI / 72;
+      pts.push_back(TPoint{int(std::lround(cx + rx * std::cos(a))), int(std::lround(cy + ry * std::sin(a)))});
+    }
+  } else if (kind == 3) {
+    // Lines turning straight back, or nearly, where a bevel would pass through the point.
+    const int x = rng.bounded(-10, 110), y = rng.bounded(-10, 90);
+    const int ex = rng.bounded(-60, 60), ey = rng.bounded(-60, 60);
+    pts = {{x, y}, {x + ex, y + ey}, {x + int(rng.bounded(-1, 2)), y + int(rng.bounded(-1, 2))}, {x + ey / 3, y - ex / 3}};
+  } else {
+    // Lines of every slope and length, some far outside the picture.
+    const int n = 2 + int(rng.bounded(7));
+    const int reach = kind == 1 ? 140 : 2000;
+    for (int k = 0; k < n; ++k)
+      pts.push_back(TPoint{int(rng.bounded(-reach / 4, reach)), int(rng.bounded(-reach / 4, reach))});
+  }
+  return pts;
+}
+
+// The first pixels where two pictures differ, or nothing.
+std::string Differences(const QImage& got, const QImage& expected) {
+  std::string out;
+  int listed = 0;
+  for (int y = 0; y < got.height() && listed < 8; ++y)
+    for (int x = 0; x < got.width() && listed < 8; ++x)
+      if (got.pixel(x, y) != expected.pixel(x, y)) {
+        out += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+        ++listed;
+      }
+  return out;
+}
+
+std::string Describe(const std::vector<TPoint>& pts) {
+  std::string out;
+  for (const TPoint& p : pts) out += "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+  return out;
+}
+
+}  // namespace
+
+// One-pixel geometric pens draw their lines as bands instead of through the
+// stroker; every pixel must still be the one the stroker's outline fills.
+TEST(OutlineCacheTest, ThinPensFillTheStrokersPixels) {
+  QRandomGenerator rng(20261213);
+  struct Pen {
+    uint32_t Style;
+    Qt::PenJoinStyle Join;
+    Qt::PenCapStyle Cap;
+  };
+  const Pen pens[] = {{PS_JOIN_ROUND | PS_ENDCAP_ROUND, Qt::RoundJoin, Qt::RoundCap},
+                      {PS_JOIN_ROUND | PS_ENDCAP_FLAT, Qt::RoundJoin, Qt::FlatCap},
+                      {PS_JOIN_BEVEL | PS_ENDCAP_SQUARE, Qt::BevelJoin, Qt::SquareCap},
+                      {PS_JOIN_BEVEL | PS_ENDCAP_FLAT, Qt::BevelJoin, Qt::FlatCap}};
+  const uint64_t bevelledBefore = KeptOutlineStats().BevelledOutlines;
+  for (int figure = 0; figure < 1500; ++figure) {
+    const std::vector<TPoint> pts = RandomFigure(rng, figure % 4);
+    const bool closed = figure % 4 != 3;
+    const Pen& pen = pens[rng.bounded(int(std::size(pens)))];
+    const int dx = int(rng.bounded(-30, 30)), dy = int(rng.bounded(-30, 30));
+    const QImage expected = StrokeByQt(pts, closed, pen.Join, pen.Cap, dx, dy);
+    // Painted, painted again (runs made), then from the runs, and on a picture whose
+    // pixels are not written directly.
+    for (int pass = 0; pass < 3; ++pass)
+      ASSERT_EQ(Differences(Stroke(pts, closed, pen.Style, 1, dx, dy), expected), "")
+          << "figure " << figure << " pass " << pass << ": " << Describe(pts);
+    ASSERT_EQ(Differences(Stroke(pts, closed, pen.Style, 1, dx, dy, QImage::Format_RGB888), expected), "")
+        << "figure " << figure << ": " << Describe(pts);
+  }
+  // Nearly every figure took the bevels; those turning straight back keep round joins.
+  EXPECT_GT(KeptOutlineStats().BevelledOutlines - bevelledBefore, 900u);
+}
+
+// A figure's outline and runs are kept relative to the whole pixel it starts in:
+// moved by whole pixels (a scroll, a repaint at another spot, another copy of the
+// shape), also partly off the top and left of the picture, it is neither stroked
+// nor rasterized again, and paints the pixels a fresh stroke would.
+TEST(OutlineCacheTest, FiguresMovedByWholePixelsReuseTheirOutlinesAndRuns) {
+  struct Case {
+    const char* Name;
+    uint32_t Style;
+    int Width;
+    bool Filled;
+  };
+  const Case cases[] = {{"wide round pen", PS_JOIN_ROUND | PS_ENDCAP_ROUND, 5, false},
+                        {"thin pen", PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, false},
+                        {"mitered dashes", PS_JOIN_MITER | PS_ENDCAP_FLAT | PS_DASH, 3, false},
+                        {"filled polygon", 0, 1, true}};
+  // Unlike any other test's figure, so that its first paint is a miss.
+  const int salt = 3 + int(QRandomGenerator::global()->bounded(17));
+  const std::vector<TPoint> pts = {{20, 15}, {90 + salt, 25}, {70, 80}, {30 + salt, 60}, {12, 40}};
+  const QPoint moves[] = {{0, 0}, {17, -4}, {-25, -30}, {-60, 12}, {31, 29}};
+  for (const Case& c : cases) {
+    auto paint = [&](QPoint move, QImage::Format format) {
+      TQImageTarget target(120, 100, format);
+      target.Image().fill(Qt::white);
+      TCanvas canvas(&target);
+      canvas.SetViewportOrg(move.x(), move.y());
+      if (c.Filled) {
+        canvas.Pen().SetStyle(psClear);
+        canvas.Brush().SetColor(clBlue);
+        canvas.Polygon(pts.data(), int(pts.size()));
+      } else {
+        auto pen = ExtCreatePen(PS_GEOMETRIC | c.Style, c.Width, clBlack);
+        canvas.SelectExtPen(pen.get());
+        canvas.BeginPath();
+        canvas.Polygon(pts.data(), int(pts.size()));
+        canvas.EndPath();
+        canvas.StrokePath();
+        canvas.SelectExtPen(nullptr);
+      }
+      canvas.ReleaseDevice();
+      return target.Image().convertToFormat(QImage::Format_RGB32);
+    };
+    // The first fill strokes it, the second keeps its runs.
+    paint(moves[0], QImage::Format_RGB32);
+    paint(moves[0], QImage::Format_RGB32);
+    for (const QPoint move : moves) {
+      SCOPED_TRACE(std::string(c.Name) + " moved by " + std::to_string(move.x()) + ", " + std::to_string(move.y()));
+      const auto before = KeptOutlineStats();
+      const QImage fromRuns = paint(move, QImage::Format_RGB32);
+      EXPECT_EQ(KeptOutlineStats().OutlinesMade, before.OutlinesMade);
+      EXPECT_EQ(KeptOutlineStats().RunsMade, before.RunsMade);
+      // On a 24-bit picture the outline is filled by the painter instead.
+      EXPECT_EQ(fromRuns, paint(move, QImage::Format_RGB888));
+    }
+  }
+}
+
+// The cache counts what the allocator gives it; filled with far more figures than
+// its budget holds, the memory it keeps stays within that budget.
+TEST(OutlineCacheTest, KeptOutlinesStayWithinTheirBudgetByAllocation) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator does not count its bytes here";
+  const size_t budget = size_t(4) << 20;
+  canvasdetail::SetKeptOutlineBudget(budget);
+  TQImageTarget target(400, 300);
+  TCanvas canvas(&target);
+  auto pen = ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3, clBlack);
+  auto drawAll = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      // Figures of every size, each unlike the others.
+      const int r = 5 + i % 120;
+      std::vector<TPoint> pts;
+      for (int k = 0; k < 24; ++k)
+        pts.push_back(TPoint{200 + int(std::lround(r * std::cos(k * 0.2618 + i))),
+                             150 + int(std::lround(r * std::sin(k * 0.2618) * (1 + i % 7) / 7))});
+      canvas.SelectExtPen(pen.get());
+      for (int pass = 0; pass < 3; ++pass) {  // kept runs come from the second fill
+        canvas.BeginPath();
+        canvas.Polygon(pts.data(), int(pts.size()));
+        canvas.EndPath();
+        canvas.StrokePath();
+        canvas.Brush().SetColor(clYellow);
+        canvas.Polygon(pts.data(), int(pts.size()));
+      }
+      canvas.SelectExtPen(nullptr);
+    }
+  };
+  drawAll(0, 50);  // the painter, its mask and other one-time allocations
+  const size_t before = AllocatedBytes();
+  drawAll(50, 20000);
+  const size_t grown = AllocatedBytes() - std::min(AllocatedBytes(), before);
+  const auto stats = KeptOutlineStats();
+  canvasdetail::SetKeptOutlineBudget(canvasdetail::kKeptOutlineBudget);
+  EXPECT_LE(stats.Bytes, budget);
+  EXPECT_GT(stats.Bytes, budget / 2) << "the test did not fill the cache";
+  RecordProperty("AllocatedBytes", std::to_string(grown));
+  RecordProperty("CountedBytes", std::to_string(stats.Bytes));
+  EXPECT_LE(grown, budget + budget / 10) << "kept " << stats.Entries << " figures";
+}
