@@ -72,7 +72,10 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
   thread_local TMask mask;
   if (mask.Image.width() < w || mask.Image.height() < h) {
     if (mask.Painter.isActive()) mask.Painter.end();
-    mask.Image = QImage(std::max(w, mask.Image.width()), std::max(h, mask.Image.height()), QImage::Format_Alpha8);
+    // Wide figures and tall ones would grow it far past the largest of them.
+    int maskWidth = std::max(w, mask.Image.width()), maskHeight = std::max(h, mask.Image.height());
+    if (double(maskWidth) * maskHeight > kMaxPixels) maskWidth = w, maskHeight = h;
+    mask.Image = QImage(maskWidth, maskHeight, QImage::Format_Alpha8);
     if (mask.Image.isNull()) return;
     mask.Image.fill(0);
   }
