@@ -2,12 +2,17 @@
 // is blended, so the patterns are exact integer functions of the pixel position.
 #include "shapes/Gradient.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "routines/BitmapRoutines.h"
 
 namespace {
 
@@ -139,3 +144,128 @@ const TGradientPattern GradientPatterns[gsNone + 1] = {
 void PaintGradientPattern(TGradientStyle Style, const TGradientRamp& Ramp, TBitmap& Bitmap) {
   if (Style <= gsNone) GradientPatterns[Style](Ramp, Bitmap);
 }
+
+// ---------------------------------------------------------------------------
+// Turned gradients, kept for all shapes within one budget
+
+namespace {
+
+// What one allocation of n bytes takes from the allocator: its header and the
+// rounding to 16 bytes (the C library's allocator on this platform).
+constexpr size_t Allocated(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
+
+// A pattern's pixels, the size it is stretched to and the angle it is turned by,
+// hashed into 128 bits: shapes with like gradients share one turned bitmap, and a
+// pattern changed in place is a new key.
+struct TTurnedKey {
+  uint64_t A = 0, B = 0;
+  friend bool operator==(const TTurnedKey&, const TTurnedKey&) = default;
+};
+struct TTurnedKeyHash {
+  size_t operator()(const TTurnedKey& k) const { return size_t(k.A); }
+};
+
+uint64_t Mix(uint64_t x, uint64_t m) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
+  return uint64_t(p) ^ uint64_t(p >> 64);
+}
+
+TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle) {
+  uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+  auto add = [&](uint64_t v) {
+    a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
+    b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
+  };
+  add(uint64_t(uint32_t(Pattern.Width())) | uint64_t(uint32_t(Pattern.Height())) << 32);
+  add(uint64_t(uint32_t(W)) | uint64_t(uint32_t(H)) << 32);
+  add(uint64_t(std::bit_cast<uint32_t>(Angle)) | uint64_t(Pattern.BitsPerPixel()) << 32);
+  const size_t rowBytes = (size_t(Pattern.Width()) * size_t(Pattern.BitsPerPixel()) + 7) / 8;
+  for (int y = 0; y < Pattern.Height(); ++y) {
+    const uint8_t* row = Pattern.ScanLine(y);
+    size_t x = 0;
+    // Four words at a time in two chains, then the rest byte by byte.
+    for (; x + 32 <= rowBytes; x += 32) {
+      uint64_t w[4];
+      std::memcpy(w, row + x, sizeof w);
+      a = Mix(a ^ w[0], 0x9E3779B97F4A7C15ull) + w[1];
+      b = Mix(b + w[2], 0xC2B2AE3D27D4EB4Full) ^ w[3];
+    }
+    uint64_t tail = rowBytes - x;
+    for (; x < rowBytes; ++x) tail = tail * 257 + row[x];
+    add(tail);
+  }
+  return {Mix(a, 0xFF51AFD7ED558CCDull), Mix(b ^ (a >> 29), 0xC4CEB9FE1A85EC53ull)};
+}
+
+class TTurnedGradients {
+ public:
+  std::shared_ptr<const TBitmap> Get(TBitmap& Pattern, int W, int H, float Angle) {
+    const TTurnedKey key = KeyOf(Pattern, W, H, Angle);
+    ++FClock;
+    if (auto it = FEntries.find(key); it != FEntries.end()) {
+      it->second.LastUse = FClock;
+      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
+      return it->second.Turned;
+    }
+    std::shared_ptr<const TBitmap> turned = RotateBitmap(Pattern, W, H, -double(Angle), 0, 0);
+    const size_t cost = CostOf(*turned);
+    // One too large for a fair share is drawn and let go: a miss costs the drawing.
+    if (cost > FBudget / 4) return turned;
+    while (FCost + cost + kTableCost * (FEntries.size() + 1) > FBudget && !FOrder.empty()) {
+      auto oldest = FEntries.find(FOrder.front());
+      // Gradients painted in a cycle larger than the budget: keep the ones kept.
+      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return turned;
+      FCost -= oldest->second.Cost;
+      FOrder.pop_front();
+      FEntries.erase(oldest);
+    }
+    if (FCost + cost + kTableCost * (FEntries.size() + 1) > FBudget) return turned;
+    FOrder.push_back(key);
+    FEntries.emplace(key, TEntry{turned, std::prev(FOrder.end()), cost, FClock});
+    FCost += cost;
+    return turned;
+  }
+
+  size_t Cost() const { return FCost + kTableCost * FEntries.size(); }
+  size_t Budget() const { return FBudget; }
+  void SetBudget(size_t Bytes) {
+    FBudget = Bytes;
+    FEntries.clear();
+    FOrder.clear();
+    FCost = 0;
+  }
+
+ private:
+  struct TEntry {
+    std::shared_ptr<const TBitmap> Turned;
+    std::list<TTurnedKey>::iterator Position;
+    size_t Cost = 0;
+    uint64_t LastUse = 0;
+  };
+  // A table node, its bucket, its place in the order and the shared bitmap's count.
+  static constexpr size_t kTableCost = Allocated(sizeof(TTurnedKey) + sizeof(TEntry) + 16) + 16 +
+                                       Allocated(sizeof(TTurnedKey) + 16) + Allocated(32);
+  static size_t CostOf(const TBitmap& Bitmap) {
+    return Allocated(sizeof(TBitmap)) + Allocated(size_t(Bitmap.BytesPerScanLine()) * size_t(Bitmap.Height()));
+  }
+
+  size_t FBudget = kTurnedGradientBudget;
+  std::unordered_map<TTurnedKey, TEntry, TTurnedKeyHash> FEntries;
+  std::list<TTurnedKey> FOrder;  // least recently used first
+  size_t FCost = 0;
+  uint64_t FClock = 0;
+};
+
+TTurnedGradients& TurnedGradients() {
+  thread_local TTurnedGradients cache;
+  return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const TBitmap> TurnedGradient(TBitmap& Pattern, int W, int H, float Angle) {
+  return TurnedGradients().Get(Pattern, W, H, Angle);
+}
+size_t TurnedGradientBytes() { return TurnedGradients().Cost(); }
+size_t TurnedGradientBudget() { return TurnedGradients().Budget(); }
+void SetTurnedGradientBudget(size_t Bytes) { TurnedGradients().SetBudget(Bytes); }

@@ -3,6 +3,9 @@
 // stretches the finished pattern over the shape.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "CadTypes.h"
 #include "shapes/Shape.h"
 
@@ -14,3 +17,15 @@ extern const TGradientPattern GradientPatterns[gsNone + 1];
 // Sizes Bitmap (24 bits per pixel) to the pattern of Style and fills it from Ramp;
 // gsNone and values outside the enumeration leave the bitmap as it is.
 void PaintGradientPattern(TGradientStyle Style, const TGradientRamp& Ramp, TBitmap& Bitmap);
+
+// Gradient patterns stretched to W x H and turned by -Angle for painting, kept for
+// all shapes together within a budget of bytes as the allocator counts them; shapes
+// with like gradients share one. Past the budget a pattern is turned for the one
+// drawing and let go.
+constexpr size_t kTurnedGradientBudget = size_t(64) << 20;
+std::shared_ptr<const TBitmap> TurnedGradient(TBitmap& Pattern, int W, int H, float Angle);
+// For tests: what the kept ones cost, the budget, and a budget of their own (which
+// also lets every kept one go).
+size_t TurnedGradientBytes();
+size_t TurnedGradientBudget();
+void SetTurnedGradientBudget(size_t Bytes);

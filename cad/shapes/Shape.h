@@ -317,19 +317,6 @@ class TMyShape : public TComponent {
   // Set while pen, brush, font or gradient pass down to the members.
   bool FPropagating = false;
 
-  // The gradient as last turned and sized for painting, with what it was made from:
-  // the pattern's bytes, the size and the angle. Repaints of an unchanged shape use it.
-  struct TTurnedGradient {
-    std::vector<uint8_t> Source;
-    int SourceWidth = 0, SourceHeight = 0, Width = 0, Height = 0;
-    float Angle = 0;
-    std::unique_ptr<TBitmap> Turned;
-  };
-  std::unique_ptr<TTurnedGradient> FTurnedGradient;
-  // The gradient bitmap turned by -Angle into W x H, from the kept one when that was
-  // made from the same pattern, size and angle.
-  TBitmap& TurnedGradient(int W, int H);
-
   // The control's own flip, lock and rotate operations set these directly.
   friend class TMyCAD;
 };

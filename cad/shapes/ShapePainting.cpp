@@ -8,6 +8,7 @@
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
 #include "graphics/Printers.h"
+#include "shapes/Gradient.h"
 #include "shapes/Shape.h"
 #include "routines/TextRoutines.h"
 
@@ -242,7 +243,8 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
         const long double area = (long double)w * h;
         const long double scale = area > kMaxGradientPixels ? std::sqrt(kMaxGradientPixels / area) : 1.0L;
         const int sw = std::max(1, Round(w * scale)), sh = std::max(1, Round(h * scale));
-        TBitmap* turned = &TurnedGradient(sw, sh);
+        // Kept with the other shapes' within one budget; past it, turned for this drawing only.
+        const std::shared_ptr<const TBitmap> turned = TurnedGradient(*GradientBitmap, sw, sh, FAngle);
         TMyPoint origin;
         GetGradientOrigin(origin);
         Canvas.SelectClipRgn(region.get());
@@ -267,41 +269,6 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
   Canvas.EndPath();
   Canvas.StrokePath();
   if (newPen) Canvas.SelectExtPen(oldPen);
-}
-
-TBitmap& TMyShape::TurnedGradient(int W, int H) {
-  // Only small 24-bit patterns (the linear ones) are kept with the result: comparing
-  // their bytes costs far less than turning them again.
-  constexpr size_t kMaxKeptSource = 4096;
-  constexpr int64_t kMaxKeptPixels = 1 << 16;
-  const TBitmap& g = *GradientBitmap;
-  const size_t rowBytes = static_cast<size_t>(std::max(g.Width(), 0)) * 3;
-  const size_t bytes = rowBytes * static_cast<size_t>(std::max(g.Height(), 0));
-  const bool keep = g.PixelFormat() == pf24bit && bytes <= kMaxKeptSource && int64_t(W) * H <= kMaxKeptPixels;
-  if (!keep) {
-    FTurnedGradient.reset();
-    auto t = std::make_unique<TTurnedGradient>();
-    t->Turned = RotateBitmap(*GradientBitmap, W, H, -FAngle, 0, 0);
-    FTurnedGradient = std::move(t);
-    return *FTurnedGradient->Turned;
-  }
-  std::vector<uint8_t> source(bytes);
-  for (int y = 0; y < g.Height(); ++y)
-    std::copy_n(g.ScanLine(y), rowBytes, source.begin() + static_cast<std::ptrdiff_t>(rowBytes * size_t(y)));
-  TTurnedGradient* t = FTurnedGradient.get();
-  if (t && t->Turned && t->Source == source && t->SourceWidth == g.Width() && t->SourceHeight == g.Height() &&
-      t->Width == W && t->Height == H && t->Angle == FAngle)
-    return *t->Turned;
-  auto fresh = std::make_unique<TTurnedGradient>();
-  fresh->Turned = RotateBitmap(*GradientBitmap, W, H, -FAngle, 0, 0);
-  fresh->Source = std::move(source);
-  fresh->SourceWidth = g.Width();
-  fresh->SourceHeight = g.Height();
-  fresh->Width = W;
-  fresh->Height = H;
-  fresh->Angle = FAngle;
-  FTurnedGradient = std::move(fresh);
-  return *FTurnedGradient->Turned;
 }
 
 // ---- pen, text and canvas presets ----

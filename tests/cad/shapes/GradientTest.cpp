@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
 #include "io/Streams.h"
+#include "AllocatedBytes.h"
 
 namespace {
 
@@ -296,4 +298,57 @@ TEST(GradientOfShape, RepaintFollowsEveryChangeOfPatternSizeAndAngle) {
     EXPECT_NE(now, before);
     before = now;
   }
+}
+
+// Many large gradient boxes painted one after another: the turned patterns are kept
+// within one budget for all shapes, not one per shape.
+TEST(GradientOfShape, LargeGradientBoxesStayWithinTheSharedBudget) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator does not count its bytes here";
+  const size_t budget = size_t(8) << 20;
+  SetTurnedGradientBudget(budget);
+  TCadHost host;
+  std::vector<TMyShape*> boxes;
+  for (int i = 0; i < 40; ++i) {
+    // From a third of a megapixel to two, each its own pattern, some turned; no pen
+    // and a clear brush, so that only the gradient is drawn.
+    const int w = 500 + 40 * i, h = 700 + 10 * i;
+    auto* s = host.AddShapeOf<TMyRectangle>({{0, 0}, {w, 0}, {w, h}, {0, h}});
+    s->GetBoundsPoint(4, s->Centre);
+    s->Brush()->SetStyle(bsClear);
+    s->Pen()->SetStyle(psClear);
+    s->SetGradientStyle(i % 2 ? gsRadialC : gsDiagonalRB);
+    s->SetColorBegin(RGB(i * 6, 0, 255 - i * 6));
+    if (i % 3 == 0) s->SetAngle(0.3f);
+    boxes.push_back(s);
+  }
+  TBitmap picture(300, 200, pf32bit);
+  RenderShape(*boxes[0], 10, 10);  // the painter's own first allocations
+  const size_t before = AllocatedBytes();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (TMyShape* s : boxes) s->Draw(picture.Canvas());
+    picture.Canvas().ReleaseDevice();
+  }
+  const size_t grown = AllocatedBytes() - std::min(AllocatedBytes(), before);
+  EXPECT_LE(TurnedGradientBytes(), budget);
+  EXPECT_GT(TurnedGradientBytes(), budget / 2) << "the smaller ones are kept";
+  EXPECT_LE(grown, budget + budget / 10);
+  SetTurnedGradientBudget(kTurnedGradientBudget);
+}
+
+// Boxes alike, at any spot, share one turned pattern.
+TEST(GradientOfShape, BoxesAlikeShareOneTurnedPattern) {
+  SetTurnedGradientBudget(kTurnedGradientBudget);
+  TCadHost host;
+  TBitmap picture(300, 200, pf32bit);
+  size_t kept = 0;
+  for (int i = 0; i < 10; ++i) {
+    auto* s = host.AddShapeOf<TMyRectangle>({{5 * i, 3 * i}, {5 * i + 200, 3 * i}, {5 * i + 200, 3 * i + 150}, {5 * i, 3 * i + 150}});
+    s->GetBoundsPoint(4, s->Centre);
+    s->Brush()->SetStyle(bsClear);
+    s->SetGradientStyle(gsRadialC);
+    s->Draw(picture.Canvas());
+    if (i == 0) kept = TurnedGradientBytes();
+  }
+  EXPECT_GT(kept, size_t(200 * 150 * 3));
+  EXPECT_EQ(TurnedGradientBytes(), kept);
 }
