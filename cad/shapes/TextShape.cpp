@@ -75,14 +75,20 @@ int QuarterTurnsOf(double Angle) {
   return static_cast<int>(((static_cast<long long>(r) % 4) + 4) % 4);
 }
 
+// What one allocation of n bytes takes from the C library's allocator: its header
+// and the rounding to 16 bytes.
+constexpr size_t Allocated(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
+
 // Rendered glyphs of upright text on image canvases, by font, spacing, text,
-// colour, visible part, turn and mirroring. Dropped whole when full: simple, and a
-// drawing repaints them anew.
+// colour, visible part, turn and mirroring, within a budget of the bytes the
+// allocator gives them. Dropped whole when full: simple, and a drawing repaints
+// them anew.
 struct TGlyphCache {
-  static constexpr size_t kImageBudget = size_t(96) << 20;  // bytes of kept glyph images
   std::unordered_map<std::string, QImage> Images;
-  size_t ImageBytes = 0;
+  size_t ImageBytes = 0;  // of the entries, without the table's buckets
+  size_t Budget = kKeptGlyphBudget;
   std::string Key;  // reused between calls
+  size_t Cost() const { return ImageBytes + Allocated(Images.bucket_count() * sizeof(void*)); }
 };
 
 TGlyphCache& GlyphCache() {
@@ -199,10 +205,16 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     }
     if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
     if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
-    const size_t bytes = size_t(glyphs.sizeInBytes()) + key.size() + 64;
-    if (bytes <= TGlyphCache::kImageBudget / 16) {
-      if (cache.ImageBytes + bytes > TGlyphCache::kImageBudget) {
-        cache.Images.clear();
+    // The pixels, the image's own header, the table's node and a key too long to
+    // sit in the node.
+    using TNode = std::pair<const std::string, QImage>;
+    constexpr size_t kImageHeader = 192;
+    const size_t bytes = Allocated(size_t(glyphs.sizeInBytes())) + Allocated(kImageHeader) +
+                         Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
+    if (bytes <= cache.Budget / 16) {
+      // Room for the table to double as well.
+      if (cache.ImageBytes + bytes + 2 * Allocated((cache.Images.bucket_count() + 1) * sizeof(void*)) > cache.Budget) {
+        cache.Images = {};
         cache.ImageBytes = 0;
       }
       cache.Images.emplace(key, glyphs);
@@ -213,6 +225,14 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
 }
 
 }  // namespace
+
+size_t KeptGlyphBytes() { return GlyphCache().Cost(); }
+void SetKeptGlyphBudget(size_t Bytes) {
+  TGlyphCache& cache = GlyphCache();
+  cache.Budget = Bytes;
+  cache.Images = {};
+  cache.ImageBytes = 0;
+}
 
 std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,
                                       const std::function<int(const std::string&)>& Measure) {

@@ -3,6 +3,7 @@
 // lines, its Info text centred in the box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,13 @@ class TStringList;
 // rest goes on; after a rejected single character the next try takes two, so a
 // character wider than the box stands alone after an empty piece. Whatever
 // Measure answers, every step consumes input or grows the prefix, so it ends.
+// Rendered glyphs of texts are kept for repaints within this many bytes as the
+// allocator counts them; for tests, their own count and a budget of their own (which
+// also lets them go).
+constexpr size_t kKeptGlyphBudget = size_t(96) << 20;
+size_t KeptGlyphBytes();
+void SetKeptGlyphBudget(size_t Bytes);
+
 std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,
                                       const std::function<int(const std::string&)>& Measure);
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <random>
 
+#include "AllocatedBytes.h"
 #include "ByteWriter.h"
 #include "CadHost.h"
 #include "DrawingFixtures.h"
@@ -717,3 +719,31 @@ TEST(TextRecord, RefusesDamagedTails) {
 }
 
 }  // namespace
+
+// Texts painted one after another, each new, fill the kept glyphs far past their
+// budget; what they keep stays within it by the allocator's count.
+TEST(TextLayout, KeptGlyphsStayWithinTheirBudgetByAllocation) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator does not count its bytes here";
+  const size_t budget = size_t(2) << 20;
+  SetKeptGlyphBudget(budget);
+  TCadHost host;
+  TMyText* text = AddText(host, 0, 0, 400, 40);
+  TBitmap picture(420, 60, pf32bit);
+  auto paint = [&](int i) {
+    // Short and long texts, each one new.
+    text->Lines()->Clear();
+    text->Lines()->Add(std::string(size_t(1 + i % 40), 'x') + std::to_string(i));
+    text->Draw(picture.Canvas());
+  };
+  for (int i = 0; i < 50; ++i) paint(i);  // the painter and the font's own caches
+  picture.Canvas().ReleaseDevice();
+  const size_t before = AllocatedBytes();
+  for (int i = 50; i < 6000; ++i) paint(i);
+  picture.Canvas().ReleaseDevice();
+  const size_t grown = AllocatedBytes() - std::min(AllocatedBytes(), before);
+  const size_t kept = KeptGlyphBytes();
+  SetKeptGlyphBudget(kKeptGlyphBudget);
+  EXPECT_LE(kept, budget);
+  EXPECT_GT(kept, budget / 4) << "the test did not fill the cache";
+  EXPECT_LE(grown, budget + budget / 10);
+}
