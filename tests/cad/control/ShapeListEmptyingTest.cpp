@@ -96,7 +96,9 @@ TEST(ShapeListEmptying, NotificationsSeeOnlyLiveShapes) {
       for (TMyShape* s : shapes) s->FreeNotification(&reader);
       path.empty(host, shapes[position]);
       EXPECT_EQ(reader.Notified, path.freed);
-      if (path.freed == 1) EXPECT_EQ(reader.Freed.count(shapes[position]), 1u);
+      if (path.freed == 1) {
+        EXPECT_EQ(reader.Freed.count(shapes[position]), 1u);
+      }
     }
   }
 }
