@@ -186,7 +186,12 @@ int TMyCAD::Undo() {
     } else if (action == "ACT_ADD") {
       DeleteShapeByNumber(clone->Number, false);
     } else if (action == "ACT_CHANGE") {
-      live->RestoreFrom(*clone);
+      {
+        // Each member has its own record: a group restored after its members must
+        // not hand its pen, brush, font and gradient down to them.
+        TRestoreValue<bool> loading(Loading, true);
+        live->RestoreFrom(*clone);
+      }
       UpdateLinkLines(live);
     } else if (action == "ACT_GROUP") {
       UngroupShape(live, false);

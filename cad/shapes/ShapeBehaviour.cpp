@@ -106,8 +106,9 @@ void TMyShape::CopyModel(const TMyShape& Source, bool Full) {
   FIsFlipVert = Source.FIsFlipVert;
   FLocked = Source.FLocked;
   FInfo = Source.FInfo;
-  // The pen and brush copies fire StyleChanged, so a restored group hands its
-  // style down to its members as well.
+  // The pen and brush copies fire StyleChanged, so a copied group hands its style
+  // down to its members, unless the control is Loading (as Undo sets it: there
+  // each member has its own record).
   FPen->Assign(*Source.FPen);
   CopyBrush(*Source.FBrush);
   FFont->Assign(*Source.FFont);

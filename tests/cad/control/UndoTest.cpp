@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "CadHost.h"
+#include "CadMouse.h"
 #include "EditFixtures.h"
+#include "io/Streams.h"
+#include "shapes/Rectangle.h"
+#include "shapes/TextShape.h"
 
 using namespace editfix;
 
@@ -363,6 +367,55 @@ TEST(Undo, RestoredNumbersStayUniqueAfterTheDrawingWasCleared) {
   EXPECT_EQ(cad.GetShapeByIndex(0)->Number, 1);
   EXPECT_EQ(cad.GetShapeByNumber(1), cad.GetShapeByIndex(0));
   EXPECT_EQ(cad.NextShapeNumber, 2);
+}
+
+// A shape's record as the drawing file keeps it: every style setting in one value.
+std::vector<uint8_t> RecordOf(TMyShape& Shape) {
+  TMemoryStream stream;
+  Shape.WriteToStream(stream);
+  return stream.Bytes();
+}
+
+TEST(Undo, MovedGroupComesBackWithEachMembersOwnStyle) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  cad.SetSnap(false);
+  TCadMouse mouse(cad, false);
+  auto* box = host.AddShapeOf<TMyRectangle>({{20, 20}, {120, 20}, {120, 80}, {20, 80}});
+  box->SetColorBegin(clRed);
+  box->SetColorEnd(clYellow);
+  box->SetGradientStyle(gsRadialC);
+  box->Pen()->SetColor(clBlue);
+  box->Pen()->SetWidth(3);
+  box->Brush()->SetColor(clLime);
+  auto* text = host.AddShapeOf<TMyText>({{140, 20}, {240, 20}, {240, 60}, {140, 60}});
+  text->Font()->SetName("Arial");
+  text->Font()->SetSize(14);
+  text->Font()->SetColor(clMaroon);
+  text->Pen()->SetColor(clGreen);
+  const int number = cad.GroupShapes(TArrMyShape{box, text}, false);
+  TMyShape* group = cad.GetShapeByNumber(number);
+  ASSERT_NE(group, nullptr);
+  const std::vector<uint8_t> boxBefore = RecordOf(*box), textBefore = RecordOf(*text),
+                             groupBefore = RecordOf(*group);
+
+  cad.ClearSelection();
+  mouse.Tool(SpSelecting);
+  mouse.Click({70, 50});
+  mouse.Drag({70, 50}, {100, 90});
+  ASSERT_NE(RecordOf(*box), boxBefore);  // the drag moved the members
+  ASSERT_EQ(cad.UndoStore.back().ActionName, "ACT_CHANGE");
+  cad.Undo();
+
+  EXPECT_EQ(RecordOf(*box), boxBefore);
+  EXPECT_EQ(RecordOf(*text), textBefore);
+  EXPECT_EQ(RecordOf(*group), groupBefore);
+  EXPECT_EQ(box->GradientStyle(), gsRadialC);
+  EXPECT_EQ(text->Font()->Color(), clMaroon);
+  EXPECT_FALSE(cad.Loading);
+  // Restyling the group by hand still reaches its members.
+  group->Pen()->SetColor(clPurple);
+  EXPECT_EQ(box->Pen()->Color(), clPurple);
 }
 
 TEST(Undo, ClearUndoEmptiesTheStore) {
