@@ -150,7 +150,7 @@ void SetPixelRgb(TDibData& dib, uint8_t* row, int x, uint32_t rgb, TNearest* nea
       row[4 * x] = uint8_t(b);
       row[4 * x + 1] = uint8_t(g);
       row[4 * x + 2] = uint8_t(r);
-      row[4 * x + 3] = 0;
+      row[4 * x + 3] = 0xFF;  // opaque, as the canvas paints and as viewers read 32-bit files
   }
 }
 
@@ -196,16 +196,6 @@ bool IndicesBeyondPalette(const TDibData& dib) {
     for (int x = 0; x < dib.Width; ++x)
       if (IndexAt(dib.Bits.data() + y * stride, x, dib.BitCount) >= dib.Palette.size()) return true;
   return false;
-}
-
-void ClearTail(uint8_t* row, int64_t width, int bits, int64_t stride) {
-  int64_t used = width * bits;
-  int64_t full = used / 8;
-  if (used % 8) {
-    row[full] &= uint8_t(0xFF << (8 - used % 8));
-    ++full;
-  }
-  if (full < stride) std::memset(row + full, 0, size_t(stride - full));
 }
 
 [[noreturn]] void BadScanLine() { throw EInvalidOperation("Scan line index out of range"); }
@@ -258,13 +248,24 @@ void TBitmap::SetSize(int width, int height) {
   dib.Palette = FDib.Palette;
   const int64_t stride = dib.Stride();
   dib.Bits.assign(size_t(stride * height), 0);
+  // New pixels are white, as the platform's fresh bitmaps are: one white row is
+  // made once and copied under the kept pixels of every row.
+  std::vector<uint8_t> white(size_t(stride), 0);
+  TNearest nearest(dib.Palette);
+  for (int x = 0; x < width; ++x) SetPixelRgb(dib, white.data(), x, 0xFFFFFF, &nearest);
   const int keepRows = std::min(height, FDib.Height);
   const int keepWidth = std::min(width, FDib.Width);
-  const int64_t keepBytes = (int64_t(keepWidth) * dib.BitCount + 7) / 8;
-  for (int y = 0; y < keepRows && keepBytes > 0; ++y) {
+  const int64_t keepBits = int64_t(keepWidth) * dib.BitCount;
+  for (int y = 0; y < height && stride > 0; ++y) {
     uint8_t* row = dib.Bits.data() + y * stride;
-    std::memcpy(row, FDib.Bits.data() + y * FDib.Stride(), size_t(keepBytes));
-    ClearTail(row, keepWidth, dib.BitCount, stride);
+    std::memcpy(row, white.data(), size_t(stride));
+    if (y >= keepRows || keepBits == 0) continue;
+    const uint8_t* old = FDib.Bits.data() + y * FDib.Stride();
+    std::memcpy(row, old, size_t(keepBits / 8));
+    if (const int rest = int(keepBits % 8)) {  // a byte shared by kept and new pixels
+      const uint8_t mask = uint8_t(0xFF << (8 - rest));
+      row[keepBits / 8] = uint8_t((old[keepBits / 8] & mask) | (row[keepBits / 8] & ~mask));
+    }
   }
   FDib = std::move(dib);
 }

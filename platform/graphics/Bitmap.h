@@ -35,9 +35,9 @@ class TBitmap : public TPersistent, public TCanvasTarget {
 
   int Width() const { return FDib.Width; }
   int Height() const { return FDib.Height; }
-  // Resizing keeps the overlapping top-left pixels; new pixels are 0 (black, or
-  // palette entry 0). Negative sizes count as 0; more than kMaxBmpPixels pixels
-  // throws EOutOfResources.
+  // Resizing keeps the overlapping top-left pixels; new pixels are white (the
+  // nearest palette entry for indexed formats; 32-bit pixels opaque). Negative
+  // sizes count as 0; more than kMaxBmpPixels pixels throws EOutOfResources.
   void SetWidth(int width) { SetSize(width, Height()); }
   void SetHeight(int height) { SetSize(Width(), height); }
   void SetSize(int width, int height);

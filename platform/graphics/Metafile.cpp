@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "io/Streams.h"
 
@@ -121,6 +122,18 @@ class TMetafileCanvas::TRecorder : public TCanvasTarget, public QPaintDevice, pu
     if (f & DirtyBrushOrigin) FBrushOrigin = state.brushOrigin();
     if (f & DirtyTransform) FTransform = state.transform();
     if (f & DirtyFont) FFont = state.font();
+    if (f & DirtyClipPath) {
+      ClipTo(state.clipOperation(), FTransform.map(state.clipPath()));
+    } else if (f & DirtyClipRegion) {
+      QPainterPath path;
+      path.addRegion(state.clipRegion());
+      ClipTo(state.clipOperation(), FTransform.map(path));
+    }
+    if ((f & DirtyClipEnabled) && !(f & (DirtyClipPath | DirtyClipRegion))) {
+      // Switching clipping off keeps the clip for the next switch on.
+      if (state.isClipEnabled() && FClipKept) SelectClip(FClipKeptPath);
+      else if (!state.isClipEnabled()) SelectClip(std::nullopt);
+    }
   }
 
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
@@ -143,15 +156,7 @@ class TMetafileCanvas::TRecorder : public TCanvasTarget, public QPaintDevice, pu
       return;
     }
     Select(true);
-    const size_t at = FRecords.Begin(EMR_POLYPOLYGON);
-    QPolygonF all;
-    for (const QPolygonF& p : polys) all += p;
-    FRecords.Rect(all.boundingRect().toAlignedRect());
-    FRecords.U32(uint32_t(polys.size()));
-    FRecords.U32(uint32_t(all.size()));
-    for (const QPolygonF& p : polys) FRecords.U32(uint32_t(p.size()));
-    for (const QPointF& q : all) FRecords.I32(Px(q.x())), FRecords.I32(Px(q.y()));
-    FRecords.End(at);
+    PolyPolygon(polys);
   }
   void drawRects(const QRectF* rects, int count) override {
     for (int i = 0; i < count; ++i) {
@@ -294,6 +299,43 @@ class TMetafileCanvas::TRecorder : public TCanvasTarget, public QPaintDevice, pu
  private:
   static bool IsClosed(const QPolygonF& p) { return p.size() > 2 && p.first() == p.last(); }
 
+  // The painter's clip in device pixels; nullopt is no clip.
+  void ClipTo(Qt::ClipOperation op, QPainterPath path) {
+    if (op == Qt::NoClip) {
+      FClipKept = false;
+      SelectClip(std::nullopt);
+      return;
+    }
+    if (op == Qt::IntersectClip && FClip) path = FClip->intersected(path);
+    FClipKept = true;
+    FClipKeptPath = path;
+    SelectClip(path);
+  }
+  // Records a clip change as a path bracket selected as the clip (RGN_COPY), or
+  // the default clip (an empty region, RGN_COPY) when there is none.
+  void SelectClip(const std::optional<QPainterPath>& clip) {
+    constexpr uint32_t kRgnCopy = 5;
+    if (clip == FClip) return;
+    FClip = clip;
+    if (!clip) {
+      const size_t at = FRecords.Begin(EMR_EXTSELECTCLIPRGN);
+      FRecords.U32(0);
+      FRecords.U32(kRgnCopy);
+      FRecords.End(at);
+      return;
+    }
+    SetFillMode(clip->fillRule() == Qt::WindingFill ? 2 : 1);
+    FRecords.End(FRecords.Begin(EMR_BEGINPATH));
+    const QList<QPolygonF> polys = clip->toSubpathPolygons();
+    if (polys.size() == 1) {
+      Poly(EMR_POLYGON, polys.front());
+    } else if (!polys.isEmpty()) {
+      PolyPolygon(polys);
+    }
+    FRecords.End(FRecords.Begin(EMR_ENDPATH));
+    FRecords.Simple(EMR_SELECTCLIPPATH, kRgnCopy);
+  }
+
   void SetFillMode(uint32_t mode) {
     if (mode == FFillMode) return;
     FFillMode = mode;
@@ -400,6 +442,17 @@ class TMetafileCanvas::TRecorder : public TCanvasTarget, public QPaintDevice, pu
     for (const QPointF& q : p) FRecords.I32(Px(q.x())), FRecords.I32(Px(q.y()));
     FRecords.End(at);
   }
+  void PolyPolygon(const QList<QPolygonF>& polys) {
+    const size_t at = FRecords.Begin(EMR_POLYPOLYGON);
+    QPolygonF all;
+    for (const QPolygonF& p : polys) all += p;
+    FRecords.Rect(all.boundingRect().toAlignedRect());
+    FRecords.U32(uint32_t(polys.size()));
+    FRecords.U32(uint32_t(all.size()));
+    for (const QPolygonF& p : polys) FRecords.U32(uint32_t(p.size()));
+    for (const QPointF& q : all) FRecords.I32(Px(q.x())), FRecords.I32(Px(q.y()));
+    FRecords.End(at);
+  }
   // Qt's rectangles include their right and bottom edges, GDI's boxes do not.
   void Box(uint32_t type, const QRectF& r) {
     const size_t at = FRecords.Begin(type);
@@ -422,6 +475,9 @@ class TMetafileCanvas::TRecorder : public TCanvasTarget, public QPaintDevice, pu
   bool FPenValid = false, FBrushValid = false, FPenMade = false, FBrushMade = false, FFontMade = false;
   QString FFontKey;
   uint32_t FFillMode = 0;
+  std::optional<QPainterPath> FClip;  // the clip recorded last
+  QPainterPath FClipKeptPath;         // the painter's clip while clipping is off
+  bool FClipKept = false;
   int FTotalRecords = 0;
 };
 

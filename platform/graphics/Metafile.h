@@ -1,7 +1,8 @@
 // TMetafile: a picture kept as enhanced-metafile (EMF) records, and the canvas that
 // records into it. The recorder is a Qt paint engine, so everything TCanvas draws
 // (lines, polygons, rectangles, ellipses, text, images) becomes EMF records in
-// device pixels of a 96 dpi reference screen; the file is always EMF.
+// device pixels of a 96 dpi reference screen, under the clip the painter sets
+// (a clip path, or the default clip); the file is always EMF.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ enum : uint32_t {
   EMR_POLYLINE = 4,
   EMR_POLYPOLYGON = 8,
   EMR_EOF = 14,
+  EMR_BEGINPATH = 59,
+  EMR_ENDPATH = 60,
+  EMR_SELECTCLIPPATH = 67,
+  EMR_EXTSELECTCLIPRGN = 75,
   EMR_SETBKMODE = 18,
   EMR_SETPOLYFILLMODE = 19,
   EMR_SETTEXTALIGN = 22,

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -15,6 +18,12 @@
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
 #include "output/MetafileRender.h"
+#include "shapes/Ellipse.h"
+
+#include <QPolygonF>
+#include <QXmlStreamReader>
+#include <emf2svg.h>
+#include <map>
 #include "RenderHelper.h"
 #include "io/SysUtils.h"
 
@@ -126,6 +135,100 @@ TEST_F(TExport, MetafileHoldsOnlyTheShapes) {
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.width(), cad.Width());
   EXPECT_EQ(PixelOf(img, 120, 120), clRed);
+}
+
+TEST_F(TExport, PicturesWithoutBackgroundAreWhiteWhereNothingIsDrawnAndOpaque) {
+  cad.SetZoom(1.0);
+  AddFilled({{100, 100}, {140, 100}, {140, 140}, {100, 140}}, clBlack);
+  cad.ExportToBitmap(Path("out.bmp"), false);
+  cad.ExportToJpeg(Path("out.jpg"), 80, false);
+  // Read by Qt's own readers, not the codec that wrote them.
+  for (const char* name : {"out.bmp", "out.jpg"}) {
+    SCOPED_TRACE(name);
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(Path(name))));
+    const QColor blank = img.pixelColor(300, 250), drawn = img.pixelColor(120, 120);
+    EXPECT_GE(std::min({blank.red(), blank.green(), blank.blue()}), 250);
+    EXPECT_EQ(blank.alpha(), 255);
+    EXPECT_LE(std::max({drawn.red(), drawn.green(), drawn.blue()}), 5);
+  }
+  // Every 32-bit pixel of the file says opaque, drawn or not.
+  const QByteArray bmp = Read(Path("out.bmp"));
+  ASSERT_GT(bmp.size(), 54);
+  uint32_t offset;
+  uint16_t bits;
+  memcpy(&offset, bmp.constData() + 10, 4);
+  memcpy(&bits, bmp.constData() + 28, 2);
+  ASSERT_EQ(bits, 32);
+  int transparent = 0;
+  for (qsizetype at = offset + 3; at < bmp.size(); at += 4) transparent += uchar(bmp[at]) != 0xFF;
+  EXPECT_EQ(transparent, 0);
+}
+
+TEST_F(TExport, MetafileKeepsAGradientInsideItsShape) {
+  cad.SetZoom(1.0);
+  // A blue neighbour under the corner of the circle's box.
+  AddFilled({{80, 80}, {125, 80}, {125, 125}, {80, 125}}, clBlue);
+  auto* circle = host.AddShapeOf<TMyEllipse>({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+  ASSERT_NE(circle, nullptr);
+  circle->SetColorBegin(clRed);
+  circle->SetColorEnd(clYellow);
+  circle->SetGradientStyle(gsRadialC);
+  circle->Brush()->SetStyle(bsClear);
+  ASSERT_EQ(PixelOf(RenderControl(cad), 104, 104), clBlue);  // the screen shows the neighbour there
+  cad.ExportToMetafile(Path("gradient.emf"));
+  const QByteArray bytes = Read(Path("gradient.emf"));
+  // Played back by an outside reader (the EMF to SVG converter): the gradient
+  // picture is clipped to the circle, and nothing after it is.
+  generatorOptions options{};
+  options.svgDelimiter = true;
+  options.imgWidth = cad.Width();
+  options.imgHeight = cad.Height();
+  std::vector<char> copy(bytes.begin(), bytes.end());
+  char* out = nullptr;
+  size_t length = 0;
+  ASSERT_NE(emf2svg(copy.data(), copy.size(), &out, &length, &options), 0);
+  const QByteArray svg(out, qsizetype(length));
+  std::free(out);
+  QXmlStreamReader xml(svg);
+  std::map<QString, QRectF> clips;  // clip id -> bounds of its outline
+  QString clipId;
+  int images = 0, clippedImages = 0, pathsAfterImage = 0, clippedPathsAfterImage = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    const QString name = xml.name().toString();
+    if (name == "clipPath") clipId = a.value("id").toString();
+    if (name == "path" && !clipId.isEmpty()) {
+      QPolygonF outline;
+      const QStringList parts = a.value("d").toString().split(' ', Qt::SkipEmptyParts);
+      for (const QString& part : parts) {
+        const QStringList xy = part.split(',');
+        if (xy.size() == 2) outline << QPointF(xy[0].toDouble(), xy[1].toDouble());
+      }
+      clips[clipId] = outline.boundingRect();
+      EXPECT_GT(outline.size(), 16) << "a circle's outline, not a box";
+      clipId.clear();
+    } else if (name == "image") {
+      ++images;
+      const QString ref = a.value("clip-path").toString();
+      const QString id = ref.mid(5, ref.size() - 6);  // url(#id)
+      if (clips.count(id)) {
+        ++clippedImages;
+        const QRectF box = clips[id];
+        EXPECT_NEAR(box.left(), 100, 2);
+        EXPECT_NEAR(box.right(), 200, 2);
+      }
+    } else if (name == "path" && images > 0) {
+      ++pathsAfterImage;
+      clippedPathsAfterImage += a.hasAttribute("clip-path");
+    }
+  }
+  EXPECT_EQ(images, 1);
+  EXPECT_EQ(clippedImages, 1);
+  // The outline drawn after the clip was dropped is not clipped.
+  ASSERT_GT(pathsAfterImage, 0);
+  EXPECT_LT(clippedPathsAfterImage, pathsAfterImage);
 }
 
 TEST_F(TExport, EmptyDrawingGivesAnEmptyMetafileOfTheControlSize) {

@@ -82,18 +82,18 @@ TEST(Bitmap, ScanLineGivesTheStoredLayoutOfEachFormat) {
   struct Case {
     TPixelFormat format;
     TColor color;
-    std::vector<uint8_t> row;  // first bytes of row 0 with the colour at x = 1
+    std::vector<uint8_t> row;  // first bytes of row 0 with the colour at x = 1, white around it
     int bytesPerLine;          // width 5
   } cases[] = {
-      {pf1bit, clWhite, {0x40}, 4},
-      {pf4bit, clWhite, {0x0F, 0x00}, 4},
-      {pf8bit, clWhite, {0, 15, 0}, 8},
-      {pf15bit, clRed, {0, 0, 0x00, 0x7C}, 12},
-      {pf16bit, clRed, {0, 0, 0x00, 0xF8}, 12},
-      {pf16bit, clLime, {0, 0, 0xE0, 0x07}, 12},
-      {pf24bit, RGB(1, 2, 3), {0, 0, 0, 3, 2, 1}, 16},
-      {pf32bit, RGB(1, 2, 3), {0, 0, 0, 0, 3, 2, 1, 0}, 20},
-      {pfDevice, RGB(1, 2, 3), {0, 0, 0, 0, 3, 2, 1, 0}, 20},
+      {pf1bit, clBlack, {0xB8}, 4},
+      {pf4bit, clBlack, {0xF0, 0xFF}, 4},
+      {pf8bit, clBlack, {15, 0, 15}, 8},
+      {pf15bit, clRed, {0xFF, 0x7F, 0x00, 0x7C}, 12},
+      {pf16bit, clRed, {0xFF, 0xFF, 0x00, 0xF8}, 12},
+      {pf16bit, clLime, {0xFF, 0xFF, 0xE0, 0x07}, 12},
+      {pf24bit, RGB(1, 2, 3), {255, 255, 255, 3, 2, 1}, 16},
+      {pf32bit, RGB(1, 2, 3), {255, 255, 255, 255, 3, 2, 1, 255}, 20},
+      {pfDevice, RGB(1, 2, 3), {255, 255, 255, 255, 3, 2, 1, 255}, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.format));
@@ -117,25 +117,43 @@ TEST(Bitmap, PixelsWrittenThroughScanLineReadBack) {
   EXPECT_EQ(bmp.ToImage().pixel(2, 1), qRgb(30, 20, 10));
 }
 
-TEST(Bitmap, ResizingKeepsTheTopLeftPixelsAndClearsNewOnes) {
+TEST(Bitmap, ResizingKeepsTheTopLeftPixelsAndMakesNewOnesWhite) {
   for (TPixelFormat format : kFormats) {
     SCOPED_TRACE(int(format));
     TBitmap bmp(4, 3, format);
-    bmp.SetPixel(0, 0, clWhite);
-    bmp.SetPixel(1, 1, clWhite);
-    bmp.SetPixel(3, 2, clWhite);
-    bmp.SetSize(2, 5);
-    EXPECT_EQ(bmp.Width(), 2);
+    EXPECT_EQ(bmp.Pixel(3, 2), clWhite) << "a new bitmap starts white";
+    bmp.SetPixel(0, 0, clBlack);
+    bmp.SetPixel(1, 1, clBlack);
+    bmp.SetPixel(3, 2, clBlack);
+    bmp.SetSize(3, 5);
+    EXPECT_EQ(bmp.Width(), 3);
     EXPECT_EQ(bmp.Height(), 5);
-    EXPECT_EQ(bmp.Pixel(0, 0), clWhite);
-    EXPECT_EQ(bmp.Pixel(1, 1), clWhite);
-    EXPECT_EQ(bmp.Pixel(1, 4), clBlack);
+    EXPECT_EQ(bmp.Pixel(0, 0), clBlack);
+    EXPECT_EQ(bmp.Pixel(1, 1), clBlack);
+    EXPECT_EQ(bmp.Pixel(2, 1), clWhite);
+    EXPECT_EQ(bmp.Pixel(1, 4), clWhite);
     bmp.SetWidth(9);
-    EXPECT_EQ(bmp.Pixel(1, 1), clWhite);
-    EXPECT_EQ(bmp.Pixel(3, 1), clBlack) << "cut pixels do not come back";
+    EXPECT_EQ(bmp.Pixel(1, 1), clBlack);
+    EXPECT_EQ(bmp.Pixel(3, 2), clWhite) << "cut pixels do not come back";
+    EXPECT_EQ(bmp.Pixel(8, 0), clWhite);
     bmp.SetHeight(-3);
     EXPECT_TRUE(bmp.Empty());
   }
+}
+
+TEST(Bitmap, ThirtyTwoBitPixelsAreOpaqueWhetherNewSetOrPainted) {
+  TBitmap bmp(3, 2, pf32bit);
+  bmp.SetPixel(1, 0, clRed);
+  bmp.Canvas().Brush().SetColor(clBlue);
+  bmp.Canvas().FillRect(Rect(2, 1, 3, 2));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(bmp.ScanLine(y)[4 * x + 3], 0xFF) << x << "," << y;
+  // So the file a viewer reads shows white where nothing was drawn.
+  const auto saved = SaveBytes(bmp);
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size())), "BMP"));
+  EXPECT_EQ(read.pixel(0, 0), qRgba(255, 255, 255, 255));
+  EXPECT_EQ(read.pixel(1, 0), qRgba(255, 0, 0, 255));
 }
 
 TEST(Bitmap, SizesBeyondThePixelCapAreRefused) {
@@ -165,6 +183,7 @@ TEST(Bitmap, FormatConversionsKeepColoursEachFormatCanHold) {
 
 TEST(Bitmap, IndexedConversionsKeepAPaletteThatFits) {
   TBitmap bmp(3, 1, pf8bit);
+  std::fill(bmp.ScanLine(0), bmp.ScanLine(0) + 3, 0);  // indices the short palette holds
   bmp.SetPalette({RGB(10, 20, 30), RGB(250, 200, 150), RGB(1, 2, 3)});
   bmp.ScanLine(0)[0] = 2;
   bmp.ScanLine(0)[1] = 1;
@@ -217,6 +236,7 @@ TEST(Bitmap, EveryFormatRoundTripsThroughBmpBytes) {
 
 TEST(Bitmap, IndicesBeyondAShortPaletteStillSaveAReadableFile) {
   TBitmap bmp(4, 1, pf4bit);
+  bmp.ScanLine(0)[0] = bmp.ScanLine(0)[1] = 0;  // indices the short palette holds
   bmp.SetPalette({clRed, clBlue, clLime});
   bmp.ScanLine(0)[1] = 0x0F;  // index 15, which the palette lacks
   EXPECT_EQ(bmp.Pixel(3, 0), clBlack);
@@ -348,21 +368,24 @@ TEST(BitmapCanvas, DrawingShowsThroughRowAccessInEveryFormat) {
   for (TPixelFormat format : kFormats) {
     SCOPED_TRACE(int(format));
     TBitmap bmp(8, 6, format);
-    bmp.Canvas().Brush().SetColor(clWhite);
+    const uint8_t blank = bmp.ScanLine(5)[0];
+    bmp.Canvas().Brush().SetColor(clBlack);
     bmp.Canvas().FillRect(Rect(2, 1, 5, 4));
-    EXPECT_EQ(bmp.Pixel(2, 1), clWhite);
-    EXPECT_EQ(bmp.Pixel(4, 3), clWhite);
-    EXPECT_EQ(bmp.Pixel(5, 3), clBlack) << "right edge left out";
+    EXPECT_EQ(bmp.Pixel(2, 1), clBlack);
+    EXPECT_EQ(bmp.Pixel(4, 3), clBlack);
+    EXPECT_EQ(bmp.Pixel(5, 3), clWhite) << "right edge left out";
     EXPECT_EQ(bmp.PixelFormat(), format);
     // Row access after more drawing sees it without an explicit release.
     bmp.Canvas().FillRect(Rect(0, 5, 1, 6));
     const uint8_t* row = bmp.ScanLine(5);
-    EXPECT_NE(row[0], 0);
+    EXPECT_NE(row[0], blank);
   }
 }
 
 TEST(BitmapCanvas, IndexedBitmapsTakeTheNearestPaletteEntry) {
   TBitmap bmp(4, 4, pf8bit);
+  bmp.Canvas().Brush().SetColor(clBlack);  // so that every index fits the short palette
+  bmp.Canvas().FillRect(Rect(0, 0, 4, 4));
   bmp.SetPalette({clBlack, clWhite, RGB(250, 0, 0)});
   bmp.Canvas().Brush().SetColor(clRed);
   bmp.Canvas().FillRect(Rect(0, 0, 2, 2));
@@ -375,16 +398,16 @@ TEST(BitmapCanvas, ResizingOrDestroyingWithAnOpenCanvasIsSafe) {
   for (TPixelFormat format : {pf8bit, pf24bit, pf32bit}) {
     SCOPED_TRACE(int(format));
     auto bmp = std::make_unique<TBitmap>(4, 4, format);
-    bmp->Canvas().Brush().SetColor(clWhite);
+    bmp->Canvas().Brush().SetColor(clBlack);
     bmp->Canvas().FillRect(Rect(0, 0, 4, 4));
     bmp->SetSize(10, 10);  // the pixels move; the canvas must let go first
     bmp->Canvas().FillRect(Rect(8, 8, 10, 10));
-    EXPECT_EQ(bmp->Pixel(9, 9), clWhite);
-    EXPECT_EQ(bmp->Pixel(3, 3), clWhite);
-    EXPECT_EQ(bmp->Pixel(5, 5), clBlack);
+    EXPECT_EQ(bmp->Pixel(9, 9), clBlack);
+    EXPECT_EQ(bmp->Pixel(3, 3), clBlack);
+    EXPECT_EQ(bmp->Pixel(5, 5), clWhite);
     bmp->SetPixelFormat(format == pf24bit ? pf32bit : pf24bit);
     bmp->Canvas().FillRect(Rect(5, 5, 6, 6));
-    EXPECT_EQ(bmp->Pixel(5, 5), clWhite);
+    EXPECT_EQ(bmp->Pixel(5, 5), clBlack);
     bmp->Canvas().MoveTo(0, 0);
     bmp->Canvas().LineTo(9, 0);  // left open on purpose
     bmp.reset();

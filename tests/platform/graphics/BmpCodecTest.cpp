@@ -416,7 +416,7 @@ TEST(BmpEncode, WritesFileHeaderInfoHeaderPaletteAndBottomUpRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.format));
     TBitmap bmp(5, 3, c.format);
-    bmp.SetPixel(0, 2, clWhite);  // bottom-left: first in the file
+    bmp.SetPixel(0, 2, clBlack);  // bottom-left, on white: first in the file
     const auto bytes = SaveBytes(bmp);
     const uint32_t masks = c.compression == 3 ? 12 : 0;
     const uint32_t offBits = 54 + masks + 4 * c.paletteEntries;
@@ -440,8 +440,8 @@ TEST(BmpEncode, WritesFileHeaderInfoHeaderPaletteAndBottomUpRows) {
       EXPECT_EQ(GetLE(bytes, 58, 4), 0x07E0u);
       EXPECT_EQ(GetLE(bytes, 62, 4), 0x001Fu);
     }
-    EXPECT_NE(bytes[offBits], 0) << "bottom row first";
-    EXPECT_EQ(bytes[offBits + stride], 0);
+    EXPECT_NE(bytes[offBits], bytes[offBits + stride]) << "bottom row first";
+    EXPECT_EQ(bytes[offBits + stride], bytes[offBits + 2 * stride]);
   }
 }
 

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <memory>
 
+#include "graphics/Graphics.h"
 #include "graphics/Metafile.h"
 #include "io/Streams.h"
 
@@ -133,6 +135,42 @@ TEST(Metafile, TextAndImages) {
   EXPECT_EQ(I32(d, bits->At + 44), 3);
   const size_t px = bits->At + U32(d, bits->At + 56);
   EXPECT_EQ(U32(d, px) & 0xFFFFFF, 0x00FF00u);  // blue-green-red-x pixels
+}
+
+TEST(Metafile, ClipsAreRecordedBeforeWhatTheyClipAndDroppedAfter) {
+  QImage image(40, 40, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 0));
+  const std::vector<uint8_t> d = Record(200, 100, [&](TCanvas& c) {
+    std::unique_ptr<TRegion> circle = CreateEllipticRgn(10, 10, 50, 50);
+    c.SelectClipRgn(circle.get());
+    c.Draw(10, 10, image);
+    c.SelectClipRgn(nullptr);
+    c.Brush().SetColor(clBlue);
+    c.FillRect(Rect(100, 10, 150, 60));
+  });
+  const std::vector<TRecord> rs = Records(d);
+  std::vector<uint32_t> order;
+  for (const TRecord& r : rs)
+    if (r.Type == EMR_BEGINPATH || r.Type == EMR_ENDPATH || r.Type == EMR_SELECTCLIPPATH ||
+        r.Type == EMR_EXTSELECTCLIPRGN || r.Type == EMR_STRETCHDIBITS || r.Type == EMR_RECTANGLE)
+      order.push_back(r.Type);
+  EXPECT_EQ(order, (std::vector<uint32_t>{EMR_BEGINPATH, EMR_ENDPATH, EMR_SELECTCLIPPATH, EMR_STRETCHDIBITS,
+                                          EMR_EXTSELECTCLIPRGN, EMR_RECTANGLE}));
+  // The path holds the circle's outline; selecting it replaces the clip (RGN_COPY).
+  const TRecord* select = Find(rs, EMR_SELECTCLIPPATH);
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(U32(d, select->At + 8), 5u);
+  bool outline = false;
+  for (const TRecord& r : rs)
+    if (r.Type == EMR_POLYGON || r.Type == EMR_POLYPOLYGON)
+      outline |= I32(d, r.At + 8) >= 9 && I32(d, r.At + 12) >= 9 && I32(d, r.At + 16) <= 51 &&
+                 I32(d, r.At + 20) <= 51 && I32(d, r.At + 16) >= 45;
+  EXPECT_TRUE(outline);
+  // Back to the default clip: an empty region copied.
+  const TRecord* reset = Find(rs, EMR_EXTSELECTCLIPRGN);
+  ASSERT_NE(reset, nullptr);
+  EXPECT_EQ(U32(d, reset->At + 8), 0u);
+  EXPECT_EQ(U32(d, reset->At + 12), 5u);
 }
 
 TEST(Metafile, SavesTheBytesAsTheyAre) {
