@@ -170,14 +170,24 @@ void DrawPrintBkBitmap(TMyCAD& cad, TCanvas& c, int W, int H, long double z) {
 void TMyCAD::PrintPageOn(TCanvas& ACanvas, int W, int H, const std::vector<int>& LayerIds, long double OffX,
                          long double OffY) {
   const long double z = FZoom;
-  if (FPrintBackground) {
-    ACanvas.Brush().SetColor(FColorOfBackGround);
-    ACanvas.Brush().SetStyle(bsSolid);
-    ACanvas.FillRect(Rect(0, 0, W, H));
+  {
+    // The page's background, border and texts move by the offset as the shapes
+    // do, so that the paper shows the page as the preview lays it out.
+    const TPoint origin = ACanvas.OffsetViewportOrg(-Round(OffX * z), -Round(OffY * z));
+    struct TOriginBack {
+      TCanvas& Canvas;
+      TPoint Origin;
+      ~TOriginBack() { Canvas.SetViewportOrg(Origin.X, Origin.Y); }
+    } back{ACanvas, origin};
+    if (FPrintBackground) {
+      ACanvas.Brush().SetColor(FColorOfBackGround);
+      ACanvas.Brush().SetStyle(bsSolid);
+      ACanvas.FillRect(Rect(0, 0, W, H));
+    }
+    DrawPrintBkBitmap(*this, ACanvas, W, H, z);
+    DrawBorder(*this, ACanvas, W, H, z);
+    DrawHeadFoot(*this, ACanvas, W, H, z, false);
   }
-  DrawPrintBkBitmap(*this, ACanvas, W, H, z);
-  DrawBorder(*this, ACanvas, W, H, z);
-  DrawHeadFoot(*this, ACanvas, W, H, z, false);
   if (Shapes.empty()) return;
   const std::vector<TMyShape*> shapes = PageShapes(*this, LayerIds);
   PaintList.clear();
@@ -201,7 +211,9 @@ void TMyCAD::Print(const std::vector<int>& LayerIds, double Scale) {
   const long double offY = FZoom > 0 ? printer->GetDeviceCaps(PHYSICALOFFSETY) / (long double)FZoom : 0;
   printer->BeginDoc();
   try {
-    PrintPageOn(printer->Canvas(), printer->PageWidth(), printer->PageHeight(), LayerIds, offX, offY);
+    // The page at the print zoom, laid out from the paper's corner as in the preview.
+    PrintPageOn(printer->Canvas(), std::max(0, PageMMToPixels(FPageWidth)), std::max(0, PageMMToPixels(FPageHeight)),
+                LayerIds, offX, offY);
   } catch (...) {
     // A half-drawn page is no print: throw the document away rather than leave
     // the printer busy for the next attempt.

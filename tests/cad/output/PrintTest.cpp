@@ -128,6 +128,31 @@ TEST_F(TPrintPage, PreviewBorderAndHeaderPlacement) {
   EXPECT_GE(rightmost, W - 10 - 8);  // the last glyph's side bearing
 }
 
+TEST_F(TPrintPage, PrintedPageIsThePreviewMovedByThePrinterOffset) {
+  // Border, header, footer and shapes all land where the preview shows them: the
+  // printed page is the preview moved by the unprintable margin, as a whole.
+  cad.SetZoom(1.0);
+  cad.SetPageStyle(A5);
+  cad.SetPageHead("HEADER");
+  cad.SetPageHeadAlignment(taRightJustify);
+  cad.SetPageFoot("FOOT");
+  cad.SetPrintABorder(true);
+  TOutlineShape* s = Add({{60, 8}, {140, 40}});
+  s->Brush()->SetColor(clRed);
+  s->Brush()->SetStyle(bsSolid);
+  const QImage preview = PageImage(cad, 1.0);
+  const int W = preview.width(), H = preview.height();
+  const int dx = 13, dy = 21;
+  TBitmap paper(W, H, pf24bit);
+  cad.PrintPageOn(paper.Canvas(), W, H, {}, dx, dy);
+  const QImage printed = paper.ToImage();
+  int differ = 0;
+  for (int y = 0; y + dy < H; ++y)
+    for (int x = 0; x + dx < W; ++x) differ += printed.pixel(x, y) != preview.pixel(x + dx, y + dy);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(CountColor(printed, Rect(0, 0, W, H), clBlack), 100);  // the border and texts are there
+}
+
 TEST_F(TPrintPage, TinyTiledBackgroundBitmapIsSkippedNotDividedByZero) {
   auto bk = std::make_unique<TBitmap>(2, 2);
   cad.SetBkBitmap(bk.get());
