@@ -125,6 +125,8 @@ TfrmStrings::TfrmStrings(QWidget* parent) : QDialog(parent) {
   setTabOrder(btnClear, btnOK);
   setTabOrder(btnOK, btnCancel);
   setTabOrder(btnCancel, redStrings);
+  // Still, typing goes straight into the memo when the dialog opens.
+  redStrings->setFocus();
 
   QObject::connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
   QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -83,6 +85,27 @@ TEST(StringsDialog, TypingAndTheCallersLinesUpdateTheCounter) {
   form.GetStrings().Delete(0);
   EXPECT_EQ(form.GetStrings().Strings(0), "");
   EXPECT_EQ(Caption(form.lblCount), "2 lines");
+}
+
+TEST(StringsDialog, OpensWithTheMemoFocusedSoTypingGoesIntoIt) {
+  TfrmStrings form;
+  form.show();
+  form.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(form.focusWidget(), form.redStrings);
+  // What a user types right away lands in the memo, a space included.
+  QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+  for (const char c : std::string("Order flow")) {
+    const int key = c == ' ' ? Qt::Key_Space : Qt::Key_A + (std::tolower(c) - 'a');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+  }
+  EXPECT_EQ(form.redStrings->toPlainText().toStdString(), "Order flow");
+  EXPECT_EQ(form.result(), 0);  // still open: no button was pressed
+  // Clear still leads the tab order.
+  EXPECT_EQ(form.btnClear->nextInFocusChain(), form.btnOK);
 }
 
 TEST(StringsDialog, ClearRemovesAllLines) {
