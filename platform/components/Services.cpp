@@ -415,11 +415,21 @@ std::string FilterToQt(const std::string& filter) {
     std::string patterns = i + 1 < parts.size() ? parts[i + 1] : std::string();
     if (desc.empty() && patterns.empty()) continue;
     if (patterns.empty()) patterns = "*";
+    const std::string given = patterns;
     std::replace(patterns.begin(), patterns.end(), ';', ' ');
     if (!r.empty()) r += ";;";
-    // Qt reads the patterns from the last parentheses, so they go at the end even
-    // when the description already shows them.
-    r += (desc.empty() ? patterns : desc) + " (" + patterns + ")";
+    // Qt reads the patterns from the last parentheses, so they go at the end; a
+    // description that already ends with them keeps its own, written as Qt reads them.
+    std::string shown = desc.empty() ? patterns : desc;
+    bool ownPatterns = false;
+    for (const std::string& tail : {"(" + given + ")", "(" + patterns + ")"}) {
+      if (!desc.empty() && desc.size() >= tail.size() && desc.compare(desc.size() - tail.size(), tail.size(), tail) == 0) {
+        shown = desc.substr(0, desc.size() - tail.size());
+        ownPatterns = true;
+        break;
+      }
+    }
+    r += ownPatterns ? shown + "(" + patterns + ")" : shown + " (" + patterns + ")";
   }
   return r;
 }

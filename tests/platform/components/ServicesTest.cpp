@@ -176,7 +176,12 @@ TEST(Services, FileDialogScript) {
 TEST(Services, FiltersInQtForm) {
   const std::pair<const char*, const char*> rows[] = {
       {"", ""},
-      {"Drawings (*.cad)|*.cad", "Drawings (*.cad) (*.cad)"},
+      {"Drawings|*.cad", "Drawings (*.cad)"},
+      // A description that shows its patterns already keeps them, once.
+      {"Drawings (*.cad)|*.cad", "Drawings (*.cad)"},
+      {"Jpeg file(*.jpg)|*.jpg", "Jpeg file(*.jpg)"},
+      {"All (*.bmp;*.jpg)|*.bmp;*.jpg", "All (*.bmp *.jpg)"},
+      {"Other (*.txt)|*.cad", "Other (*.txt) (*.cad)"},
       {"Pictures|*.bmp;*.jpg|All|*.*", "Pictures (*.bmp *.jpg);;All (*.*)"},
       {"|*.dxf", "*.dxf (*.dxf)"},
       {"Odd", "Odd (*)"},
