@@ -257,7 +257,11 @@ std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,
   return out;
 }
 
-TMyText::TMyText(TMyCAD* ACAD) : TMyRectangle(ACAD), FLines(std::make_unique<TStringList>()) {}
+TMyText::TMyText(TMyCAD* ACAD) : TMyRectangle(ACAD), FLines(std::make_unique<TStringList>()) {
+  // The lines are edited in place (the inspector's list editor among others): the
+  // drawing shows every change at once.
+  FLines->OnChange = [this](TObject*) { RepaintHost(); };
+}
 TMyText::~TMyText() = default;
 
 const TClassInfo& TMyText::ClassInfo() const { return StaticClassInfo(); }

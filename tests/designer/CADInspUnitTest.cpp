@@ -16,6 +16,10 @@
 #include "io/TextUtils.h"
 #include "document/UserData.h"
 #include "shapes/Rectangle.h"
+#include "shapes/TextShape.h"
+#include "dialogs/StrsEdit.h"
+#include "components/Services.h"
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -259,6 +263,32 @@ TEST_F(CADInspFrmTest, EveryStoredValueRepaintsTheDrawing) {
   const int before = cad.Repaints;
   insp.SetValue(row, "30");
   EXPECT_EQ(cad.ArrowLength(), 30);
+  EXPECT_GT(cad.Repaints, before);
+}
+
+TEST_F(CADInspFrmTest, EditingTheTextLinesRepaintsTheDrawingAtOnce) {
+  TCadHost host([] { return std::make_unique<TCountingCAD>(); });
+  auto& cad = static_cast<TCountingCAD&>(host.CAD());
+  auto* text = host.AddShapeOf<TMyText>({{10, 10}, {110, 10}, {110, 60}, {10, 60}});
+  ASSERT_NE(text, nullptr);
+  TCADInspFrm frm(&cad);
+  frm.SetRoot(&cad);
+  frm.SetInstance(text);
+  TComponentInspector& insp = *frm.ComponentInspector1;
+  int row = -1;
+  for (int i = 0; i < insp.ItemCount(); ++i)
+    if (TProperty* p = insp.GetProperty(i); p && p->Name() == "Lines" && p->Level() == 0) row = i;
+  ASSERT_GE(row, 0);
+  TModalScript dialog{[](QDialog& d) {
+    auto& form = dynamic_cast<TfrmStrings&>(d);
+    form.redStrings->setPlainText("Order\nflow");
+    form.btnOK->click();
+    return form.result();
+  }};
+  const int before = cad.Repaints;
+  EXPECT_TRUE(insp.CallEditor(row));
+  ASSERT_EQ(text->Lines()->Count(), 2);
+  EXPECT_EQ(text->Lines()->Strings(1), "flow");
   EXPECT_GT(cad.Repaints, before);
 }
 
