@@ -113,6 +113,9 @@ void TMainFrm::FileNewExecute() {
   MyCAD1->ClearUndo();
   MyCAD1->ClearShapes();
   MyCAD1->Modified = false;
+  // The new drawing has no file yet: a later save question must ask for a name
+  // rather than write over the file that was open before.
+  CurrentFileName = kNoName;
 }
 
 void TMainFrm::FileOpenExecute() {
@@ -140,6 +143,11 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
     if (MyCAD1->GetLayerCount() == 0) MyCAD1->AddLayer("Layer0", true);
     MyCAD1->Modified = false;
     CurrentFileName = kNoName;
+    // The half-read file may have changed the zoom, page and layers: the zoom box,
+    // the page's place and the layer window follow what is left.
+    ShowZoomText();
+    CentreDrawing();
+    RefreshLayerWindow();
     ShowMessage("读文件错误");
     RepointInspector();
     return;
@@ -220,6 +228,7 @@ void TMainFrm::ImportDxfAccept(const std::string& FileName) {
   // also when the import stopped half-way.
   if (MyCAD1->GetShapeCount() > before) MyCAD1->Modified = true;
   MyCAD1->Repaint();
+  RefreshLayerWindow();  // the import may have added layers
   if (!error.empty()) ShowMessage(error);
 #else
   ShowMessage("The DXF import is not available.");
@@ -240,6 +249,13 @@ void TMainFrm::AskImagePicture(TMyShape* Shape) {
         "All (*.bmp;*.emf;*.ico;*.jpg;*.jpeg;*.wmf)|*.bmp;*.emf;*.ico;*.jpg;*.jpeg;*.wmf|Bitmaps (*.bmp)|*.bmp|"
         "JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Metafiles (*.emf;*.wmf)|*.emf;*.wmf|Icons (*.ico)|*.ico";
   if (!PromptForOpenFile(options)) return;
-  std::unique_ptr<TBitmap> bitmap = LoadImageAsBitmap(options.FileName);
-  if (bitmap) MyCAD1->SetImageBitmapByNumber(Shape->Number, bitmap.get());
+  // An unreadable picture is reported here, inside the control's creation of the
+  // shape: the shape stays as a complete one without a picture (as after a
+  // cancelled dialog), its undo step is recorded and the tool returns to selecting.
+  try {
+    std::unique_ptr<TBitmap> bitmap = LoadImageAsBitmap(options.FileName);
+    if (bitmap) MyCAD1->SetImageBitmapByNumber(Shape->Number, bitmap.get());
+  } catch (const std::exception& ex) {
+    Application->HandleException(ex);
+  }
 }

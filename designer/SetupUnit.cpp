@@ -99,8 +99,8 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   CheckBox3->setObjectName("CheckBox3");
   CheckBox3->setChecked(true);
   auto* gridLayout = new QGridLayout(grid);
-  AddRow(gridLayout, 0, {{Label("宽度", grid), 1}, {SpinEdit5, 1}, {Label("高度", grid), 1}, {SpinEdit6, 1}});
-  AddRow(gridLayout, 1, {{CheckBox3, 2}});
+  AddRow(gridLayout, 0,
+         {{Label("宽度", grid), 1}, {SpinEdit5, 1}, {Label("高度", grid), 1}, {SpinEdit6, 1}, {CheckBox3, 1}});
 
   // Snap.
   auto* snap = new QGroupBox(QString::fromUtf8("捕获"), this);
@@ -142,17 +142,19 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   Image1 = new QLabel(panel);
   Image1->setObjectName("Image1");
   Image1->setScaledContents(true);
+  // The picture is shrunk into its panel; a large one must not grow the window.
+  Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   Image1->setCursor(Qt::PointingHandCursor);
   Image1->installEventFilter(this);
   auto* panelLayout = new QVBoxLayout(panel);
   panelLayout->setContentsMargins(2, 2, 2, 2);
   panelLayout->addWidget(Image1);
   auto* backLayout = new QGridLayout(back);
-  backLayout->addWidget(panel, 0, 0, 3, 1);
+  backLayout->addWidget(panel, 0, 0, 2, 1);
   backLayout->addWidget(Label("位置", back), 0, 1);
-  backLayout->addWidget(ComboBox2, 0, 2);
+  backLayout->addWidget(ComboBox2, 0, 2, 1, 2);
   backLayout->addWidget(BitBtn1, 1, 1, 1, 2);
-  backLayout->addWidget(BitBtn2, 2, 1, 1, 2);
+  backLayout->addWidget(BitBtn2, 1, 3);
   backLayout->setColumnStretch(0, 1);
   backLayout->setRowMinimumHeight(0, 30);
 
@@ -170,7 +172,14 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   bottom->addStretch();
   bottom->addWidget(BitBtn3);
 
+  // Tight spacing, so that every group fits the window's 345 x 510 pixels.
+  for (QGroupBox* box : {grid, snap, page, back, size}) {
+    box->layout()->setContentsMargins(8, 4, 8, 6);
+    box->layout()->setSpacing(4);
+  }
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(4);
   for (QWidget* w : {static_cast<QWidget*>(grid), static_cast<QWidget*>(snap), static_cast<QWidget*>(page)})
     layout->addWidget(w);
   layout->addWidget(back, 1);

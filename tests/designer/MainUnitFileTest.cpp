@@ -99,7 +99,8 @@ TEST_F(DesignerFiles, SaveQuestionPaths) {
     EXPECT_EQ(messages.Calls[1].Text, "文件 [NoName.QIRN] 已经修改过，你是否要保存？") << c.what;
     EXPECT_EQ(messages.Calls[1].Buttons, (TMsgDlgButtons{mbYes, mbNo, mbCancel})) << c.what;
     if (c.saved) {
-      EXPECT_EQ(frm->CurrentFileName, TempFile("saved.qirn")) << c.what;
+      // Saved under that name, and the new drawing that follows has none yet.
+      EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN") << c.what;
       EXPECT_EQ(messages.Calls.back().Text, "文件已经保存到： " + TempFile("saved.qirn")) << c.what;
       EXPECT_TRUE(TMyCAD::IsDrawingFile(TempFile("saved.qirn")));
     } else {
@@ -109,6 +110,27 @@ TEST_F(DesignerFiles, SaveQuestionPaths) {
     cad->ClearShapes();
     cad->Modified = false;
   }
+}
+
+TEST_F(DesignerFiles, NewForgetsTheOpenedFileSoItIsNeverWrittenOver) {
+  const std::string first = DrawingWith("first.qirn", 2);
+  const std::string bytes = ReadAll(first);
+  files.Answers = {first};
+  frm->FileOpen->trigger();
+  ASSERT_EQ(frm->CurrentFileName, first);
+  messages.Answers = {mrYes};
+  frm->FileNew->trigger();
+  EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN");
+  MakeModified();
+  // The next save question asks for a name; cancelling it keeps the new drawing.
+  messages.Calls.clear();
+  messages.Answers = {mrYes, mrYes};
+  files.Answers = {""};
+  frm->FileNew->trigger();
+  ASSERT_GE(messages.Calls.size(), 2u);
+  EXPECT_EQ(messages.Calls[1].Text, "文件 [NoName.QIRN] 已经修改过，你是否要保存？");
+  EXPECT_EQ(cad->GetShapeCount(), 1);
+  EXPECT_EQ(ReadAll(first), bytes);
 }
 
 TEST_F(DesignerFiles, SaveQuestionSavesANamedDrawingInPlace) {
@@ -217,6 +239,11 @@ TEST_F(DesignerFiles, FailedOpenLeavesAnEmptyUnnamedDrawing) {
     const std::string damaged = TempFile("damaged.qirn");
     WriteAll(damaged, c.content);
     frm->CurrentFileName = good;
+    // Zoomed in, scrolled aside and with a layer the damaged file does not have.
+    frm->zmZoominExecute();
+    cad->SetLeft(-40);
+    cad->AddLayer("Old", true);
+    LayerFrm->RefreshLayers();
     messages.Calls.clear();
     frm->FileOpenAccept(damaged);
     EXPECT_EQ(messages.Texts(), (Strings{"读文件错误"})) << c.what;
@@ -224,6 +251,11 @@ TEST_F(DesignerFiles, FailedOpenLeavesAnEmptyUnnamedDrawing) {
     EXPECT_FALSE(cad->Modified) << c.what;
     EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN") << c.what;
     EXPECT_GT(cad->GetLayerCount(), 0) << c.what;
+    // The zoom box, the page's place and the layer window show what is left.
+    EXPECT_EQ(frm->ZoomCmbBox->currentText(), QString::number(Round(cad->Zoom() * 100)) + "%") << c.what;
+    EXPECT_EQ(cad->Left(), (frm->ScrollBox1->Width() - cad->Width()) / 2) << c.what;
+    EXPECT_EQ(cad->Top(), (frm->ScrollBox1->Height() - cad->Height()) / 2) << c.what;
+    EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), cad->GetLayerCount()) << c.what;
     // The good file was not touched by anything the failure left behind.
     EXPECT_EQ(ReadAll(good).size(), ReadAll(DrawingWith("again.qirn", 1)).size()) << c.what;
   }
@@ -404,6 +436,18 @@ TEST_F(DesignerFiles, DxfImportAddsOnEachRunAndReportsAFailure) {
   frm->ImportDxfAccept(good);
   EXPECT_EQ(cad->GetShapeCount(), 2);
   EXPECT_EQ(cad->Width(), 1500);
+  // A layer the file brings shows in the layer window at once.
+  const std::string layered = TempFile("layered.dxf");
+  WriteAll(layered,
+           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n70\n0\n0\nENDTAB\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n1\n20\n1\n11\n50\n21\n50\n0\nENDSEC\n0\nEOF\n");
+  LayerFrm->RefreshLayers();
+  const int layersBefore = cad->GetLayerCount();
+  frm->ImportDxfAccept(layered);
+  EXPECT_EQ(cad->GetLayerCount(), layersBefore + 1);
+  EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), cad->GetLayerCount());
+  ASSERT_EQ(cad->GetShapeCount(), 3);
+  cad->DeleteShapeByNumber(cad->GetShapeByIndex(2)->Number, false);
   EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN");
   EXPECT_TRUE(messages.Calls.empty());
   // Vertices without their SEQEND: the line before them stays, the error is shown.

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -599,4 +602,28 @@ TEST_F(DesignerTest, NewImageShapeAsksForItsPicture) {
     EXPECT_EQ(frm->InspectorInstance(), image);
     EXPECT_FALSE(CursorClipped());
   }
+}
+
+TEST_F(DesignerTest, UnreadablePictureLeavesACompleteUndoableShapeAndTheSelectTool) {
+  const std::string bogus = TempFile("x.bmp");
+  {
+    QFile text(QString::fromStdString(bogus));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture\n");
+  }
+  files.Answers = {bogus};
+  frm->SpImageBtn->click();
+  DrawBox({100, 100}, {180, 150});
+  ASSERT_EQ(messages.Calls.size(), 1u);  // the loader's error, shown
+  ASSERT_EQ(cad->GetShapeCount(), 1);
+  auto* image = dynamic_cast<TMyImage*>(cad->GetShapeByIndex(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(cad->ActiveShape, nullptr);
+  EXPECT_EQ(cad->ShapeTool(), SpSelecting);
+  EXPECT_TRUE(frm->SelectBtn->isChecked());
+  EXPECT_FALSE(CursorClipped());
+  ASSERT_FALSE(cad->UndoStore.empty());
+  EXPECT_EQ(cad->UndoStore.back().ActionName, "ACT_ADD");
+  frm->EditUndo1->trigger();
+  EXPECT_EQ(cad->GetShapeCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "SetupUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -239,6 +240,24 @@ TEST_F(SetupFrmTest, AnUnloadableBitmapReportsTheErrorAndKeepsTheBackground) {
   EXPECT_EQ(Messages.Calls.size(), 2u);  // the loader's errors, through the default handler
   EXPECT_EQ(CAD.BkBitmap()->Width(), 127);
   EXPECT_THROW(Frm.LoadBackground(kBadBmp), std::exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupFrmTest, ShownWindowKeepsItsSizeAlsoWithALargePicture) {
+  Frm.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Frm.size(), QSize(345, 510));
+  EXPECT_LE(Frm.minimumSizeHint().height(), 510);
+  // A picture larger than its panel is shrunk into it, not the window grown round it.
+  QImage big(900, 700, QImage::Format_RGB32);
+  big.fill(Qt::blue);
+  Frm.Image1->setPixmap(QPixmap::fromImage(big));
+  QApplication::processEvents();
+  EXPECT_EQ(Frm.size(), QSize(345, 510));
+  Frm.close();
 }
 
 }  // namespace
