@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
+#include <algorithm>
 
 #include "graphics/FontNames.h"
 #include "MainUnitIcons.h"
@@ -40,6 +41,53 @@ void FillWith(QWidget* w, TColor c) {
 }
 
 }  // namespace
+
+// ---- the panel's read-outs ----
+
+std::vector<std::string> TPanelLabel::Lines() const {
+  std::vector<std::string> lines(1);
+  const std::string& text = Caption();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else if (ch != ' ' || (!lines.back().empty() && lines.back().back() != ' ')) {
+      lines.back() += ch;  // padding blanks carry no meaning in a proportional font
+    }
+  }
+  return lines;
+}
+
+int TPanelLabel::FittingSize() {
+  TFont& font = Canvas().Font();
+  const int wanted = font.Size();
+  const std::vector<std::string> lines = Lines();
+  int size = wanted;
+  for (; size > 5; --size) {
+    font.SetSize(size);
+    int widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, Canvas().TextWidth(line));
+    if (widest <= Width()) break;
+  }
+  font.SetSize(wanted);
+  return size;
+}
+
+void TPanelLabel::Paint() {
+  TCanvas& c = Canvas();
+  c.Brush().SetColor(Color());
+  c.Brush().SetStyle(bsSolid);
+  c.FillRect(ClientRect());
+  const int wanted = c.Font().Size();
+  c.Font().SetSize(FittingSize());
+  int y = 0;
+  for (const std::string& line : Lines()) {
+    c.TextOut(0, y, line);
+    y += c.TextHeight(line.empty() ? " " : line);
+  }
+  c.Font().SetSize(wanted);
+}
 
 TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent), FWatch(std::make_unique<TInspectedWatch>(this)) {
   setObjectName("MainFrm");
@@ -96,7 +144,8 @@ void TMainFrm::CreateLayout() {
   ZoomCmbBox->setFont(WindowFont("Arial", 8));
   ZoomCmbBox->addItems({"50%", "75%", "100%", "110%", "130%", "200%", "400%", "800%"});
   ZoomCmbBox->setEditText("100%");
-  ZoomCmbBox->setGeometry(8, 292, 57, 22);
+  // As wide as the panel allows: at 57 pixels the box cuts "1600%" and longer.
+  ZoomCmbBox->setGeometry(2, 292, kPanelWidth - 4, 22);
   // The box takes no typing: every key sent to it is swallowed.
   ZoomCmbBox->installEventFilter(this);
   ZoomCmbBox->lineEdit()->installEventFilter(this);
@@ -108,16 +157,17 @@ void TMainFrm::CreateLayout() {
     }
   });
 
-  LabelXY = new TLabel();
+  LabelXY = new TPanelLabel();
   LabelXY->SetName("LabelXY");
   LabelXY->setParent(Panel5);
   LabelXY->SetBounds(2, 322, kPanelWidth - 4, 16);
   LabelXY->Canvas().Font().SetName("Arial");
   LabelXY->Canvas().Font().SetStyle(TFontStyles{fsBold});
-  Label1 = new TLabel();
+  // Two lines: the size read-outs of a box are its width and its height.
+  Label1 = new TPanelLabel();
   Label1->SetName("Label1");
   Label1->setParent(Panel5);
-  Label1->SetBounds(2, 342, kPanelWidth - 4, 16);
+  Label1->SetBounds(2, 342, kPanelWidth - 4, 32);
   for (TLabel* label : {LabelXY, Label1}) label->SetColor(clBtnFace);
 }
 

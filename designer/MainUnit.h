@@ -36,6 +36,20 @@ class TInspectedWatch : public TComponent {
   TComponent* FWatched = nullptr;
 };
 
+// The coordinate and size read-outs of the narrow left panel: a line break in the
+// text starts a new line, runs of blanks show as one, and a text still too wide
+// is drawn in a smaller size, so the whole read-out is always seen.
+class TPanelLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  // The lines as they are drawn and the font size that lets each fit the width.
+  std::vector<std::string> Lines() const;
+  int FittingSize();
+
+ protected:
+  void Paint() override;
+};
+
 // What the window refreshes after an action has run.
 enum TActionRefresh : uint8_t { arNone = 0, arUpdate = 1, arSync = 2 };
 

@@ -55,7 +55,7 @@ TEST_F(DesignerTest, StartsWithTheStoredSettingsOfItsControl) {
   EXPECT_EQ(Application->Title(), "Ordelyn1.0");
   EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN");
   EXPECT_EQ(frm->Panel5->width(), 73);
-  EXPECT_EQ(frm->ZoomCmbBox->width(), 57);
+  EXPECT_EQ(frm->ZoomCmbBox->width(), 69);  // the panel's width: 57 pixels cut "1600%"
   EXPECT_EQ(frm->ZoomCmbBox->currentIndex(), 2);
   EXPECT_EQ(Text(frm->ZoomCmbBox->currentText()), "100%");
   EXPECT_EQ(cad->Parent(), frm->ScrollBox1);
@@ -626,4 +626,68 @@ TEST_F(DesignerTest, UnreadablePictureLeavesACompleteUndoableShapeAndTheSelectTo
   EXPECT_EQ(cad->UndoStore.back().ActionName, "ACT_ADD");
   frm->EditUndo1->trigger();
   EXPECT_EQ(cad->GetShapeCount(), 0);
+}
+
+TEST_F(DesignerTest, ZoomBoxShowsTheWholeTextAtEveryZoomTheActionsReach) {
+  QLineEdit* edit = frm->ZoomCmbBox->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  frm->show();
+  QApplication::processEvents();
+  for (double zoom : {0.5, 1.0, 8.0, 16.0, 32.0, 64.0}) {
+    cad->SetZoom(zoom);
+    frm->ShowZoomText();
+    const QString text = edit->text();
+    EXPECT_EQ(text, QString::number(Round(zoom * 100)) + "%");
+    // The line edit shows its text from a margin of two pixels on each side and
+    // scrolls the front out of view when the text and the cursor do not fit.
+    const QMargins m = edit->textMargins();
+    const int room = edit->contentsRect().width() - m.left() - m.right() - 4;
+    EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(text) + 1, room) << text.toStdString();
+  }
+}
+
+TEST_F(DesignerTest, CoordinateAndSizeLabelsShowTheirWholeText) {
+  auto strip = [](std::string s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+    return s;
+  };
+  struct Case {
+    TLabel* label;
+    std::string caption;
+    size_t lines;
+  } cases[] = {
+      {frm->LabelXY, "(2564,2050)", 1},
+      {frm->LabelXY, "(-1280,-960)", 1},
+      {frm->Label1, "m=     1.56 in\rn=     0.52in", 2},
+      {frm->Label1, "m=   123.45 mm\rn=    67.89mm", 2},
+      {frm->Label1, "  1234.57 mm", 1},
+  };
+  for (const Case& c : cases) {
+    auto* label = dynamic_cast<TPanelLabel*>(c.label);
+    ASSERT_NE(label, nullptr);
+    label->SetCaption(c.caption);
+    const std::vector<std::string> lines = label->Lines();
+    ASSERT_EQ(lines.size(), c.lines) << c.caption;
+    std::string shown;
+    for (const std::string& line : lines) shown += line;
+    EXPECT_EQ(strip(shown), strip(c.caption));  // every character of the read-out
+    const int size = label->FittingSize();
+    EXPECT_GE(size, 6) << c.caption;
+    TCanvas& canvas = label->Canvas();
+    const int wanted = canvas.Font().Size();
+    canvas.Font().SetSize(size);
+    int height = 0;
+    for (const std::string& line : lines) {
+      EXPECT_LE(canvas.TextWidth(line), label->Width()) << line;
+      height += canvas.TextHeight(line);
+    }
+    canvas.Font().SetSize(wanted);
+    EXPECT_LE(height, label->Height()) << c.caption;
+    // The last line is drawn on a row of its own below the others.
+    const QImage shot = label->grab().toImage();
+    int ink = 0;
+    for (int y = height * int(lines.size() - 1) / int(lines.size()); y < std::min(height, shot.height()); ++y)
+      for (int x = 0; x < shot.width(); ++x) ink += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 10) << c.caption;
+  }
 }
