@@ -447,7 +447,9 @@ TEST(CompInsp, EmptyingTheDrawingUnderTheInspectorAndItsComboBox) {
             EXPECT_NE(combo->itemText(i).toStdString().find(": TMy"), std::string::npos);
           }
         }
-        if (!path.all) EXPECT_EQ(t.cad.CAD().GetShapeCount(), 2);
+        if (!path.all) {
+          EXPECT_EQ(t.cad.CAD().GetShapeCount(), 2);
+        }
       }
     }
   }
@@ -674,10 +676,14 @@ TEST(CompInsp, MenuPaneShowsTheSelectedItemInBothModes) {
     EXPECT_GT(pane->ItemCount(), 0);
     const int caption = RowNamed(*pane, "Caption");
     EXPECT_GE(caption, 0);
-    if (caption >= 0) EXPECT_EQ(pane->GetValue(caption), "One");
+    if (caption >= 0) {
+      EXPECT_EQ(pane->GetValue(caption), "One");
+    }
     form.trvItems->setCurrentItem(form.trvItems->topLevelItem(1));
     const int second = RowNamed(*pane, "Caption");
-    if (second >= 0) EXPECT_EQ(pane->GetValue(second), "Two");
+    if (second >= 0) {
+      EXPECT_EQ(pane->GetValue(second), "Two");
+    }
     form.tbcInspector->setCurrentIndex(1);
     EXPECT_EQ(pane->Mode(), imEvents);
     EXPECT_GT(pane->ItemCount(), 0) << "the item's events";
