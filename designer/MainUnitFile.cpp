@@ -11,6 +11,7 @@
 #include "MainUnit.h"
 #include "graphics/Printers.h"
 #include "components/Services.h"
+#include "document/SafeFile.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Shape.h"
 
@@ -98,7 +99,11 @@ bool TMainFrm::AskToSave() {
 
 bool TMainFrm::SaveDrawing(const std::string& FileName) {
   try {
-    return MyCAD1->SaveToFile(FileName);
+    if (MyCAD1->SaveToFile(FileName)) return true;
+    // The file on disk is still the one before (a full disk, a failed write).
+    const std::string why = LastSafeFileError();
+    ShowMessage("写文件错误，原文件没有改变：" + FileName + (why.empty() ? "" : "\n" + why));
+    return false;
   } catch (const std::exception& ex) {
     Application->HandleException(ex);
     return false;

@@ -423,8 +423,9 @@ class TMyCAD : public TGraphicControl {
   void ExportToMetafile(const std::string& FileName);
   void ExportToDXF(const std::string& FileName);
   // Write puts the whole file under the name it is given: a temporary beside
-  // FileName (a link's target), renamed over it afterwards, or where no temporary
-  // can be made FileName itself. Whatever Write throws reaches the caller.
+  // FileName (a link's target), synced and renamed over it afterwards. Where no
+  // temporary can be made, EFCreateError and FileName stays as it was. Whatever
+  // Write throws reaches the caller.
   static void SaveFileSafely(const std::string& FileName, const std::function<void(const std::string&)>& Write);
   // ARC values of a circular arc: C is its centre with y already turned (cx, H - cy).
   void GetDxfArcGeometry(TMyPoint P1, TMyPoint P2, TMyPoint P3, TMyPoint C, double& R, double& Start,

@@ -162,11 +162,18 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
 }
 
 bool TMyCAD::SaveToFile(const std::string& FileName) {
-  // EFCreateError (no file can be created) reaches the caller; a failed write
-  // leaves the old file and Modified as they were.
+  // EFCreateError (no file can be created under that name) reaches the caller; a
+  // failed write, or no room for a temporary beside an existing file, gives False
+  // and leaves the old file and Modified as they were.
   const bool ok = ReplaceFileSafely(FileName, [&](const std::string& path) {
     TFileStream file(path, fmCreate);
-    return SaveToStream(file) && file.Flush();
+    if (!SaveToStream(file)) return false;
+    try {
+      file.Close();
+    } catch (const EStreamError&) {
+      return false;
+    }
+    return true;
   });
   if (ok) Modified = false;
   return ok;

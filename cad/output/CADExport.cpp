@@ -14,7 +14,7 @@ void TMyCAD::SaveFileSafely(const std::string& FileName,
     Write(path);
     return true;
   });
-  if (!replaced) throw EFCreateError("Cannot create file \"" + FileName + "\"");
+  if (!replaced) throw EFCreateError(LastSafeFileError());
 }
 
 namespace {

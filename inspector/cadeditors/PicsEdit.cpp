@@ -6,6 +6,7 @@
 
 #include "CadPropEdit.h"
 #include "components/Services.h"
+#include "document/SafeFile.h"
 #include "io/Streams.h"
 #include "io/SysUtils.h"
 #include "io/TextUtils.h"
@@ -115,12 +116,18 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 
 void TPicture::SaveToFile(const std::string& FileName) const {
   if (FKind == gkNone) return;
-  if (FKind == gkBitmap) {
-    FBitmap->SaveToFile(FileName);
-    return;
-  }
-  TFileStream file(FileName, fmCreate);
-  if (!FSourceBytes.empty()) file.WriteBuffer(FSourceBytes.data(), int64_t(FSourceBytes.size()));
+  // Through a synced temporary: a failed save keeps the file that was there.
+  const bool replaced = ReplaceFileSafely(FileName, [this](const std::string& path) {
+    if (FKind == gkBitmap) {
+      FBitmap->SaveToFile(path);
+      return true;
+    }
+    TFileStream file(path, fmCreate);
+    if (!FSourceBytes.empty()) file.WriteBuffer(FSourceBytes.data(), int64_t(FSourceBytes.size()));
+    file.Close();
+    return true;
+  });
+  if (!replaced) throw EFCreateError(LastSafeFileError());
 }
 
 void TPicture::Clear() {

@@ -437,6 +437,7 @@ void TBitmap::SaveToFile(const std::string& fileName) const {
   SaveToStream(memory);  // encode first, so a failure leaves the file alone
   TFileStream stream(fileName, fmCreate);
   stream.WriteBuffer(memory.Memory(), memory.Size());
+  stream.Close();
 }
 
 TCanvas& TBitmap::Canvas() {

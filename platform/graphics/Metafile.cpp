@@ -493,7 +493,7 @@ void TMetafile::SaveToStream(TStream& stream) const {
 void TMetafile::SaveToFile(const std::string& fileName) const {
   TFileStream file(fileName, fmCreate);
   SaveToStream(file);
-  if (!file.Flush()) throw EWriteError("Stream write error");
+  file.Close();
 }
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& metafile)

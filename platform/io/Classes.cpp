@@ -267,7 +267,7 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 void TStrings::SaveToFile(const std::string& fileName) const {
   TFileStream file(fileName, fmCreate);
   SaveToStream(file);
-  if (!file.Flush()) throw EWriteError("Stream write error");
+  file.Close();
 }
 
 // ---------------------------------------------------------------------------

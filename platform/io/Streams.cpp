@@ -320,7 +320,7 @@ void TMemoryStream::SaveToStream(TStream& dest) {
 void TMemoryStream::SaveToFile(const std::string& fileName) {
   TFileStream file(fileName, fmCreate);
   SaveToStream(file);
-  if (!file.Flush()) ThrowWriteError();
+  file.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -377,8 +377,26 @@ void TFileStream::SwitchTo(TLastOp op) {
   FLastOp = op;
 }
 
+void TFileStream::Close() {
+  if (!FFile) return;
+  errno = 0;
+  bool ok = Flush();
+  int err = errno;
+  if (std::fclose(FFile) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  FFile = nullptr;
+  if (!ok) throw EWriteError(err ? "Stream write error. " + SystemMessage(err) : "Stream write error");
+}
+
+void TFileStream::RequireOpen() const {
+  if (!FFile) throw EStreamError("The file \"" + FFileName + "\" is closed");
+}
+
 int64_t TFileStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
+  RequireOpen();
   SwitchTo(loRead);
   // The stream is never shared between threads: stdio's lock per call is not needed.
   const auto n = static_cast<int64_t>(fread_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
@@ -388,6 +406,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
+  RequireOpen();
   SwitchTo(loWrite);
   const auto n = static_cast<int64_t>(fwrite_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
   FPosition += n;
@@ -396,6 +415,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  RequireOpen();
   int whence = SEEK_SET;
   switch (origin) {
     case soBeginning: whence = SEEK_SET; break;
@@ -414,6 +434,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 int64_t TFileStream::Size() {
   if (FSize >= 0) return FSize;
+  RequireOpen();
   if (FLastOp == loWrite) std::fflush(FFile);
   struct stat st;
   if (fstat(fileno(FFile), &st) != 0) throw EStreamError("Cannot get the file size");
@@ -423,6 +444,7 @@ int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(int64_t size) {
   if (size < 0) throw EStreamError("Invalid stream size");
+  RequireOpen();
   const int64_t pos = Position();
   std::fflush(FFile);
   if (ftruncate(fileno(FFile), static_cast<off_t>(size)) != 0) ThrowWriteError();
@@ -431,6 +453,7 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 bool TFileStream::Flush() {
+  if (!FFile) return false;
   if (std::fflush(FFile) != 0 || std::ferror(FFile)) return false;
   // A full disk on some file systems only shows up at fsync. Devices and pipes
   // cannot be synced; that is no loss of data.

@@ -118,12 +118,18 @@ class TFileStream : public TStream {
   void SetSize(int64_t size) override;
   // Flushes to disk; false when the data could not be written completely.
   bool Flush();
+  // Flushes to disk and closes the file, raising EWriteError when any of the data
+  // did not reach it (a full disk often shows only here). Every writer of a whole
+  // file ends with it: the destructor's close cannot report anything. Nothing may
+  // be read or written afterwards.
+  void Close();
   const std::string& FileName() const { return FFileName; }
 
  private:
   // stdio needs a flush or seek between a write and a following read (and back).
   enum TLastOp : uint8_t { loNone, loRead, loWrite };
   void SwitchTo(TLastOp op);
+  void RequireOpen() const;
 
   std::FILE* FFile = nullptr;
   std::string FFileName;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "DesignerFixture.h"
+#include "FullDisk.h"
 #include "LibShowUnit.h"
 #include "LibraryFixtures.h"
 #include "layerUnit.h"
@@ -156,6 +157,24 @@ TEST_F(DesignerFiles, SaveQuestionFailingToSaveStopsTheCommand) {
   frm->FileNew->trigger();
   EXPECT_EQ(cad->GetShapeCount(), 1);
   EXPECT_TRUE(cad->Modified);
+}
+
+TEST_F(DesignerFiles, ASaveOnAFullDiskSaysSoAndKeepsTheFileAndTheChanges) {
+  const std::string file = DrawingWith("full.qirn", 1);
+  const std::string before = ReadAll(file);
+  files.Answers = {file};
+  frm->FileOpen->trigger();
+  MakeModified();
+  messages.Calls.clear();
+  messages.Answers = {mrYes};
+  {
+    TFullDisk disk(before.size());  // the new drawing, one shape more, does not fit
+    EXPECT_FALSE(frm->AskToSave());
+  }
+  ASSERT_EQ(messages.Texts().size(), 2u);  // the question, then why nothing was saved
+  EXPECT_EQ(messages.Texts()[1].rfind("写文件错误，原文件没有改变：" + file, 0), 0u) << messages.Texts()[1];
+  EXPECT_TRUE(cad->Modified);
+  EXPECT_EQ(ReadAll(file), before);
 }
 
 TEST_F(DesignerFiles, ClosingAModifiedDrawingHonoursCancel) {

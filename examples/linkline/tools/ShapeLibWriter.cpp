@@ -74,7 +74,8 @@ bool TShapeLibWriter::SaveToFile(const std::string& FileName) {
   try {
     TMyCAD::SaveFileSafely(FileName, [this](const std::string& TempName) {
       TFileStream file(TempName, fmCreate);
-      if (file.Write(FStream.Memory(), FStream.Size()) != FStream.Size()) throw EWriteError("Stream write error");
+      file.WriteBuffer(FStream.Memory(), FStream.Size());
+      file.Close();
     });
     return true;
   } catch (...) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "CadHost.h"
+#include "FullDisk.h"
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
 #include "output/MetafileRender.h"
@@ -298,4 +299,39 @@ TEST_F(TExport, ExportReplacesAnExistingFile) {
   cad.ExportToBitmap(Path("pic.bmp"), true);
   EXPECT_TRUE(Read(Path("pic.bmp")).startsWith("BM"));
   EXPECT_EQ(FilesInDir(), 1);
+}
+
+TEST_F(TExport, EveryExportOnADiskThatFillsRaisesAndKeepsTheOldFile) {
+  for (int i = 0; i < 40; ++i)
+    AddFilled({{double(i * 5), 0}, {double(i * 5 + 4), 0}, {double(i * 5 + 4), 200}, {double(i * 5), 200}},
+              TColor(0x10000 * i + 0x30 * i));
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> exportTo;
+  } cases[] = {
+      {"bitmap", [&](const std::string& f) { cad.ExportToBitmap(f, true); }},
+      {"JPEG", [&](const std::string& f) { cad.ExportToJpeg(f, 100, true); }},
+      {"metafile", [&](const std::string& f) { cad.ExportToMetafile(f); }},
+      {"DXF", [&](const std::string& f) { cad.ExportToDXF(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.exportTo(Path("whole"));
+    const QByteArray whole = Read(Path("whole"));
+    ASSERT_GT(whole.size(), 20);
+    Write(Path("keep"), "old contents");
+    {
+      // Room for all but the last few bytes, which stay in the write buffer
+      // until the file is closed.
+      TFullDisk disk(whole.size() - 10);
+      EXPECT_THROW(c.exportTo(Path("keep")), EStreamError);
+    }
+    EXPECT_EQ(Read(Path("keep")), QByteArray("old contents"));
+    EXPECT_EQ(FilesInDir(), 2);
+    {
+      TFullDisk disk(whole.size());
+      c.exportTo(Path("keep"));
+    }
+    EXPECT_EQ(Read(Path("keep")), whole);
+  }
 }

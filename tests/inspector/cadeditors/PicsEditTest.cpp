@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "CadHost.h"
+#include "FullDisk.h"
 #include "MetafileSamples.h"
 #include "CadPropEdit.h"
 #include "PicsEdit.h"
@@ -206,6 +207,24 @@ TEST_F(PictureFiles, ABitmapRoundTripsThroughSave) {
   TPicture back;
   back.LoadFromFile(Path("b.bmp"));
   EXPECT_EQ(back.Bitmap().ToImage(), picture.Bitmap().ToImage());
+}
+
+TEST_F(PictureFiles, TheSaveButtonOnADiskThatFillsKeepsTheOldFile) {
+  TfrmPicture form;
+  form.Picture().Assign(*Filled(300, 200, clBlue));
+  const std::string old = Write("old.bmp", "old contents");
+  TFileDialogScript files;
+  files.Answers = {old};
+  TMessageRecorder messages;
+  {
+    TFullDisk disk(300 * 200 * 3);  // all but the header and the last rows
+    form.btnSave->click();
+  }
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  QFile file(QString::fromStdString(old));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old contents"));
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"old.bmp"});
 }
 
 TEST(PictureProperty, OkCopiesTheEditedPictureAndCancelKeepsTheOld) {
