@@ -33,6 +33,15 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+}  // namespace
+
+std::string TooLargeMessage(int64_t Width, int64_t Height) {
+  return "The picture is too large: " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels (at most " +
+         std::to_string(kMaxLoadedPixels / (1 << 20)) + " megapixels)";
+}
+
+namespace {
+
 [[noreturn]] void Invalid(const char* why) { throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + why); }
 [[noreturn]] void Truncated() { throw EReadError("Stream read error"); }
 
@@ -221,6 +230,7 @@ TDibData DecodeBmp(const uint8_t* data, size_t size) {
   if (hd.Height == 0 || hd.Height == INT32_MIN) Invalid("height is zero");
   const bool topDown = hd.Height < 0;
   const int64_t width = hd.Width, height = topDown ? -hd.Height : hd.Height;
+  if (width * height > kMaxLoadedPixels) throw EInvalidGraphic(TooLargeMessage(width, height));
   if (hd.XPelsPerMeter < 0 || hd.XPelsPerMeter > kMaxPelsPerMeter || hd.YPelsPerMeter < 0 ||
       hd.YPelsPerMeter > kMaxPelsPerMeter)
     Invalid("resolution out of range");
@@ -294,7 +304,6 @@ TDibData DecodeBmp(const uint8_t* data, size_t size) {
   if (offBits < tableStart || offBits >= size) Invalid("pixel offset outside the file");
   const int64_t avail = int64_t(size) - offBits;
   const uint8_t* pixels = data + offBits;
-  if (width * height > kMaxBmpPixels) Invalid("picture too large");
   if (hd.SizeImage > uint64_t(avail)) Invalid("image size beyond the file");
 
   if (rle) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "types/Types.h"
@@ -32,8 +33,18 @@ struct TDibData {
 // Bytes in one padded row.
 int64_t DibStride(int64_t width, int bitCount);
 
-// No decoded picture may hold more pixels than this, whatever the file claims.
+// No bitmap in memory may hold more pixels than this.
 constexpr int64_t kMaxBmpPixels = int64_t(1) << 28;
+
+// The largest picture a drawing can sensibly show, and so the largest that any
+// loader decodes (BMP, JPEG; in drawings, shape libraries and picture files):
+// 32 megapixels, 8192 x 4096 or a 24-megapixel photograph with room to spare.
+// Larger claims are refused before anything is allocated: at 4 bytes a pixel and
+// a copy or two while loading they would cost gigabytes.
+constexpr int64_t kMaxLoadedPixels = int64_t(1) << 25;
+
+// The message of a refused picture, naming its size and the limit.
+std::string TooLargeMessage(int64_t Width, int64_t Height);
 
 // Decodes one BMP file held in data[0, size). The file header's size field must fit
 // in size; the file ends there. Throws EReadError when the bytes end before the

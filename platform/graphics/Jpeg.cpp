@@ -57,15 +57,19 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
   tj.Check(tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace));
   if (width <= 0 || height <= 0) throw EInvalidGraphic("JPEG error: empty picture");
   const int64_t pixels = int64_t(width) * height;
-  if (pixels > kMaxPixels || (pixels > kFreePixels && pixels / kPixelsPerByte > int64_t(size)))
+  if (pixels > kMaxPixels) throw EInvalidGraphic(TooLargeMessage(width, height));
+  if (pixels > kFreePixels && pixels / kPixelsPerByte > int64_t(size))
     throw EInvalidGraphic("JPEG error: picture too large for its data");
+  if (CountScans(data, size, kMaxScans) > kMaxScans)
+    throw EInvalidGraphic("JPEG error: more than " + std::to_string(kMaxScans) + " scans");
 
   std::vector<uint8_t> bgr(size_t(pixels) * 3);
   if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
     // libjpeg gives CMYK only as CMYK; such files store it inverted (Adobe), so
     // each channel times K is the colour.
     std::vector<uint8_t> cmyk(size_t(pixels) * 4);
-    tj.Check(tjDecompress2(tj, data, static_cast<unsigned long>(size), cmyk.data(), width, 0, height, TJPF_CMYK, 0));
+    tj.Check(tjDecompress2(tj, data, static_cast<unsigned long>(size), cmyk.data(), width, 0, height, TJPF_CMYK,
+                           TJFLAG_LIMITSCANS));
     for (int64_t i = 0; i < pixels; ++i) {
       const uint8_t* s = &cmyk[size_t(i) * 4];
       uint8_t* d = &bgr[size_t(i) * 3];
@@ -74,13 +78,44 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
       d[2] = uint8_t(s[0] * s[3] / 255);
     }
   } else {
-    tj.Check(tjDecompress2(tj, data, static_cast<unsigned long>(size), bgr.data(), width, 0, height, TJPF_BGR, 0));
+    tj.Check(tjDecompress2(tj, data, static_cast<unsigned long>(size), bgr.data(), width, 0, height, TJPF_BGR,
+                           TJFLAG_LIMITSCANS));
   }
   FWidth = width;
   FHeight = height;
   FPixels = std::move(bgr);
   FData.assign(data, data + size);
   FFromPixels = false;
+}
+
+int TJPEGImage::CountScans(const uint8_t* data, size_t size, int Limit) {
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return 0;
+  auto isRestart = [](uint8_t m) { return m >= 0xD0 && m <= 0xD7; };
+  int scans = 0;
+  size_t i = 2;
+  while (i + 1 < size) {
+    // Bytes between segments are skipped as the decoder skips them, and so are
+    // fill bytes before a marker.
+    if (data[i] != 0xFF || data[i + 1] == 0xFF) {
+      ++i;
+      continue;
+    }
+    const uint8_t marker = data[i + 1];
+    i += 2;
+    if (marker == 0xD9) break;  // end of image: the decoder reads no further
+    if (marker == 0x00 || marker == 0x01 || isRestart(marker)) continue;  // no length follows
+    if (i + 1 >= size) break;
+    const size_t length = (size_t(data[i]) << 8) | data[i + 1];
+    if (length < 2) break;
+    i += length;
+    if (marker != 0xDA) continue;
+    if (++scans > Limit) break;
+    // The coded data of the scan runs to the next marker: neither a stuffed
+    // 0xFF 0x00 nor a restart marker ends it.
+    while (i + 1 < size && !(data[i] == 0xFF && data[i + 1] != 0x00 && data[i + 1] != 0xFF && !isRestart(data[i + 1])))
+      ++i;
+  }
+  return scans;
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
@@ -120,6 +155,7 @@ void TJPEGImage::SaveToFile(const std::string& fileName) const {
   SaveToStream(memory);  // encode first, so a failure leaves the file alone
   TFileStream stream(fileName, fmCreate);
   stream.WriteBuffer(memory.Memory(), memory.Size());
+  stream.Close();
 }
 
 void TJPEGImage::Assign(const TPersistent& source) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/BmpCodec.h"
 #include "types/Object.h"
 
 class TBitmap;
@@ -22,12 +23,21 @@ class TJPEGImage : public TPersistent {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClassInfo();
 
-  // No picture has more pixels than this, and pictures beyond kFreePixels must come
-  // with at least one byte of data per kPixelsPerByte pixels; hostile headers that
-  // claim more are refused before anything is decoded.
-  static constexpr int64_t kMaxPixels = int64_t(1) << 26;
+  // No picture has more pixels than a drawing shows (kMaxLoadedPixels), and
+  // pictures beyond kFreePixels must come with at least one byte of data per
+  // kPixelsPerByte pixels; hostile headers that claim more are refused before
+  // anything is decoded.
+  static constexpr int64_t kMaxPixels = kMaxLoadedPixels;
   static constexpr int64_t kFreePixels = int64_t(1) << 22;
   static constexpr int64_t kPixelsPerByte = 2048;
+  // Each scan of a progressive picture costs a pass over all its coefficients, so
+  // a small file of thousands of scans takes minutes. Encoders write about ten
+  // (at most a few dozen with optimised scripts); more are refused.
+  static constexpr int kMaxScans = 100;
+
+  // The number of scans (start-of-scan markers) in the JPEG data, walking the
+  // marker segments and the coded data between them; stops counting past Limit.
+  static int CountScans(const uint8_t* data, size_t size, int Limit);
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }

@@ -405,6 +405,59 @@ TEST(BmpDecode, HostileHeadersAreRefused) {
   EXPECT_NO_THROW(DecodeBmp(file.data(), file.size()));  // the base itself is fine
 }
 
+// A run-length coded picture whose every pixel is coded: full runs of 255 along
+// each row, as a hostile file packs 128 pixels into each byte.
+TBmpSpec FullRuns(int32_t width, int32_t height) {
+  TBmpSpec s;
+  s.width = width;
+  s.height = height;
+  s.compression = 1;
+  s.palette.assign(256, clBlack);
+  s.clrUsed = 0;
+  std::vector<uint8_t> row;
+  for (int32_t left = width; left > 0; left -= 255) row.insert(row.end(), {uint8_t(std::min(left, 255)), 1});
+  row.insert(row.end(), {0, 0});
+  s.pixels.reserve(row.size() * size_t(height) + 2);
+  for (int32_t y = 0; y < height; ++y) s.pixels.insert(s.pixels.end(), row.begin(), row.end());
+  s.pixels.insert(s.pixels.end(), {0, 1});
+  return s;
+}
+
+TEST(BmpDecode, PicturesBeyondWhatADrawingShowsAreRefusedBeforeDecoding) {
+  EXPECT_EQ(kMaxLoadedPixels, 8192 * 4096);
+  struct Case {
+    const char* what;
+    TBmpSpec spec;
+    bool refused;
+  } cases[] = {
+      {"run-length at the limit", FullRuns(8192, 4096), false},
+      {"run-length one row beyond", FullRuns(8192, 4097), true},
+      {"run-length 16384 square from 2 MB", FullRuns(16384, 16384), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = Build(c.spec);
+    if (!c.refused) {
+      const TDibData dib = DecodeBmp(file.data(), file.size());
+      EXPECT_EQ(int64_t(dib.Bits.size()), int64_t(8192) * 4096);
+      EXPECT_EQ(dib.Bits.back(), 1);
+      continue;
+    }
+    try {
+      DecodeBmp(file.data(), file.size());
+      ADD_FAILURE() << "decoded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("32 megapixels"), std::string::npos) << e.what();
+    }
+    // Through a bitmap, as drawings and libraries read their pictures: refused,
+    // the bitmap unchanged.
+    TBitmap bmp(3, 2, pf24bit);
+    EXPECT_THROW(LoadBytes(bmp, file), EInvalidGraphic);
+    EXPECT_EQ(bmp.Width(), 3);
+  }
+}
+
 TEST(BmpEncode, WritesFileHeaderInfoHeaderPaletteAndBottomUpRows) {
   struct Case {
     TPixelFormat format;

@@ -197,6 +197,74 @@ TEST(Jpeg, HugeFrameSizesAreRefusedBeforeDecoding) {
   }
 }
 
+// A progressive picture of 64 x 64 whose last scan is repeated until the file holds
+// Scans scans, as the scan-flood attack builds them: every copy is decoded again
+// over the whole picture.
+std::vector<uint8_t> ProgressiveWithScans(int Scans, int* Written = nullptr) {
+  TBitmap bmp(64, 64, pf24bit);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) bmp.SetPixel(x, y, RGB(x * 4, y * 4, (x ^ y) * 4));
+  const QImage image = bmp.ToImage().convertToFormat(QImage::Format_RGB888);
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, image.constBits(), 64, int(image.bytesPerLine()), 64, TJPF_RGB, &out, &size, TJSAMP_420,
+                        90, TJFLAG_PROGRESSIVE),
+            0);
+  std::vector<uint8_t> bytes(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  const int own = TJPEGImage::CountScans(bytes.data(), bytes.size(), 1000);
+  if (Written) *Written = own;
+  size_t lastScan = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;
+  const std::vector<uint8_t> scan(bytes.begin() + long(lastScan), bytes.end() - 2);  // up to the end marker
+  for (int n = own; n < Scans; ++n) bytes.insert(bytes.end() - 2, scan.begin(), scan.end());
+  return bytes;
+}
+
+TEST(Jpeg, ProgressivePicturesOfTooManyScansAreRefused) {
+  int written = 0;
+  ProgressiveWithScans(0, &written);
+  EXPECT_GE(written, 5);  // the encoder's own progressive script
+  EXPECT_LE(written, 20);
+  struct Case {
+    int scans;
+    bool refused;
+  } cases[] = {{written, false}, {TJPEGImage::kMaxScans, false}, {TJPEGImage::kMaxScans + 1, true}, {10000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scans);
+    const std::vector<uint8_t> bytes = ProgressiveWithScans(c.scans);
+    EXPECT_EQ(TJPEGImage::CountScans(bytes.data(), bytes.size(), 100000), c.scans);
+    TJPEGImage jpeg;
+    if (c.refused) {
+      try {
+        jpeg.LoadFromBytes(bytes.data(), bytes.size());
+        ADD_FAILURE() << "decoded";
+      } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+      }
+      EXPECT_TRUE(jpeg.Empty());
+    } else {
+      jpeg.LoadFromBytes(bytes.data(), bytes.size());
+      EXPECT_EQ(jpeg.Width(), 64);
+    }
+  }
+}
+
+TEST(Jpeg, ScanCountingSkipsStuffedBytesRestartsAndWhatFollowsTheEnd) {
+  // Markers are counted only where the decoder would see them.
+  const std::vector<uint8_t> bytes = {0xFF, 0xD8,                                  // start
+                                      0xFF, 0xDA, 0x00, 0x03, 0x00,                // scan header
+                                      0x12, 0xFF, 0x00, 0xFF, 0xD3, 0x34, 0xFF, 0xFF,  // stuffed, restart, fill
+                                      0xFF, 0xDA, 0x00, 0x02,                      // second scan
+                                      0xFF, 0xD9,                                  // end
+                                      0xFF, 0xDA, 0x00, 0x02};                     // after the end: ignored
+  EXPECT_EQ(TJPEGImage::CountScans(bytes.data(), bytes.size(), 100), 2);
+  EXPECT_EQ(TJPEGImage::CountScans(bytes.data(), 5, 100), 0);
+}
+
 TEST(Jpeg, CmykPicturesDecodeToRgb) {
   // Inverted CMYK as such files store it: 255 is no ink, so (255, 0, 0, 255) is red.
   std::vector<uint8_t> cmyk(8 * 8 * 4);
