@@ -48,6 +48,23 @@ void ExpectSavedDrawingReloads(TMyCAD& cad, const TMemoryStream& saved) {
   if (again.Bytes() != saved.Bytes()) std::abort();
 }
 
+// A font set by its height, not from a point size, keeps that height through a
+// save and a load, and the drawing still saves to the bytes it was read from. The
+// input picks the shape and the height.
+void ExpectFontSetByHeightKept(TMyCAD& cad, const uint8_t* data, size_t size) {
+  if (cad.Shapes.empty() || size < 2) return;
+  const size_t index = data[0] % cad.Shapes.size();
+  TFont& font = *cad.Shapes[index]->Font();
+  const int height = int8_t(data[1]);
+  // Densities far from a screen's turn small heights into sizes that round away.
+  if (height == 0 || font.PixelsPerInch() < 48 || font.PixelsPerInch() > 600) return;
+  font.SetHeight(height);
+  TMemoryStream saved;
+  if (!cad.SaveToStream(saved)) std::abort();
+  ExpectSavedDrawingReloads(cad, saved);
+  if (cad.Shapes.size() <= index || cad.Shapes[index]->Font()->Height() != height) std::abort();
+}
+
 // The bytes imported as a block, in the mode the last byte picks, into a drawing
 // that already holds a shape: whatever the import leaves is a sound drawing.
 void ImportAsBlock(const uint8_t* data, size_t size) {
@@ -102,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A drawing that loaded is a drawing like any other: what it saves reads back
   // to the same bytes.
   ExpectSavedDrawingReloads(cad, first);
+  ExpectFontSetByHeightKept(cad, data, size);
   return 0;
 }

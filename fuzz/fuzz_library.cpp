@@ -73,9 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cad.Repaint();
   } catch (const Exception&) {
   }
+  // Shapes taken from a library save and load; the drawing read back saves, loads
+  // and saves again to the same bytes, with a font set by its height (the input
+  // picks shape and height) kept as set.
+  int height = 0;
+  size_t index = 0;
+  if (!cad.Shapes.empty() && size >= 2) {
+    index = data[0] % cad.Shapes.size();
+    TFont& font = *cad.Shapes[index]->Font();
+    if (font.PixelsPerInch() >= 48 && font.PixelsPerInch() <= 600) height = int8_t(data[1]);
+    if (height != 0) font.SetHeight(height);
+  }
   TMemoryStream saved;
   if (!cad.SaveToStream(saved)) std::abort();
   if (!cad.LoadFromStream(saved)) std::abort();
+  if (height != 0 && (cad.Shapes.size() <= index || cad.Shapes[index]->Font()->Height() != height)) std::abort();
+  TMemoryStream second;
+  if (!cad.SaveToStream(second)) std::abort();
+  TMemoryStream copy(second.Bytes());
+  if (!cad.LoadFromStream(copy)) std::abort();
+  TMemoryStream third;
+  if (!cad.SaveToStream(third)) std::abort();
+  if (third.Bytes() != second.Bytes()) std::abort();
   cad.ClearShapes();
   cad.ClearUndo();
   return 0;

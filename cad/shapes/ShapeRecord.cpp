@@ -228,8 +228,12 @@ void TMyShape::ReadFromStream(TStream& Stream) {
     FFont->SetPixelsPerInch(pixelsPerInch);
     FFont->OnChange = std::move(onChange);
   }
+  // The size decides, except where the record's height is the one that size
+  // comes from: a font set by its height (10 pixels, 7.5 points, stored as 8)
+  // keeps that height, where the size would make it 11 and every save and load
+  // would change it.
   FFont->SetHeight(height);
-  FFont->SetSize(size);
+  if (FFont->Size() != size) FFont->SetSize(size);
   // The size turns into a height at the stored density: both must stay in range, or
   // the record written back would be refused the next time it is read.
   if (std::abs(int64_t(FFont->Height())) > kMaxFontHeight || std::abs(int64_t(FFont->Size())) > kMaxFontHeight)

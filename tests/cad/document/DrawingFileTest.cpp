@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ByteWriter.h"
 #include "CadHost.h"
 #include "DrawingFixtures.h"
+#include "FullDisk.h"
+#include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
 
 using namespace fixtures;
@@ -360,6 +363,37 @@ TEST_F(DrawingFile, SeedDrawingsOfTheFuzzCorpusStillLoadAndSaveUnchanged) {
 
 // ---- the stream operations ----
 
+TEST_F(DrawingFile, AFontSetByItsHeightKeepsItAcrossSaveAndLoad) {
+  struct Case {
+    int ppi;
+    int height;  // none of these comes from a whole point size at that density
+  } cases[] = {{96, 10}, {96, 50}, {96, -10}, {96, -50}, {120, -7}, {144, -15}, {96, -13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ppi) + " " + std::to_string(c.height));
+    cad.ClearShapes();
+    TMyShape* shape = AddStandIn({{1, 1}, {20, 20}});
+    shape->Font()->SetPixelsPerInch(c.ppi);
+    shape->Font()->SetHeight(c.height);
+    const std::vector<uint8_t> saved = Saved(cad);
+    ASSERT_TRUE(Load(cad, saved));
+    ASSERT_EQ(cad.GetShapeCount(), 1);
+    EXPECT_EQ(cad.Shapes[0]->Font()->Height(), c.height);
+    EXPECT_EQ(Saved(cad), saved);
+  }
+}
+
+TEST_F(DrawingFile, AFontRecordWhoseSizeDisagreesWithItsHeightTakesTheSize) {
+  TDrawingValues d;
+  TRecordValues r;
+  r.Points = {{0, 0}, {5, 5}};
+  r.FontHeight = -40;
+  r.FontSize = 8;  // at 96 pixels per inch, 11 pixels
+  d.Shapes = {{kStandInClass, r}};
+  ASSERT_TRUE(Load(cad, WriteDrawing(d)));
+  EXPECT_EQ(cad.Shapes[0]->Font()->Size(), 8);
+  EXPECT_EQ(cad.Shapes[0]->Font()->Height(), -11);
+}
+
 TEST_F(DrawingFile, SavingAppendsAtThePositionAndReadingStartsAtZero) {
   TMemoryStream s;
   s.WriteBytes(std::string(100, 'p'));
@@ -442,6 +476,25 @@ TEST_F(DrawingFile, EveryTruncationFailsCleanly) {
   }
 }
 
+// 16384 x 16384 pixels of 8-bit runs in 2 MB: a picture no drawing shows, which
+// would cost gigabytes to decode and keep.
+std::string HugeRunLengthBmp() {
+  const int32_t side = 16384;
+  ByteWriter pixels;
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t left = side; left > 0; left -= 255) pixels.U8(uint8_t(std::min(left, 255))).U8(0);
+    pixels.U8(0).U8(0);
+  }
+  pixels.U8(0).U8(1);
+  ByteWriter file;
+  const uint32_t off = 14 + 40 + 256 * 4;
+  file.Raw(std::string("BM")).U32(uint32_t(off + pixels.Size())).U32(0).U32(off);
+  file.U32(40).I32(side).I32(side).U16(1).U16(8).U32(1).U32(0).I32(0).I32(0).U32(0).U32(0);
+  for (int i = 0; i < 256; ++i) file.U32(0);
+  file.Raw(pixels.Bytes().data(), pixels.Size());
+  return std::string(file.Bytes().begin(), file.Bytes().end());
+}
+
 TEST_F(DrawingFile, HostileFramesAreRefused) {
   struct Case {
     const char* what;
@@ -455,6 +508,8 @@ TEST_F(DrawingFile, HostileFramesAreRefused) {
       {"ratio", [](TDrawingValues& d) { d.Ratio = std::numeric_limits<double>::quiet_NaN(); }},
       {"infinite ratio", [](TDrawingValues& d) { d.Ratio = std::numeric_limits<double>::infinity(); }},
       {"background not a picture", [](TDrawingValues& d) { d.BackgroundBmp = "BM....."; }},
+      {"background of 16384 x 16384 run-length pixels",
+       [](TDrawingValues& d) { d.BackgroundBmp = HugeRunLengthBmp(); }},
       {"negative layer id", [](TDrawingValues& d) { d.Layers = {{"L", -3, 1}}; }},
       {"layer id without a successor", [](TDrawingValues& d) { d.Layers = {{"L", 0x7FFFFFFF, 1}}; }},
       {"unknown class", [](TDrawingValues& d) { d.Shapes = {{"TMyNothing", TRecordValues{}}}; }},
@@ -703,13 +758,14 @@ TEST_F(DrawingFiles, ANameAtTheLengthLimitSaves) {
   EXPECT_EQ(Entries().size(), 2u);
 }
 
-TEST_F(DrawingFiles, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
-  // The folder may not take new files, the file itself may be written; as the
-  // superuser, who may do anything, the save runs as an ordinary user.
+TEST_F(DrawingFiles, NoRoomForATemporaryNeverWritesOverTheOnlyCopy) {
+  // The folder takes no new file (as a file system without a free inode), the
+  // file itself could be written: the save must fail rather than overwrite it.
+  // As the superuser, who may do anything, the save runs as an ordinary user.
   const std::string name = Path("locked.qirn");
-  WriteFile(name, {'o', 'l', 'd'});
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  WriteFile(name, old);
   AddStandIn({{1, 1}, {2, 2}});
-  const std::vector<uint8_t> expected = Saved(cad);
   const std::string folder = dir.path().toStdString();
   ASSERT_EQ(chmod(name.c_str(), 0666), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
@@ -718,7 +774,7 @@ TEST_F(DrawingFiles, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) 
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    // Refused where the folder takes no files: a new file, and a file that is there.
+    // A new file cannot be created at all: the creation error, as always.
     bool refused = false;
     try {
       cad.SaveToFile(Path("other.qirn"));
@@ -727,15 +783,70 @@ TEST_F(DrawingFiles, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) 
     }
     cad.Modified = true;
     const bool saved = cad.SaveToFile(name);
-    _exit(!refused ? 4 : !saved ? 5 : cad.Modified ? 6 : 0);
+    _exit(!refused ? 4 : saved ? 5 : !cad.Modified ? 6 : LastSafeFileError().empty() ? 7 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   chmod(folder.c_str(), 0700);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(FileBytes(name), expected);
+  EXPECT_EQ(FileBytes(name), old);
   EXPECT_EQ(Entries(), std::vector<std::string>{"locked.qirn"});
+}
+
+TEST_F(DrawingFiles, ADiskThatFillsBeforeTheLastBytesKeepsTheOldFile) {
+  const std::string name = Path("full.qirn");
+  const std::vector<uint8_t> old(100, 'o');
+  WriteFile(name, old);
+  for (int i = 0; i < 200; ++i) AddStandIn({{double(i), 1}, {2, double(i)}});
+  const std::vector<uint8_t> expected = Saved(cad);
+  cad.Modified = true;
+  {
+    TFullDisk disk(expected.size() - 10);
+    EXPECT_FALSE(cad.SaveToFile(name));
+  }
+  EXPECT_TRUE(cad.Modified);
+  EXPECT_FALSE(LastSafeFileError().empty());
+  EXPECT_EQ(FileBytes(name), old);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"full.qirn"});
+  // With just enough room the save succeeds.
+  {
+    TFullDisk disk(expected.size());
+    EXPECT_TRUE(cad.SaveToFile(name));
+  }
+  EXPECT_EQ(FileBytes(name), expected);
+  EXPECT_TRUE(LastSafeFileError().empty());
+}
+
+TEST_F(DrawingFiles, TooManyLinksOrALoopOfLinksIsAnErrorAndReplacesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir.path().toStdString();
+  AddStandIn({{1, 1}, {2, 2}});
+  // link0 -> link1 -> ... -> linkN -> file: N + 1 links to follow.
+  auto chain = [&](const std::string& stem, int links) {
+    WriteFile((root / (stem + "-file")).string(), {'o', 'l', 'd'});
+    for (int i = 0; i < links; ++i) {
+      const std::string next = i + 1 < links ? stem + std::to_string(i + 1) : stem + "-file";
+      fs::create_symlink(next, root / (stem + std::to_string(i)));
+    }
+    return (root / (stem + "0")).string();
+  };
+  // As many links as the system follows: saved through them all.
+  ASSERT_TRUE(cad.SaveToFile(chain("ok", 40)));
+  EXPECT_EQ(FileBytes((root / "ok-file").string()), Saved(cad));
+  EXPECT_TRUE(fs::is_symlink(root / "ok39"));
+
+  const std::string tooLong = chain("long", 41);
+  EXPECT_THROW(cad.SaveToFile(tooLong), EFCreateError);
+  fs::create_symlink("loopB", root / "loopA");
+  fs::create_symlink("loopA", root / "loopB");
+  EXPECT_THROW(cad.SaveToFile((root / "loopA").string()), EFCreateError);
+  for (int i = 0; i < 41; ++i) EXPECT_TRUE(fs::is_symlink(root / ("long" + std::to_string(i)))) << i;
+  EXPECT_TRUE(fs::is_symlink(root / "loopA"));
+  EXPECT_TRUE(fs::is_symlink(root / "loopB"));
+  EXPECT_EQ(FileBytes((root / "long-file").string()), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  // Nothing but the links and the two files.
+  EXPECT_EQ(Entries().size(), 40u + 41u + 2u + 2u);
 }
 
 TEST_F(DrawingFiles, IsDrawingFileLooksAtTheTrimmedSignatureOnly) {
