@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -43,22 +44,6 @@ size_t CharLength(const std::string& S, size_t I) {
   for (size_t k = 1; k < n; ++k)
     if ((static_cast<unsigned char>(S[I + k]) & 0xC0) != 0x80) return 1;
   return n;
-}
-
-std::vector<std::string> SplitChars(const std::string& S) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < S.size();) {
-    const size_t n = CharLength(S, i);
-    out.push_back(S.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
-std::string JoinChars(const std::vector<std::string>& Chars, size_t From, size_t To) {
-  std::string s;
-  for (size_t i = From; i < To && i < Chars.size(); ++i) s += Chars[i];
-  return s;
 }
 
 // The stored form of a line ends at its first NUL, as the text of an edit control would.
@@ -234,25 +219,82 @@ void SetKeptGlyphBudget(size_t Bytes) {
   cache.ImageBytes = 0;
 }
 
+namespace {
+
+// The first K in [From, Count] for which TooWide(K) holds, Count + 1 when none
+// does. Prefixes only widen as they grow, so the search gallops from Hint and then
+// halves the bracket: a few measures per piece instead of one per character.
+size_t FirstTooWide(size_t From, size_t Count, size_t Hint, const std::function<bool(size_t)>& TooWide) {
+  if (From > Count) return Count + 1;
+  size_t fits = From - 1;   // every K up to here fits (or lies before From)
+  size_t wide = Count + 1;  // the answer is at most this
+  const size_t probe = std::clamp(Hint, From, Count);
+  size_t step = 1;
+  if (TooWide(probe)) {
+    wide = probe;
+    while (wide - fits > 1) {
+      const size_t t = wide - fits > step ? wide - step : fits + 1;
+      if (!TooWide(t)) {
+        fits = t;
+        break;
+      }
+      wide = t;
+      step *= 2;
+    }
+  } else {
+    fits = probe;
+    while (fits < Count) {
+      const size_t t = std::min(fits + step, Count);
+      if (TooWide(t)) {
+        wide = t;
+        break;
+      }
+      fits = t;
+      step *= 2;
+    }
+    if (wide == Count + 1) return wide;
+  }
+  while (wide - fits > 1) {
+    const size_t mid = fits + (wide - fits) / 2;
+    if (TooWide(mid)) wide = mid;
+    else fits = mid;
+  }
+  return wide;
+}
+
+}  // namespace
+
 std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,
                                       const std::function<int(const std::string&)>& Measure) {
+  // Byte offsets of the character boundaries: Bounds[i] starts character i.
+  std::vector<size_t> bounds;
+  for (size_t i = 0; i < Line.size(); i += CharLength(Line, i)) bounds.push_back(i);
+  const size_t count = bounds.size();
+  bounds.push_back(Line.size());
+
   std::vector<std::string> out;
-  std::vector<std::string> cur = SplitChars(Line);
-  size_t k = 1;
+  size_t start = 0;  // first character of the current text
+  size_t from = 1;   // the shortest prefix to try
+  // The first piece is guessed from the width of the whole line, each further one
+  // from the piece before.
+  const int whole = Measure(Line);
+  size_t hint = whole > 0 && BoxW > 0 ? size_t(double(count) * BoxW / whole) + 1 : 1;
   for (;;) {
-    if (k > cur.size()) {
+    const size_t left = count - start;
+    auto tooWide = [&](size_t k) {
+      return Measure(Line.substr(bounds[start], bounds[start + k] - bounds[start])) > BoxW;
+    };
+    const size_t k = FirstTooWide(from, left, hint, tooWide);
+    if (k > left) {
       // The prefix took in the whole rest: it is the last piece.
-      out.push_back(JoinChars(cur, 0, cur.size()));
+      out.push_back(Line.substr(bounds[start]));
       break;
     }
-    if (Measure(JoinChars(cur, 0, k)) > BoxW) {
-      out.push_back(JoinChars(cur, 0, k - 1));
-      cur.erase(cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(k - 1));
-      // After a lone rejected character the next piece takes two, so it moves on.
-      k = k >= 2 ? 1 : 2;
-    } else {
-      ++k;
-    }
+    out.push_back(Line.substr(bounds[start], bounds[start + k - 1] - bounds[start]));
+    start += k - 1;
+    // After a lone rejected character the next piece takes two, so it moves on.
+    from = k >= 2 ? 1 : 2;
+    hint = std::max<size_t>(k, 1);
   }
   return out;
 }

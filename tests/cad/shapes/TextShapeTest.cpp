@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -200,6 +201,81 @@ TEST(TextWrap, EndsAndLosesNothingWhateverTheFontMeasures) {
       EXPECT_EQ(joined, line) << "box " << boxW;
     }
   }
+}
+
+// The wrap as first written: every prefix measured, one character at a time.
+std::vector<std::string> WrapByEveryPrefix(const std::string& Line, int BoxW,
+                                           const std::function<int(const std::string&)>& Measure) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < Line.size();) {
+    size_t n = 1;
+    while (i + n < Line.size() && (static_cast<unsigned char>(Line[i + n]) & 0xC0) == 0x80) ++n;
+    chars.push_back(Line.substr(i, n));
+    i += n;
+  }
+  auto join = [&](size_t k) {
+    std::string s;
+    for (size_t i = 0; i < k; ++i) s += chars[i];
+    return s;
+  };
+  std::vector<std::string> out;
+  size_t k = 1;
+  for (;;) {
+    if (k > chars.size()) {
+      out.push_back(join(chars.size()));
+      return out;
+    }
+    if (Measure(join(k)) > BoxW) {
+      out.push_back(join(k - 1));
+      chars.erase(chars.begin(), chars.begin() + long(k - 1));
+      k = k >= 2 ? 1 : 2;
+    } else {
+      ++k;
+    }
+  }
+}
+
+TEST(TextWrap, BreaksWhereMeasuringEveryPrefixBreaks) {
+  std::mt19937 random(11);
+  // Characters of 1 to 3 bytes, each with a width of its own (0 to 30 pixels).
+  const char* const alphabet[] = {"a", "W", "i", " ", "\xC3\xA4", "\xE2\x82\xAC", "\xE4\xB8\xAD", "."};
+  std::map<std::string, int> width;
+  for (const char* c : alphabet) width[c] = int(random() % 31);
+  auto measure = [&](const std::string& s) {
+    int w = 0;
+    for (size_t i = 0; i < s.size();) {
+      size_t n = 1;
+      while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+      w += width[s.substr(i, n)];
+      i += n;
+    }
+    return w;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string line;
+    const int length = int(random() % 200);
+    for (int i = 0; i < length; ++i) line += alphabet[random() % std::size(alphabet)];
+    for (int boxW : {-1, 0, 7, 30, 31, 95, 400, 100000}) {
+      SCOPED_TRACE(line + " in " + std::to_string(boxW));
+      EXPECT_EQ(WrapTextLine(line, boxW, measure), WrapByEveryPrefix(line, boxW, measure));
+    }
+  }
+}
+
+TEST(TextWrap, ALongLineCostsAFewMeasuresPerPiece) {
+  // 50 000 characters of 12 pixels in a box of 50: a thousand pieces. Measuring
+  // every prefix would take 51 000 measures of 1 275 000 characters in all.
+  const std::string line(50000, 'x');
+  size_t calls = 0, measured = 0;
+  const std::vector<std::string> pieces = WrapTextLine(line, 600, [&](const std::string& s) {
+    ++calls;
+    measured += s.size();
+    return TwelvePerChar(s);
+  });
+  ASSERT_EQ(pieces.size(), 1000u);
+  EXPECT_EQ(pieces.front(), std::string(50, 'x'));
+  EXPECT_LE(calls, 4 * pieces.size());
+  EXPECT_LE(measured, 5 * line.size());
 }
 
 TEST(TextWrap, LayoutWrapsOnlyLinesWiderThanTheBox) {
