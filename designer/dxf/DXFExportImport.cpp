@@ -31,11 +31,22 @@ constexpr double kCoordinateLimit = kMaxCoordinate / 2.0;
 // Writers mark a drawing without extents with +-1E20 (some with +-1E10); no real
 // extent comes near, so such values count as no extents at all.
 constexpr double kExtentLimit = 1e10;
-// Bulge arcs are drawn with a point every 5 degrees, as ellipses are.
+// Bulge arcs get as many points as their size on the drawing needs: no chord
+// strays more than a quarter pixel from the arc, and no point is closer than 5
+// degrees to the next (as ellipses are drawn).
 constexpr double kArcStep = 5.0 * kDegToRad;
+constexpr double kArcTolerance = 0.25;
+// A polyline's arcs together take at most this many points per vertex (or the
+// floor below, for short polylines with large arcs): a file of many bulges costs
+// about the points it holds, not tens of times as many.
+constexpr size_t kArcPointsPerVertex = 4;
+constexpr size_t kArcPointsFloor = 2048;
 
 // DXF vertex flags.
 constexpr int kFrameVertex = 16;  // spline frame control point: not on the curve
+// DXF polyline flags.
+constexpr int kPolygonMesh = 16;
+constexpr int kPolyfaceMesh = 64;
 
 // A double as a single; values beyond the single range become infinities
 // rather than undefined conversions.
@@ -141,8 +152,11 @@ void TDXF2DImport::ReadHeader() {
     }
   }
   if (!ExtentsFound) return;
-  if (!UsableExtent(ExtMin.X) || !UsableExtent(ExtMin.Y) || !UsableExtent(ExtMax.X) || !UsableExtent(ExtMax.Y)) {
-    // The "no extents" marker or a damaged value: file coordinates stay pixels.
+  const bool allZero = ExtMin.X == 0 && ExtMin.Y == 0 && ExtMax.X == 0 && ExtMax.Y == 0;
+  if (allZero || !UsableExtent(ExtMin.X) || !UsableExtent(ExtMin.Y) || !UsableExtent(ExtMax.X) ||
+      !UsableExtent(ExtMax.Y)) {
+    // A "no extents" marker (+-1E20, or 0, 0 to 0, 0 as some writers put it) or a
+    // damaged value: file coordinates stay pixels.
     ExtentsFound = false;
     return;
   }
@@ -311,11 +325,28 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeDimension() {
   return line;
 }
 
+size_t TDXF2DImport::ArcSteps(double Radius, double Theta) const {
+  // The radius as drawn: through the import's scale and the control's zoom.
+  const double zoom = FTarget->Zoom() > 0 ? FTarget->Zoom() : 1.0;
+  const double scale = std::max(std::fabs(double(ScaleX)), std::fabs(double(ScaleY)));
+  const double r = Radius * scale / zoom;
+  const double finest = std::ceil(std::fabs(Theta) / kArcStep);
+  if (!(r > kArcTolerance) || !std::isfinite(r)) return 1;  // the chord is as good
+  // A chord over the angle d strays r (1 - cos(d / 2)) from the arc.
+  const double d = 2 * std::acos(1 - kArcTolerance / r);
+  return static_cast<size_t>(std::clamp(std::ceil(std::fabs(Theta) / d), 1.0, std::max(finest, 1.0)));
+}
+
 void TDXF2DImport::AddPolylinePoints(TMyShape& Shape, const std::vector<TDxfVertex>& Vertices, bool Closed) const {
+  struct TArc {
+    double CX = 0, CY = 0, R = 0, Start = 0, Theta = 0;
+    size_t Steps = 1;  // chords: Steps - 1 points between the two vertices
+  };
   const size_t n = Vertices.size();
+  std::vector<TArc> arcs(n);
+  size_t wanted = 0;
   for (size_t i = 0; i < n; ++i) {
     const TDxfVertex& p = Vertices[i];
-    AddPoint(Shape, p.X, p.Y);
     const bool last = i + 1 == n;
     if (p.Bulge == 0 || (last && !Closed)) continue;
     // The bulge is the tangent of a quarter of the arc's angle, positive for a
@@ -326,12 +357,28 @@ void TDXF2DImport::AddPolylinePoints(TMyShape& Shape, const std::vector<TDxfVert
     if (!(chord > 0) || !std::isfinite(chord) || std::fabs(theta) < 1e-9) continue;
     // The centre lies left of the chord for a counterclockwise arc under a half turn.
     const double h = chord / 2 / std::tan(theta / 2);
-    const double cx = (p.X + q.X) / 2 - dy / chord * h, cy = (p.Y + q.Y) / 2 + dx / chord * h;
-    const double r = std::hypot(p.X - cx, p.Y - cy), start = std::atan2(p.Y - cy, p.X - cx);
-    const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / kArcStep)));
-    for (int k = 1; k < steps; ++k) {
-      const double t = start + theta * k / steps;
-      AddPoint(Shape, cx + r * std::cos(t), cy + r * std::sin(t));
+    TArc& a = arcs[i];
+    a.CX = (p.X + q.X) / 2 - dy / chord * h;
+    a.CY = (p.Y + q.Y) / 2 + dx / chord * h;
+    a.R = std::hypot(p.X - a.CX, p.Y - a.CY);
+    a.Start = std::atan2(p.Y - a.CY, p.X - a.CX);
+    a.Theta = theta;
+    a.Steps = ArcSteps(a.R, theta);
+    wanted += a.Steps - 1;
+  }
+  // Over the polyline's allowance every arc gives up the same share of its points.
+  const size_t allowance = std::max(kArcPointsPerVertex * n, kArcPointsFloor);
+  if (wanted > allowance) {
+    const double share = double(allowance) / double(wanted);
+    for (TArc& a : arcs) a.Steps = 1 + static_cast<size_t>(double(a.Steps - 1) * share);
+  }
+  Shape.Points.reserve(Shape.Points.size() + n + 1 + std::min(wanted, allowance));
+  for (size_t i = 0; i < n; ++i) {
+    AddPoint(Shape, Vertices[i].X, Vertices[i].Y);
+    const TArc& a = arcs[i];
+    for (size_t k = 1; k < a.Steps; ++k) {
+      const double t = a.Start + a.Theta * double(k) / double(a.Steps);
+      AddPoint(Shape, a.CX + a.R * std::cos(t), a.CY + a.R * std::sin(t));
     }
   }
   if (Closed && n > 0) AddPoint(Shape, Vertices[0].X, Vertices[0].Y);
@@ -359,11 +406,15 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakePolyline() {
     FReader->CollectEntity(0, v);
   }
   if (!v[0].Is("SEQEND")) throw EDxfError(kInvalidDxfFile);
+  // Meshes and polyface meshes are surfaces: their vertices are grid points and
+  // face records (at 0, 0), no outline to draw.
+  if ((flags & (kPolygonMesh | kPolyfaceMesh)) != 0) return nullptr;
   auto line = std::make_unique<TMyPolyLine>(FTarget);
   if (fitted) {
     // The fitted curve runs through the vertices that are not spline frame
-    // points; a polyline that has only frame points keeps them.
-    AddPolylinePoints(*line, onCurve.empty() ? vertices : onCurve, false);
+    // points; a polyline that has only frame points keeps them. A closed one
+    // keeps its closing segment.
+    AddPolylinePoints(*line, onCurve.empty() ? vertices : onCurve, closed);
   } else {
     AddPolylinePoints(*line, vertices, closed);
   }

@@ -85,6 +85,10 @@ class TDXF2DImport {
   // Appends the vertices, with the arcs their bulges ask for, and the first
   // vertex again when Closed.
   void AddPolylinePoints(TMyShape& Shape, const std::vector<TDxfVertex>& Vertices, bool Closed) const;
+  // Chords for an arc of Radius (file units) over the angle Theta: as few as keep
+  // it smooth at its size on the drawing, never finer than 5 degrees; 1 is the
+  // straight chord.
+  size_t ArcSteps(double Radius, double Theta) const;
   void AddPoint(TMyShape& Shape, double X, double Y) const;
   // The point of two group codes of the current entity.
   void AddTablePoint(TMyShape& Shape, uint16_t XCode, uint16_t YCode) const;

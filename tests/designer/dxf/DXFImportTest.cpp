@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DxfFittedPolyline,
     ::testing::Values(
         TFitCase{"spline fit: frame points dropped", 4, {16, 8, 8, 16}, {10, 20}},
-        TFitCase{"spline fit, closed flag as stored", 5, {16, 16, 8, 8, 8}, {20, 30, 40}},
+        TFitCase{"spline fit, closed: back to its first point", 5, {16, 16, 8, 8, 8}, {20, 30, 40, 20}},
         TFitCase{"curve fit: the vertices and the fitted ones", 2, {0, 1, 0, 1, 0}, {0, 10, 20, 30, 40}},
         TFitCase{"spline fit without fitted points keeps its frame", 4, {16, 16, 16}, {0, 10, 20}},
         TFitCase{"a vertex without flags has none", 4, {16, -1, 16}, {10}}));
@@ -334,21 +334,23 @@ TEST(DxfImport, LightweightPolylinesKeepEveryVertexAndTheirBulges) {
   EXPECT_EQ(s->Points[4], s->Points[0]);
 
   const TMyShape* b = host.Shape(1);
-  // 180 degrees in 5-degree steps: 35 points between the two ends.
-  ASSERT_EQ(b->GetPointCount(), 38);
+  // A half circle of radius 5 pixels in five chords: 4 points between the two ends.
+  ASSERT_EQ(b->GetPointCount(), 7);
   ExpectPoint(b, 0, 0, 0);
-  ExpectPoint(b, 36, 10, 0);
-  ExpectPoint(b, 37, 10, 10);
-  ExpectOnArc(b, 1, 35, 5, 0, 5);
+  ExpectPoint(b, 5, 10, 0);
+  ExpectPoint(b, 6, 10, 10);
+  ExpectOnArc(b, 1, 4, 5, 0, 5);
   // Counterclockwise with y up: the arc passes below the chord.
-  ExpectPoint(b, 18, 5, -5);
+  for (int i = 1; i <= 4; ++i) EXPECT_LT(b->Points[size_t(i)].Y, 0) << i;
+  ExpectPoint(b, 1, 5 - 5 * std::cos(kPi / 5), -5 * std::sin(kPi / 5));
 
   const TMyShape* c = host.Shape(2);
-  ASSERT_EQ(c->GetPointCount(), 38);
+  ASSERT_EQ(c->GetPointCount(), 7);
   ExpectPoint(c, 1, 10, 0);
-  ExpectOnArc(c, 2, 36, 5, 0, 5);
-  ExpectPoint(c, 19, 5, -5);  // clockwise from (10, 0) back to (0, 0), below as well
-  EXPECT_EQ(c->Points[37], c->Points[0]);
+  ExpectOnArc(c, 2, 5, 5, 0, 5);
+  // Clockwise from (10, 0) back to (0, 0), below as well.
+  for (int i = 2; i <= 5; ++i) EXPECT_LT(c->Points[size_t(i)].Y, 0) << i;
+  EXPECT_EQ(c->Points[6], c->Points[0]);
 }
 
 TEST(DxfImport, PolylineVertexBulgesAreTheirOwn) {
@@ -356,11 +358,89 @@ TEST(DxfImport, PolylineVertexBulgesAreTheirOwn) {
   TImportHost host;
   ASSERT_EQ(host.Import(File({Entities({Polyline(0, {{"1", -1}, {"", -1}, {"", -1}})})})), "");
   const TMyShape* s = host.Shape(0);
-  // Vertices (0,0), (10,20), (20,40); a half circle between the first two only.
-  ASSERT_EQ(s->GetPointCount(), 3 + 35);
-  ExpectPoint(s, 36, 10, 20);
-  ExpectPoint(s, 37, 20, 40);
-  ExpectOnArc(s, 1, 35, 5, 10, std::hypot(5, 10));
+  // Vertices (0,0), (10,20), (20,40); a half circle between the first two only,
+  // of radius 11.2 pixels: eight chords.
+  ASSERT_EQ(s->GetPointCount(), 3 + 7);
+  ExpectPoint(s, 8, 10, 20);
+  ExpectPoint(s, 9, 20, 40);
+  ExpectOnArc(s, 1, 7, 5, 10, std::hypot(5, 10));
+}
+
+// An LWPOLYLINE of Count vertices along x, Step apart, each bulged into a half circle.
+std::string BulgedPolyline(int Count, double Step) {
+  TPairs p = {{90, std::to_string(Count)}, {70, "0"}};
+  for (int i = 0; i < Count; ++i) {
+    p.push_back({10, std::to_string(i * Step)});
+    p.push_back({20, "0"});
+    p.push_back({42, "1"});
+  }
+  return Entity("LWPOLYLINE", "0", p);
+}
+
+TEST(DxfImport, ArcsTakeThePointsTheirSizeOnTheDrawingNeeds) {
+  struct Case {
+    const char* what;
+    double step;     // the chord: twice the radius, in pixels
+    size_t between;  // points between the two ends of each half circle
+  } cases[] = {
+      {"half a pixel across: a straight chord", 0.5, 0},
+      {"10 pixels across", 10, 4},
+      {"100 pixels across", 100, 15},
+      {"2000 pixels across: 5-degree steps", 2000, 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TImportHost host;
+    ASSERT_EQ(host.Import(File({Entities({BulgedPolyline(2, c.step)})})), "");
+    ASSERT_EQ(host.CAD().GetShapeCount(), 1);
+    const TMyShape* s = host.Shape(0);
+    ASSERT_EQ(size_t(s->GetPointCount()), 2 + c.between);
+    // No chord strays more than a quarter pixel from the arc, unless 5-degree
+    // steps are reached first.
+    const double r = c.step / 2, chords = double(c.between + 1);
+    if (c.between > 0 && c.between < 35) EXPECT_LE(r * (1 - std::cos(kPi / chords / 2)), 0.25);
+    ExpectOnArc(s, 1, int(c.between), c.step / 2, 0, r);
+  }
+  // Imported at zoom 0.25, an arc 25 pixels across on the screen is 100 across
+  // on the drawing.
+  TImportHost zoomed;
+  zoomed.CAD().SetZoom(0.25);
+  ASSERT_EQ(zoomed.Import(File({Entities({BulgedPolyline(2, 25)})})), "");
+  EXPECT_EQ(zoomed.Shape(0)->GetPointCount(), 2 + 15);
+}
+
+TEST(DxfImport, AFileOfManyBulgesCostsAboutThePointsItHolds) {
+  // 20 000 vertices, each a half circle 2000 pixels across: 36 points each at
+  // the finest, 720 000 in all, from a file of about a megabyte.
+  const int count = 20000;
+  TImportHost host;
+  ASSERT_EQ(host.Import(File({Entities({BulgedPolyline(count, 2000), Line(0, 0, 1, 1)})})), "");
+  ASSERT_EQ(host.CAD().GetShapeCount(), 2);
+  const TMyShape* s = host.Shape(0);
+  EXPECT_LE(size_t(s->GetPointCount()), size_t(count) * 5 + 1);
+  EXPECT_GE(size_t(s->GetPointCount()), size_t(count) * 4);
+  // A short polyline keeps every point its arcs ask for.
+  TImportHost small;
+  ASSERT_EQ(small.Import(File({Entities({BulgedPolyline(40, 2000)})})), "");
+  EXPECT_EQ(small.Shape(0)->GetPointCount(), 40 + 39 * 35);
+}
+
+TEST(DxfImport, MeshesAreSkippedAndZeroExtentsCountAsNone) {
+  // A polyface mesh: two vertices and a face record (its position 0, 0).
+  const std::string polyface = Entity("POLYLINE", "0", {{66, "1"}, {70, "64"}, {71, "2"}, {72, "1"}}) +
+                               Entity("VERTEX", "0", {{10, "5"}, {20, "5"}, {70, "192"}}) +
+                               Entity("VERTEX", "0", {{10, "9"}, {20, "5"}, {70, "192"}}) +
+                               Entity("VERTEX", "0", {{10, "0"}, {20, "0"}, {70, "128"}, {71, "1"}, {72, "2"}}) +
+                               Entity("SEQEND", "0", {});
+  const std::string mesh = Entity("POLYLINE", "0", {{66, "1"}, {70, "16"}, {71, "2"}, {72, "2"}}) +
+                           Entity("VERTEX", "0", {{10, "1"}, {20, "1"}, {70, "64"}}) + Entity("SEQEND", "0", {});
+  TImportHost host;
+  ASSERT_EQ(host.Import(File({Extents("0", "0", "0", "0"), Entities({polyface, mesh, Line(10, 20, 30, 40)})})), "");
+  EXPECT_FALSE(host.ExtentsFound);
+  ASSERT_EQ(host.CAD().GetShapeCount(), 1);
+  EXPECT_EQ(host.Shape(0)->ClassName(), "TMyLine");
+  // Without a mapping the file's coordinates are pixels, inside the drawing.
+  ExpectPoints(host.Shape(0), {{10, 20}, {30, 40}});
 }
 
 TEST(DxfImport, TextsTakeTheImportersFontAndTheirTurn) {
