@@ -204,7 +204,16 @@ void TEditForm::SaveRecord() {
   table->FieldByName("Name")->SetAsString(name);
   table->FieldByName("LastUpdate")->SetAsDateTime(QDateTime::currentDateTime());
   static_cast<TBlobField*>(table->FieldByName("Draw"))->LoadFromStream(stream);
-  table->Post();
+  try {
+    table->Post();
+  } catch (const EDatabaseError& e) {
+    // Nothing was stored (the record was deleted meanwhile, the file refused the
+    // write): the editor stays open with the drawing, the table as it was.
+    table->Cancel();
+    MainForm->ShowRecord();
+    ShowMessage(std::string("The record was not saved. ") + e.what());
+    return;
+  }
   MainForm->ShowRecord();
   ShowMessage("Save success!");
   accept();
@@ -212,7 +221,14 @@ void TEditForm::SaveRecord() {
 
 void TEditForm::btnLoadClick() {
   OpenDialog1.InitialDir = QApplication::applicationDirPath().toStdString();
-  if (PromptForOpenFile(OpenDialog1)) CADEdit->LoadFromFile(OpenDialog1.FileName);
+  if (!PromptForOpenFile(OpenDialog1)) return;
+  // The file brings its own Tag and page: the editor keeps its mode (insert or
+  // edit) and its size.
+  const int mode = CADEdit->Tag();
+  const int left = CADEdit->Left(), top = CADEdit->Top(), width = CADEdit->Width(), height = CADEdit->Height();
+  CADEdit->LoadFromFile(OpenDialog1.FileName);
+  CADEdit->SetTag(mode);
+  CADEdit->SetBounds(left, top, width, height);
 }
 
 void TEditForm::CADEditActionToolToSelecting() { sbtnSelecting->setChecked(true); }

@@ -6,6 +6,8 @@
 #include "EditFrm.h"
 #include "ExampleForms.h"
 #include "components/Services.h"
+#include "document/StreamHelpers.h"
+#include "io/TextUtils.h"
 
 namespace qirndb {
 
@@ -55,21 +57,50 @@ bool HasRecordFields(const TTable& Table) {
          dynamic_cast<const TBlobField*>(Table.FindField("Draw"));
 }
 
+namespace {
+
+// An empty drawing in place of one that cannot be shown, with the reason.
+bool RefuseRecordDrawing(TMyCAD& CAD, const std::string& Message) {
+  CAD.ClearShapes();
+  CAD.Invalidate();
+  ShowMessage(Message);
+  return false;
+}
+
+}  // namespace
+
 bool LoadRecordDrawing(TField* Draw, TMyCAD& CAD) {
-  TMemoryStream stream;
-  if (auto* blob = dynamic_cast<TBlobField*>(Draw)) blob->SaveToStream(stream);
-  if (stream.Size() == 0) {
+  if (!Draw || Draw->IsNull()) {
     CAD.ClearShapes();
     CAD.Invalidate();
     return true;
   }
+  TMemoryStream stream;
+  if (auto* blob = dynamic_cast<TBlobField*>(Draw)) blob->SaveToStream(stream);
+  if (stream.Size() == 0) return RefuseRecordDrawing(CAD, kEmptyDrawingMessage);
+  // Only a drawing is read as one: its signature first, then its page, which
+  // would resize the control (a page of 16384 x 4096 pixels costs 260 MB).
+  const std::vector<uint8_t>& bytes = stream.Bytes();
+  if (bytes.size() < size_t(kDrawingHeaderSize) + 12 ||
+      Trim(std::string(bytes.begin(), bytes.begin() + 64)) != kDrawingSignature)
+    return RefuseRecordDrawing(CAD, kUnreadableDrawingMessage);
+  auto intAt = [&](size_t at) {
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                   uint32_t(bytes[at + 3]) << 24);
+  };
+  const int64_t pageW = intAt(kDrawingHeaderSize + 4), pageH = intAt(kDrawingHeaderSize + 8);
+  if (pageW > 0 && pageH > 0 && pageW * pageH > kMaxRecordPagePixels)
+    return RefuseRecordDrawing(CAD, "The page of this record's drawing (" + std::to_string(pageW) + " x " +
+                                        std::to_string(pageH) +
+                                        " pixels) is too large to show; an empty drawing is shown.");
+  // The control keeps its place and size in the window, whatever page the drawing has.
+  const int left = CAD.Left(), top = CAD.Top(), width = CAD.Width(), height = CAD.Height();
   stream.SetPosition(0);
-  if (CAD.LoadFromStream(stream)) return true;
+  const bool loaded = CAD.LoadFromStream(stream);
+  CAD.SetBounds(left, top, width, height);
+  if (loaded) return true;
   // Whatever part of it was read must not pass for the record's drawing.
-  CAD.ClearShapes();
-  CAD.Invalidate();
-  ShowMessage("The drawing of this record cannot be read; an empty drawing is shown.");
-  return false;
+  return RefuseRecordDrawing(CAD, kUnreadableDrawingMessage);
 }
 
 TMainForm::TMainForm(const std::string& DatabaseName, QWidget* parent) : QWidget(parent) {
@@ -154,21 +185,33 @@ void TMainForm::ShowRecord() {
   LoadRecordDrawing(Table1->FieldByName("Draw"), *MyCAD1);
 }
 
+void TMainForm::RunEditor() {
+  EditForm->ShowModal();
+  // A cancelled editor ends the insert or edit the navigator began: the table
+  // stands on the record shown again, which Delete then deletes.
+  if (Table1->State() == dsEdit || Table1->State() == dsInsert) {
+    Table1->Cancel();
+    ShowRecord();
+  }
+}
+
 void TMainForm::DBNavigator1Click(TNavigateBtn Button) {
   switch (Button) {
     case nbEdit:
-      EditForm->CADEdit->SetTag(0);
       EditForm->edtName->setText(QString::fromStdString(Table1->FieldByName("Name")->AsString()));
       // A record without a drawing edits an empty one, never the last one edited.
       LoadRecordDrawing(Table1->FieldByName("Draw"), *EditForm->CADEdit);
-      EditForm->ShowModal();
+      // The mode after the drawing: a stored drawing brings the Tag it was saved
+      // with (1 when it was inserted), which would make OK insert a copy.
+      EditForm->CADEdit->SetTag(0);
+      RunEditor();
       break;
     case nbInsert:
       EditForm->CADEdit->SetTag(1);
       EditForm->CADEdit->ClearShapes();
       EditForm->CADEdit->Invalidate();
       EditForm->edtName->setText("Please input the draw name.");
-      EditForm->ShowModal();
+      RunEditor();
       break;
     default:
       ShowRecord();

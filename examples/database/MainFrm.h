@@ -48,6 +48,8 @@ class TMainForm : public QWidget {
   // Shows the current record. A record without a drawing shows an empty one; a
   // drawing that cannot be read shows an empty one and says so.
   void ShowRecord();
+  // Shows the editor; when it is cancelled, ends the table's insert or edit.
+  void RunEditor();
 
  private:
   TComponent FOwner;
@@ -55,8 +57,18 @@ class TMainForm : public QWidget {
 
 // Name (text), LastUpdate (date and time) and Draw (blob) are there.
 bool HasRecordFields(const TTable& Table);
-// Reads the record's drawing into CAD; an empty field or one that holds no
-// drawing leaves CAD empty. False (after a message) when it holds no drawing.
+// Messages of a record whose drawing is not shown.
+constexpr const char* kUnreadableDrawingMessage =
+    "The drawing of this record cannot be read; an empty drawing is shown.";
+constexpr const char* kEmptyDrawingMessage =
+    "The drawing of this record is empty (0 bytes); an empty drawing is shown.";
+// The largest page a record's drawing may have to be shown: 16 megapixels, far
+// beyond the 378 x 242 pixels the editor makes.
+constexpr int64_t kMaxRecordPagePixels = int64_t(16) << 20;
+
+// Reads the record's drawing into CAD, which keeps its size; a null field leaves
+// CAD empty. A blob of no bytes, one that holds no drawing and a drawing whose
+// page is too large leave CAD empty too, and return False after a message.
 bool LoadRecordDrawing(TField* Draw, TMyCAD& CAD);
 
 extern TMainForm* MainForm;

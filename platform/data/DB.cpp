@@ -307,6 +307,11 @@ void TTable::ReadRowIds() {
     Fail("Cannot read the table: " + q.lastError().text().toStdString());
   FRowIds.clear();
   while (q.next()) FRowIds.push_back(q.value(0).toLongLong());
+  // A step that fails (a damaged page) also ends the loop: never a short table.
+  if (q.lastError().isValid()) {
+    FRowIds.clear();
+    Fail("Cannot read the table: " + q.lastError().text().toStdString());
+  }
 }
 
 void TTable::ReadRecord() {
@@ -320,7 +325,10 @@ void TTable::ReadRecord() {
   q.prepare("SELECT " + columns + " FROM " + QuoteName(TableName) + " WHERE rowid = ?");
   q.addBindValue(static_cast<qlonglong>(FRowIds[FIndex]));
   if (!q.exec()) Fail("Cannot read the record: " + q.lastError().text().toStdString());
-  if (!q.next()) return;  // gone since the rows were read: shown as empty
+  if (!q.next()) {
+    if (q.lastError().isValid()) Fail("Cannot read the record: " + q.lastError().text().toStdString());
+    return;  // gone since the rows were read: shown as empty
+  }
   for (size_t i = 0; i < FFields.size(); ++i) {
     const QVariant v = q.value(static_cast<int>(i));
     if (v.isNull()) continue;
@@ -435,6 +443,8 @@ void TTable::Post() {
   for (const QVariant& v : FBuffer) q.addBindValue(v);
   if (FState == dsEdit) q.addBindValue(static_cast<qlonglong>(FRowIds[FIndex]));
   if (!q.exec()) Fail("Cannot post the record: " + q.lastError().text().toStdString());
+  // An update that found no row (deleted meanwhile by another program) stored nothing.
+  if (FState == dsEdit && q.numRowsAffected() == 0) Fail("Cannot post the record: it no longer exists in the table");
   int64_t current = FIndex >= 0 ? FRowIds[FIndex] : -1;
   if (FState == dsInsert) current = q.lastInsertId().toLongLong();
   q = QSqlQuery();

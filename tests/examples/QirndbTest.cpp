@@ -340,21 +340,154 @@ TEST_F(Qirndb, NamesLongerThanTheFieldAreRefusedBeforePosting) {
   }
 }
 
-TEST_F(Qirndb, CancelLeavesTheTableAsTheNavigatorPutIt) {
-  Seed({{"a", DrawingOf(1)}});
+TEST_F(Qirndb, CancelEndsTheInsertSoDeleteDeletesTheShownRecord) {
+  Seed({{"a", DrawingOf(1)}, {"b", DrawingOf(2)}});
   Start();
   TModalScript script{[this](QDialog& d) {
     edit->bbtnCancel->click();
     return d.result();
   }};
   Press(nbInsert);
-  EXPECT_EQ(main->Table1->State(), dsInsert);
-  EXPECT_TRUE(messages.Calls.empty());
-  // The untouched new record goes with the next move.
-  Press(nbNext);
   EXPECT_EQ(main->Table1->State(), dsBrowse);
+  EXPECT_TRUE(messages.Calls.empty());
   EXPECT_EQ(Shown(), "a");
-  EXPECT_EQ(Stored().size(), 1u);
+  // Delete asks, then deletes the record shown.
+  messages.Answers = {mrOk};
+  Press(nbDelete);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Delete record?"});
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0].Name, "b");
+  EXPECT_EQ(Shown(), "b");
+  // A cancelled edit leaves the record as it was, and the table browsing.
+  Press(nbEdit);
+  EXPECT_EQ(main->Table1->State(), dsBrowse);
+  EXPECT_EQ(Stored()[0].Name, "b");
+}
+
+TEST_F(Qirndb, EditingARecordTheEditorInsertedReplacesIt) {
+  Start();
+  EditWith(nbInsert, [&] {
+    AddBox(*edit->CADEdit, 10);
+    edit->edtName->setText("one");
+  });
+  ASSERT_EQ(Stored().size(), 1u);
+  // Its drawing was stored while the editor inserted: with the Tag 1 in it.
+  messages.Calls.clear();
+  EditWith(nbEdit, [&] {
+    EXPECT_EQ(edit->CADEdit->Tag(), 0);
+    AddBox(*edit->CADEdit, 100);
+    edit->edtName->setText("one, changed");
+  });
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save success!"});
+  const std::vector<TRow> rows = Stored();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "one, changed");
+  EXPECT_EQ(ShownShapes(), 2);
+}
+
+TEST_F(Qirndb, LoadKeepsTheEditorsModeAndSize) {
+  Seed({{"a", DrawingOf(1)}});
+  Start();
+  const std::string file = dir.filePath("inserted.qirn").toStdString();
+  {
+    TMyCAD cad;
+    cad.SetBounds(0, 0, 900, 700);
+    cad.SetTag(1);
+    AddBox(cad, 10);
+    ASSERT_TRUE(cad.SaveToFile(file));
+  }
+  TFileDialogScript dialogs;
+  dialogs.Answers = {file};
+  EditWith(nbEdit, [&] {
+    edit->btnLoad->click();
+    EXPECT_EQ(edit->CADEdit->GetShapeCount(), 1);
+    EXPECT_EQ(edit->CADEdit->Tag(), 0);
+    EXPECT_EQ(edit->CADEdit->Width(), kCadWidth);
+    EXPECT_EQ(edit->CADEdit->Height(), kCadHeight);
+  });
+  ASSERT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(Qirndb, APostThatFindsNoRecordFailsWithAMessage) {
+  Seed({{"a", DrawingOf(1)}});
+  Start();
+  EditWith(nbEdit, [&] {
+    // Another program deletes the record while it is edited here.
+    TTable other;
+    other.DatabaseName = Db();
+    other.TableName = kTableName;
+    other.Open();
+    other.Delete();
+    other.Close();
+    edit->edtName->setText("gone");
+  });
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_NE(messages.Texts()[0].find("The record was not saved."), std::string::npos) << messages.Texts()[0];
+  EXPECT_NE(messages.Texts()[0].find("no longer exists"), std::string::npos) << messages.Texts()[0];
+  EXPECT_EQ(main->Table1->State(), dsBrowse);
+  EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(Qirndb, HostileRecordsGetAMessageAndTheViewerKeepsItsSize) {
+  // The page size follows the background colour after the 218-byte header.
+  std::vector<uint8_t> hugePage = DrawingOf(1);
+  for (int i = 0; i < 4; ++i) {
+    hugePage[222 + i] = uint8_t(16384 >> (8 * i));
+    hugePage[226 + i] = uint8_t(4096 >> (8 * i));
+  }
+  std::vector<uint8_t> widePage;
+  {
+    TMyCAD cad;
+    cad.SetBounds(0, 0, 1200, 900);
+    AddBox(cad, 10);
+    widePage = DrawingBytes(cad);
+  }
+  Seed({{"good", DrawingOf(2)}, {"zero bytes", std::vector<uint8_t>{}}, {"huge page", hugePage},
+        {"wide page", widePage}, {"good again", DrawingOf(3)}});
+  ASSERT_TRUE(Stored()[1].Draw.has_value()) << "a blob of no bytes, not a null field";
+  Start();
+  const struct {
+    const char* name;
+    int shapes;
+    const char* message;  // part of the one message shown; none for ""
+  } steps[] = {{"zero bytes", 0, "empty (0 bytes)"},
+               {"huge page", 0, "16384 x 4096 pixels"},
+               {"wide page", 1, ""},
+               {"good again", 3, ""}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    messages.Calls.clear();
+    Press(nbNext);
+    EXPECT_EQ(Shown(), s.name);
+    EXPECT_EQ(ShownShapes(), s.shapes);
+    if (*s.message) {
+      ASSERT_EQ(messages.Texts().size(), 1u);
+      EXPECT_NE(messages.Texts()[0].find(s.message), std::string::npos) << messages.Texts()[0];
+    } else {
+      EXPECT_TRUE(messages.Calls.empty());
+    }
+    EXPECT_EQ(main->MyCAD1->Width(), kCadWidth);
+    EXPECT_EQ(main->MyCAD1->Height(), kCadHeight);
+  }
+}
+
+TEST_F(Qirndb, ADamagedTableIsReportedNotShownInPart) {
+  // 20 records of a page each; then a page in the middle of the table is
+  // overwritten, as a damaged disk would leave it.
+  std::vector<TRow> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back({"row " + std::to_string(i), std::vector<uint8_t>(3000, uint8_t(i))});
+  Seed(rows);
+  {
+    QFile file(QString::fromStdString(Db()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 12 * 4096);
+    file.seek(8 * 4096);
+    file.write(QByteArray(4096, '\xff'));
+  }
+  Start();
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_NE(messages.Calls[0].Text.find("Cannot read the table"), std::string::npos) << messages.Calls[0].Text;
+  EXPECT_FALSE(main->Table1->Active());
 }
 
 TEST_F(Qirndb, LoadReadsADrawingFileIntoTheEditor) {
