@@ -798,7 +798,7 @@ TEST_F(DrawingFiles, ADiskThatFillsBeforeTheLastBytesKeepsTheOldFile) {
   const std::string name = Path("full.qirn");
   const std::vector<uint8_t> old(100, 'o');
   WriteFile(name, old);
-  for (int i = 0; i < 200; ++i) AddStandIn({{double(i), 1}, {2, double(i)}});
+  for (int i = 0; i < 200; ++i) AddStandIn({{float(i), 1}, {2, float(i)}});
   const std::vector<uint8_t> expected = Saved(cad);
   cad.Modified = true;
   {

@@ -303,7 +303,7 @@ TEST_F(TExport, ExportReplacesAnExistingFile) {
 
 TEST_F(TExport, EveryExportOnADiskThatFillsRaisesAndKeepsTheOldFile) {
   for (int i = 0; i < 40; ++i)
-    AddFilled({{double(i * 5), 0}, {double(i * 5 + 4), 0}, {double(i * 5 + 4), 200}, {double(i * 5), 200}},
+    AddFilled({{float(i * 5), 0}, {float(i * 5 + 4), 0}, {float(i * 5 + 4), 200}, {float(i * 5), 200}},
               TColor(0x10000 * i + 0x30 * i));
   struct Case {
     const char* what;

@@ -398,7 +398,9 @@ TEST(DxfImport, ArcsTakeThePointsTheirSizeOnTheDrawingNeeds) {
     // No chord strays more than a quarter pixel from the arc, unless 5-degree
     // steps are reached first.
     const double r = c.step / 2, chords = double(c.between + 1);
-    if (c.between > 0 && c.between < 35) EXPECT_LE(r * (1 - std::cos(kPi / chords / 2)), 0.25);
+    if (c.between > 0 && c.between < 35) {
+      EXPECT_LE(r * (1 - std::cos(kPi / chords / 2)), 0.25);
+    }
     ExpectOnArc(s, 1, int(c.between), c.step / 2, 0, r);
   }
   // Imported at zoom 0.25, an arc 25 pixels across on the screen is 100 across
