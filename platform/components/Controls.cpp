@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -248,8 +249,12 @@ void TControl::WatchParent(QWidget* p) {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  AWidth = std::max(0, AWidth);
-  AHeight = std::max(0, AHeight);
+  // Sizes and places within what a widget can take, so that every edge
+  // (Left + Width and the like) stays a valid int.
+  AWidth = std::clamp(AWidth, 0, QWIDGETSIZE_MAX);
+  AHeight = std::clamp(AHeight, 0, QWIDGETSIZE_MAX);
+  ALeft = std::clamp(ALeft, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  ATop = std::clamp(ATop, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   if (ALeft != x() || ATop != y() || AWidth != width() || AHeight != height()) setGeometry(ALeft, ATop, AWidth, AHeight);
   // Qt defers resize events of hidden widgets; the class library reports at once.
   CheckSize();
@@ -618,78 +623,183 @@ const TClassInfo& TGraphicControl::StaticClassInfo() {
 }
 const TClassInfo& TGraphicControl::ClassInfo() const { return StaticClassInfo(); }
 
-TCanvas& TGraphicControl::Canvas() { return *FCanvas; }
+namespace {
+
+QColor QColorOf(TColor c) {
+  c = ColorToRGB(c);
+  return QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+}  // namespace
+
+TCanvas& TGraphicControl::Canvas() {
+  // Drawing between paints lands where the control is now shown.
+  if (!FPainting) SyncFront();
+  return *FCanvas;
+}
 
 const QImage& TGraphicControl::FrontImage() {
+  SyncFront();
   FCanvas->ReleaseDevice();
   return FFront;
 }
 
+TPoint TGraphicControl::FrontOrigin() {
+  SyncFront();
+  return Point(FFrontOrigin.x(), FFrontOrigin.y());
+}
+
+QSize TGraphicControl::FrontSizeFor(QSize visible) {
+  const int w = std::clamp(visible.width(), 0, MaxFrontSide);
+  int h = std::clamp(visible.height(), 0, MaxFrontSide);
+  if (w > 0 && int64_t(w) * h > MaxFrontPixels) h = int(MaxFrontPixels / w);
+  return QSize(w, h);
+}
+
+QRect TGraphicControl::VisibleQRect() const {
+  QRect r(0, 0, width(), height());
+  // Each ancestor up to the window cuts what the control can show; positions are
+  // summed in 64 bits, as widgets may stand millions of pixels off.
+  int64_t dx = 0, dy = 0;
+  const QWidget* w = this;
+  while (!w->isWindow() && w->parentWidget() && !r.isEmpty()) {
+    dx += w->x();
+    dy += w->y();
+    w = w->parentWidget();
+    const int64_t left = std::clamp<int64_t>(-dx, INT_MIN / 2, INT_MAX / 2);
+    const int64_t top = std::clamp<int64_t>(-dy, INT_MIN / 2, INT_MAX / 2);
+    r &= QRect(int(left), int(top), w->width(), w->height());
+  }
+  if (r.isEmpty()) return QRect(r.topLeft(), QSize(0, 0));
+  return QRect(r.topLeft(), FrontSizeFor(r.size()));
+}
+
+TRect TGraphicControl::VisibleRect() const {
+  const QRect r = VisibleQRect();
+  return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+void TGraphicControl::SyncFront() {
+  const QRect want = VisibleQRect();
+  const QRect have = FrontRect();
+  if (want == have) return;
+  FCanvas->ReleaseDevice();
+  const QRect keep = want & have;
+  if (want.size() == have.size() && !keep.isEmpty()) {
+    // A scroll: the kept pixels move within the image, no new image is made.
+    const QImage part = FFront.copy(keep.translated(-have.topLeft()));
+    QPainter p(&FFront);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(FFront.rect(), QColorOf(Color()));
+    p.drawImage(keep.topLeft() - want.topLeft(), part);
+  } else {
+    QImage next(want.size(), QImage::Format_RGB32);
+    if (!next.isNull()) {
+      next.fill(QColorOf(Color()));
+      if (!keep.isEmpty() && !FFront.isNull()) {
+        QPainter p(&next);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(keep.topLeft() - want.topLeft(), FFront, keep.translated(-have.topLeft()));
+      }
+    }
+    FFront.swap(next);
+  }
+  // What was not kept comes into view unpainted.
+  FDirty = (FDirty + (QRegion(want) - QRegion(have))) & want;
+  FFrontOrigin = want.topLeft();
+  FCanvas->SetViewportOrg(-want.left(), -want.top());
+}
+
 void TGraphicControl::Invalidate() {
-  FNeedsPaint = true;
+  SyncFront();
+  FDirty = QRegion(FrontRect());
   update();
 }
 
+void TGraphicControl::Invalidate(const TRect& Rect) {
+  SyncFront();
+  const int64_t l = std::min(Rect.Left, Rect.Right), r = std::max(Rect.Left, Rect.Right);
+  const int64_t t = std::min(Rect.Top, Rect.Bottom), b = std::max(Rect.Top, Rect.Bottom);
+  const QRect front = FrontRect();
+  // Cut to the front first: the rectangle's own size may not fit an int.
+  const int64_t cl = std::max<int64_t>(l, front.left()), cr = std::min<int64_t>(r, int64_t(front.left()) + front.width());
+  const int64_t ct = std::max<int64_t>(t, front.top()), cb = std::min<int64_t>(b, int64_t(front.top()) + front.height());
+  if (cl >= cr || ct >= cb) return;
+  const QRect part(int(cl), int(ct), int(cr - cl), int(cb - ct));
+  FDirty += part;
+  update(part);
+}
+
 void TGraphicControl::Update() {
-  if (FNeedsPaint) PaintFront();
+  SyncFront();
+  if (!FDirty.isEmpty()) PaintFront();
   TControl::Update();
 }
 
+namespace {
+
+// The rectangles a partial paint renders: the box of the region unless that would
+// paint much more than the region (two boxes far apart), then the region's own.
+std::vector<QRect> PaintRectsOf(const QRegion& region) {
+  const QRect box = region.boundingRect();
+  if (region.rectCount() <= 1 || region.rectCount() > 16) return {box};
+  int64_t area = 0;
+  for (const QRect& r : region) area += int64_t(r.width()) * r.height();
+  if (int64_t(box.width()) * box.height() <= 2 * area + 4096) return {box};
+  return std::vector<QRect>(region.begin(), region.end());
+}
+
+}  // namespace
+
 void TGraphicControl::PaintFront() {
   if (FPainting) return;
-  FNeedsPaint = false;
+  const QRect front = FrontRect();
+  const QRegion dirty = std::exchange(FDirty, QRegion()) & front;
+  if (dirty.isEmpty()) return;
   FPainting = true;
   struct TReset {
     TGraphicControl& c;
+    bool Clipped = false;
     ~TReset() {
+      if (Clipped) c.FCanvas->SelectClipRgn(nullptr);
       c.FCanvas->ReleaseDevice();
       c.FPainting = false;
     }
   } reset{*this};
   if (!HasStyle(csOpaque)) {
-    QColor background = QColor::fromRgb(GetRValue(ColorToRGB(Color())), GetGValue(ColorToRGB(Color())),
-                                        GetBValue(ColorToRGB(Color())));
     FCanvas->ReleaseDevice();
-    FFront.fill(background);
+    QPainter p(&FFront);
+    for (const QRect& r : dirty) p.fillRect(r.translated(-front.topLeft()), QColorOf(Color()));
   }
-  Paint();
-}
-
-QSize TGraphicControl::FrontSizeFor(QSize control) {
-  const int w = std::clamp(control.width(), 0, MaxFrontSide);
-  int h = std::clamp(control.height(), 0, MaxFrontSide);
-  if (w > 0 && int64_t(w) * h > MaxFrontPixels) h = int(MaxFrontPixels / w);
-  return QSize(w, h);
+  if (dirty.rectCount() == 1 && dirty.boundingRect() == front) {
+    // The whole picture: the canvas keeps whatever clip its user set.
+    Paint();
+    return;
+  }
+  for (const QRect& r : PaintRectsOf(dirty)) {
+    reset.Clipped = true;
+    FCanvas->IntersectClipRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    Paint();
+    FCanvas->SelectClipRgn(nullptr);
+    reset.Clipped = false;
+  }
 }
 
 void TGraphicControl::BoundsChanged() {
-  FCanvas->ReleaseDevice();
-  const QSize front = FrontSizeFor(size());
-  if (FFront.size() != front) {
-    // A new surface keeps what fits of the old picture until the repaint it needs.
-    QImage next(front, QImage::Format_RGB32);
-    TColor c = ColorToRGB(Color());
-    next.fill(QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-    if (!FFront.isNull() && !next.isNull()) {
-      QPainter p(&next);
-      p.drawImage(0, 0, FFront);
-    }
-    FFront.swap(next);
-  }
-  // A capped surface keeps its size, but what it shows may depend on the control's.
+  // What the control shows may depend on its size; the visible part is painted anew.
   Invalidate();
 }
 
 void TGraphicControl::paintEvent(QPaintEvent* e) {
-  if (FNeedsPaint) PaintFront();
+  SyncFront();
+  if (!FDirty.isEmpty()) PaintFront();
   FCanvas->ReleaseDevice();
   QPainter p(this);
-  p.drawImage(0, 0, FFront);
+  p.drawImage(FFrontOrigin, FFront);
   // The part of the control beyond a capped front image shows the background.
-  const QRegion uncovered = e->region() - QRect(QPoint(0, 0), FFront.size());
+  const QRegion uncovered = e->region() - FrontRect();
   if (!uncovered.isEmpty()) {
-    TColor c = ColorToRGB(Color());
-    const QColor background = QColor::fromRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    const QColor background = QColorOf(Color());
     for (const QRect& r : uncovered) p.fillRect(r, background);
   }
 }

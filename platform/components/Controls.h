@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -271,6 +272,12 @@ class TControl : public QWidget, public TComponent {
 };
 
 // A control without children that draws itself on its Canvas in Paint.
+//
+// The picture on screen is kept in a front image that covers only the part of the
+// control its parents show (a drawing control at a high zoom is far larger than any
+// window), so memory follows the window, not the control. Painting and Canvas()
+// work in control coordinates throughout; when the control is scrolled, the kept
+// pixels move with it and only the strip that comes into view is painted.
 class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner = nullptr);
@@ -279,25 +286,34 @@ class TGraphicControl : public TControl {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClassInfo();
 
-  // Draws into the control's front image. Inside Paint it renders the control;
-  // elsewhere (rubber bands, outlines) it changes the picture on screen until the
-  // next paint, as drawing on a window's surface does.
+  // Draws into the control's front image, in control coordinates. Inside Paint it
+  // renders the control; elsewhere (rubber bands, outlines) it changes the picture
+  // on screen until the next paint of that part, as drawing on a window's surface does.
   TCanvas& Canvas();
-  // The front image as it stands, with pending canvas drawing flushed.
+  // The front image as it stands, with pending canvas drawing flushed. Its pixel
+  // (0, 0) shows the control's point FrontOrigin().
   const QImage& FrontImage();
-  // The front image covers the control from its top-left corner but never more than
-  // these bounds, so that a huge zoom cannot exhaust memory; beyond them the control
-  // shows its background colour.
+  TPoint FrontOrigin();
+  // The part of the control that its parents show, in control coordinates: the
+  // whole control for one without a parent. Never more than the caps below, so
+  // that a huge parent cannot exhaust memory either; beyond them the control shows
+  // its colour.
+  TRect VisibleRect() const;
   static constexpr int MaxFrontSide = 8192;
   static constexpr int64_t MaxFrontPixels = int64_t(1) << 25;
-  // The front image's size for a control of the given size.
-  static QSize FrontSizeFor(QSize control);
+  // The front image's size for a visible part of the given size.
+  static QSize FrontSizeFor(QSize visible);
 
+  // The whole control is painted again at the next paint.
   void Invalidate() override;
+  // Only the part Rect (control coordinates) is painted again; what lies outside
+  // the visible part is painted when it comes into view.
+  void Invalidate(const TRect& Rect);
   void Update() override;
 
  protected:
-  // Renders the control through Canvas(); the base fills nothing.
+  // Renders the control through Canvas(); the base fills nothing. A partial paint
+  // runs it with the canvas clipped to the part, whose box is Canvas().ClipRect().
   virtual void Paint() {}
   bool Painting() const { return FPainting; }
 
@@ -306,12 +322,20 @@ class TGraphicControl : public TControl {
 
  private:
   class TFrontTarget;
+  // Moves the front image onto the visible part: kept pixels stay where they are in
+  // control coordinates, and what comes into view is marked for painting.
+  void SyncFront();
+  QRect FrontRect() const { return QRect(FFrontOrigin, FFront.size()); }
+  QRect VisibleQRect() const;
   void PaintFront();
 
   QImage FFront;
+  // The control point shown by the front image's pixel (0, 0).
+  QPoint FFrontOrigin;
+  // What is to be painted, in control coordinates.
+  QRegion FDirty;
   std::unique_ptr<TFrontTarget> FTarget;
   std::unique_ptr<TCanvas> FCanvas;
-  bool FNeedsPaint = true;
   bool FPainting = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -670,6 +671,30 @@ TEST_F(ControlsTest, PublishedMembersAreReachableThroughTheRegistry) {
                EPropertyError);
 }
 
+TEST_F(ControlsTest, ExtremeBoundsThroughTheRegistryStayWithinAWidgetsRange) {
+  // Every edge must stay a valid int, whatever a property editor writes.
+  struct TCase {
+    const char* Prop;
+    int64_t Value;
+  };
+  const TCase cases[] = {{"Left", INT_MAX}, {"Top", INT_MAX}, {"Left", INT_MIN}, {"Top", INT_MIN},
+                         {"Width", INT_MAX}, {"Height", INT_MAX}, {"Left", 2147483647}, {"Top", -2147483647}};
+  for (const TCase& c : cases) {
+    TPublishingControl control;
+    control.SetBounds(5, 6, 40, 30);
+    SetOrdProp(&control, c.Prop, c.Value);
+    const TRect b = control.BoundsRect();
+    EXPECT_EQ(b.Right - b.Left, control.Width()) << c.Prop << c.Value;
+    EXPECT_EQ(b.Bottom - b.Top, control.Height()) << c.Prop << c.Value;
+    EXPECT_LE(std::abs(int64_t(control.Left())), QWIDGETSIZE_MAX) << c.Prop << c.Value;
+    EXPECT_LE(std::abs(int64_t(control.Top())), QWIDGETSIZE_MAX) << c.Prop << c.Value;
+    // The far side of the range, as close to the value as a widget goes.
+    const int64_t read = GetOrdProp(&control, c.Prop);
+    EXPECT_EQ(read > 0, c.Value > 0) << c.Prop << c.Value;
+    EXPECT_GE(std::abs(read), std::min<int64_t>(QWIDGETSIZE_MAX, std::abs(c.Value))) << c.Prop << c.Value;
+  }
+}
+
 TEST_F(ControlsTest, ShiftStateHasTheClassLibrarysElementOrder) {
   const TTypeInfo& type = TypeInfoOf<TShiftState>();
   EXPECT_EQ(type.Kind(), tkSet);
@@ -716,19 +741,169 @@ TEST_F(ControlsTest, FrontImageStaysBoundedWhateverTheControlsSize) {
   EXPECT_EQ(probe.FrontImage().size(), QSize(50, 40));
 }
 
-TEST_F(ControlsTest, PartOfAHugeControlBeyondItsFrontImageShowsTheBackground) {
+// --- the visible part of a control -----------------------------------------------
+
+namespace {
+
+// Paints 16-pixel blocks whose colour follows their control coordinates, and
+// records the area of every paint.
+class TCheckerProbe : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  static TColor ColorAt(int x, int y) { return (((x >> 4) + (y >> 4)) & 1) ? clNavy : clYellow; }
+  std::vector<TRect> Painted;
+
+ protected:
+  void Paint() override {
+    TCanvas& c = Canvas();
+    const TRect r = c.ClipRect();
+    Painted.push_back(r);
+    c.Brush().SetStyle(bsSolid);
+    for (int y = r.Top & ~15; y < r.Bottom; y += 16)
+      for (int x = r.Left & ~15; x < r.Right; x += 16) {
+        c.Brush().SetColor(ColorAt(x, y));
+        c.FillRect(Rect(x, y, x + 16, y + 16));
+      }
+  }
+};
+
+// Every 5th pixel of the front image shows the block pattern of its control point.
+::testing::AssertionResult ShowsPattern(TCheckerProbe& probe) {
+  const QImage front = probe.FrontImage().copy();
+  const TPoint o = probe.FrontOrigin();
+  for (int y = 0; y < front.height(); y += 5)
+    for (int x = 0; x < front.width(); x += 5)
+      if (TMouseDriver::PixelAt(front, x, y) != TCheckerProbe::ColorAt(o.X + x, o.Y + y))
+        return ::testing::AssertionFailure() << "front pixel " << x << "," << y << " (control " << o.X + x << ","
+                                             << o.Y + y << ")";
+  return ::testing::AssertionSuccess();
+}
+
+class VisiblePart : public ControlsTest {
+ protected:
+  VisiblePart() {
+    host.resize(300, 200);
+    probe = new TCheckerProbe();  // owned by host
+    probe->SetParent(&host);
+  }
+  static constexpr int kHuge = 5000000;
   QWidget host;
-  host.resize(300, 100);
-  auto* probe = new TProbe();  // owned by host
-  probe->SetParent(&host);
-  probe->SetColor(clRed);
-  // Scrolled so that the front image ends at x = 100 of the host.
-  probe->SetBounds(100 - TGraphicControl::MaxFrontSide, 0, 5000000, 100);
+  TCheckerProbe* probe;
+};
+
+}  // namespace
+
+TEST_F(VisiblePart, AHugeControlKeepsAndPaintsOnlyWhatItsParentShows) {
+  struct TCase {
+    int Left, Top;
+    TRect Visible;
+  };
+  const TCase cases[] = {
+      {0, 0, Rect(0, 0, 300, 200)},
+      {-2000000, -3000000, Rect(2000000, 3000000, 2000300, 3000200)},
+      {300 - kHuge, 200 - kHuge, Rect(kHuge - 300, kHuge - 200, kHuge, kHuge)},  // the far corner
+      {100, 50, Rect(0, 0, 200, 150)},                                             // partly inside the parent
+      {400, 0, Rect(0, 0, 0, 0)},                                                  // wholly outside: nothing
+  };
+  for (const TCase& c : cases) {
+    probe->SetBounds(c.Left, c.Top, kHuge, kHuge);
+    probe->Painted.clear();
+    probe->Update();
+    EXPECT_EQ(probe->VisibleRect(), c.Visible) << c.Left;
+    EXPECT_EQ(probe->FrontImage().size(), QSize(c.Visible.Right - c.Visible.Left, c.Visible.Bottom - c.Visible.Top))
+        << c.Left;
+    EXPECT_EQ(probe->FrontOrigin(), Point(c.Visible.Left, c.Visible.Top)) << c.Left;
+    if (c.Visible.Right > c.Visible.Left) {
+      EXPECT_EQ(probe->Painted, (std::vector<TRect>{c.Visible})) << c.Left;
+    } else {
+      EXPECT_TRUE(probe->Painted.empty()) << c.Left;
+    }
+    EXPECT_TRUE(ShowsPattern(*probe)) << c.Left;
+  }
+}
+
+TEST_F(VisiblePart, ScrollingPaintsOnlyTheStripThatComesIntoView) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  probe->Update();
+  struct TCase {
+    int Left, Top;
+    std::vector<TRect> Strips;
+  };
+  const TCase cases[] = {
+      {-1010, -1000, {Rect(1300, 1000, 1310, 1200)}},  // 10 px to the left: a strip on the right
+      {-1010, -995, {Rect(1010, 995, 1310, 1000)}},    // 5 px down: a strip at the top
+      {-1011, -1046, {Rect(1310, 1046, 1311, 1195), Rect(1011, 1195, 1311, 1246)}},
+      {-50000, -1046, {Rect(50000, 1046, 50300, 1246)}},  // a jump: everything shown is new
+  };
+  for (const TCase& c : cases) {
+    probe->SetBounds(c.Left, c.Top, kHuge, kHuge);
+    probe->Painted.clear();
+    probe->Update();
+    std::vector<TRect> painted = probe->Painted;
+    std::sort(painted.begin(), painted.end(), [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
+    EXPECT_EQ(painted, c.Strips) << c.Left << "," << c.Top;
+    EXPECT_TRUE(ShowsPattern(*probe)) << c.Left << "," << c.Top;
+  }
+}
+
+TEST_F(VisiblePart, OutlinesDrawnBetweenPaintsStayWhereTheyWereDrawn) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  probe->Update();
+  auto band = [&] {
+    TCanvas& c = probe->Canvas();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetMode(pmXor);
+    c.Pen().SetColor(clWhite);
+    c.Rectangle(1050, 1040, 1120, 1110);  // control coordinates
+  };
+  band();
+  EXPECT_FALSE(ShowsPattern(*probe));
+  const QImage front = probe->FrontImage();
+  EXPECT_NE(TMouseDriver::PixelAt(front, 50, 40), TCheckerProbe::ColorAt(1050, 1040));
+  // Scrolled between the two strokes, the second still takes the first away.
+  probe->SetBounds(-1007, -1003, kHuge, kHuge);
+  band();
+  probe->Painted.clear();
+  probe->Update();  // only the strips that came into view
+  EXPECT_EQ(probe->Painted.size(), 2u);
+  EXPECT_TRUE(ShowsPattern(*probe));
+}
+
+TEST_F(VisiblePart, InvalidatingAPartPaintsThatPartOnly) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  probe->Update();
+  struct TCase {
+    std::vector<TRect> Invalid;
+    std::vector<TRect> Painted;
+  };
+  const TCase cases[] = {
+      {{Rect(1100, 1100, 1120, 1130)}, {Rect(1100, 1100, 1120, 1130)}},
+      {{Rect(1120, 1130, 1100, 1100)}, {Rect(1100, 1100, 1120, 1130)}},  // corners in any order
+      {{Rect(900, 1100, 1010, 1110)}, {Rect(1000, 1100, 1010, 1110)}},   // cut to the visible part
+      {{Rect(0, 0, 500, 500), Rect(-5, 7, INT_MAX, INT_MAX)}, {Rect(1000, 1000, 1300, 1200)}},
+      {{Rect(0, 0, 999, 999)}, {}},  // nothing visible to paint
+      // Two boxes close together paint as one, far apart each on its own.
+      {{Rect(1000, 1000, 1010, 1010), Rect(1012, 1000, 1020, 1010)}, {Rect(1000, 1000, 1020, 1010)}},
+      {{Rect(1000, 1000, 1010, 1010), Rect(1280, 1190, 1290, 1200)},
+       {Rect(1000, 1000, 1010, 1010), Rect(1280, 1190, 1290, 1200)}},
+  };
+  for (const TCase& c : cases) {
+    probe->Painted.clear();
+    for (const TRect& r : c.Invalid) probe->Invalidate(r);
+    probe->Update();
+    EXPECT_EQ(probe->Painted, c.Painted) << c.Invalid[0].Left;
+    EXPECT_TRUE(ShowsPattern(*probe));
+  }
+}
+
+TEST_F(VisiblePart, OnScreenTheVisiblePartIsPaintedAtAnyScroll) {
   host.show();
-  QApplication::processEvents();
-  const QImage shot = host.grab().toImage();
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, 50, 50), clWhite);  // painted by Paint
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, 99, 50), clWhite);
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, 100, 50), clRed);  // beyond: the control's colour
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, 299, 99), clRed);
+  for (QPoint at : {QPoint(0, 0), QPoint(-2000000, -3000000), QPoint(300 - kHuge, 200 - kHuge)}) {
+    probe->SetBounds(at.x(), at.y(), kHuge, kHuge);
+    QApplication::processEvents();
+    const QImage shot = host.grab().toImage();
+    for (QPoint p : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199), QPoint(17, 190)})
+      EXPECT_EQ(TMouseDriver::PixelAt(shot, p.x(), p.y()), TCheckerProbe::ColorAt(p.x() - at.x(), p.y() - at.y()))
+          << at.x() << ": " << p.x() << "," << p.y();
+  }
 }
