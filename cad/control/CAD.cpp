@@ -129,8 +129,20 @@ void TMyCAD::RequestRepaint() {
   if (!FDestroying) Invalidate();
 }
 
+void TMyCAD::RepaintView() {
+  if (FDestroying) return;
+  FViewChangeOnly = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FViewChangeOnly};
+  Invalidate();
+}
+
 void TMyCAD::Invalidate() {
-  ShapesChanged();
+  // From a host this may follow writes to shape fields: the indexes compare every
+  // shape's box with the one they hold before they are used again.
+  if (!FViewChangeOnly) ShapesChanged();
   TGraphicControl::Invalidate();
 }
 
@@ -151,12 +163,12 @@ void TMyCAD::SetBkBitmap(TBitmap* Value) {
   } else {
     FBkBitmap->Assign(nullptr);
   }
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetBkBitmapMode(TBkBitmapMode Value) {
   FBkBitmapMode = Value;
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetBrush(const TBrush* Value) {
@@ -166,7 +178,7 @@ void TMyCAD::SetBrush(const TBrush* Value) {
 void TMyCAD::SetColorOfBackGround(TColor Value) {
   if (Value == FColorOfBackGround) return;
   FColorOfBackGround = Value;
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetColorOfHot(TColor Value) {
@@ -206,7 +218,7 @@ void TMyCAD::SetOperateAllLayer(bool Value) {
   if (Value == FOperateAllLayer) return;
   FOperateAllLayer = Value;
   ClearSelection();
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetPageFootFont(const TFont* Value) {
@@ -223,7 +235,7 @@ void TMyCAD::SetPen(const TPen* Value) {
 
 void TMyCAD::SetRatio(double Value) {
   FRatio = Value;
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetRotateConstraintDegree(int32_t Value) {
@@ -249,7 +261,7 @@ void TMyCAD::SetShapeTool(TDrawTool Value) {
       ResetHoverLinkPoint();
       break;
   }
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetSnapPixels(uint8_t Value) {
@@ -258,7 +270,7 @@ void TMyCAD::SetSnapPixels(uint8_t Value) {
 
 void TMyCAD::SetTheUNIT(TUnits Value) {
   FTheUNIT = Value;
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::SetUndoRedoSize(uint8_t Value) {

@@ -54,6 +54,7 @@ class TMyLinkLine;
 class TLibManager;
 class TLinkHopIndex;
 class TPickIndex;
+struct TKeptBox;
 
 class TMyCAD : public TGraphicControl {
  public:
@@ -405,6 +406,12 @@ class TMyCAD : public TGraphicControl {
   void DrawGrid(TBitmap& Bitmap, const TRect& Rect);
   void DrawSelectionHandles();
   void FillBackground(TBitmap& Bitmap);
+  // Repaints where shapes changed since the paint index last followed them (their
+  // old and new boxes with their handles) and the rectangles Extra (control
+  // pixels), not the whole control; the index follows the change.
+  void RepaintChangedShapes(const std::vector<TRect>& Extra = {});
+  // Repaints the areas of the shapes and their handles (a selection change).
+  void RepaintShapeAreas(const TArrMyShape& AShapes);
 
   // ---- page printing and preview ----
   // Prints the page on the program's printer at Scale (1 = the page's real size).
@@ -534,11 +541,14 @@ class TMyCAD : public TGraphicControl {
   // a junction point under P first, else the topmost shape hit; nullptr when none.
   TMyShape* FindShapeToPick(TCanvas& Canvas, TPoint P);
   // Tells the control that shapes may have moved or the list changed order. Picking
-  // keeps an index of where shapes can be hit and trusts it until this is called;
-  // every change made through the control calls it, and so do Invalidate, Repaint
-  // and Refresh, which a host calls after writing shape fields or the list itself.
+  // and painting keep indexes of where shapes lie and trust them until this is
+  // called; they then compare each shape's box with the one they hold and move
+  // only what changed. Every change made through the control calls it, and so do
+  // Invalidate, Repaint and Refresh, which a host calls after writing shape fields
+  // or the list itself.
   void ShapesChanged() { ++FShapeGeneration; }
   void Invalidate() override;
+  using TGraphicControl::Invalidate;
   // Rubber-band selection: adds every pickable shape lying wholly inside A-B, in
   // list order; no event, no repaint.
   void SelectShapesInRect(TPoint A, TPoint B);
@@ -654,22 +664,36 @@ class TMyCAD : public TGraphicControl {
   TPickKey FPickKey;
   TPickKey FPickAskedKey;  // the drawing as the latest pick without an index found it
   std::unique_ptr<TPickIndex> FPickIndex;
-  // The index of the boxes that shapes may paint in, for culling a partial repaint.
+  // The index of the boxes that shapes may paint in, for culling a partial repaint,
+  // with what its boxes depend on besides the shapes.
   struct TPaintKey {
-    TPickKey Drawing;
+    double Zoom = 0.0;
     int ArrowLength = 0;
     bool operator==(const TPaintKey&) const = default;
   };
   TPaintKey FPaintKey, FPaintAskedKey;
+  uint64_t FPaintGeneration = ~uint64_t(0);
+  // Set while a repaint is asked for a change of how the drawing is shown only.
+  bool FViewChangeOnly = false;
   std::unique_ptr<TPickIndex> FPaintIndex;
   const TPickIndex* CurrentPaintIndex();
+  // Every shape's paint box, by list position.
+  std::vector<TKeptBox> PaintBoxes() const;
+  // How far handles and their marks reach beyond a shape's paint box, pixels.
+  double HandleReach() const;
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();
+  // Every shape's pick box, by list position.
+  std::vector<TKeptBox> PickBoxes() const;
 
   bool DeleteAllLayersSilently();
-  // A repaint request, dropped while the control is being destroyed.
+  // A repaint of the whole control for a change of the shapes, dropped while the
+  // control is being destroyed.
   void RequestRepaint();
+  // The same for a change of how the drawing is shown (colours, layers shown, the
+  // tool): the shapes stay as they are, and so does what the indexes know of them.
+  void RepaintView();
   void FlipShapeTree(TMyShape* Shape, bool Horizontal);
   void MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth);
   // Steps of the mouse release (CADMouseUp.cpp).

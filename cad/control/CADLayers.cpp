@@ -105,13 +105,13 @@ int TMyCAD::GetLastLayerId() const { return Layers.empty() ? -1 : Layers.back().
 void TMyCAD::HideLayer(int Id) {
   for (LayerRec& l : Layers)
     if (l.Id == Id) l.Visible = false;
-  RequestRepaint();
+  RepaintView();
 }
 
 void TMyCAD::ShowLayer(int Id) {
   for (LayerRec& l : Layers)
     if (l.Id == Id) l.Visible = true;
-  RequestRepaint();
+  RepaintView();
 }
 
 bool TMyCAD::IsLayerVisible(int Id) const {

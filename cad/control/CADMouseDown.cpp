@@ -60,6 +60,16 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
   SetRubberBandCanvas();
   ReturnMode = InteractionMode;
+  // A change of selection repaints the areas of the shapes selected before and
+  // after (their handles), now: the XOR outlines that the moves draw next must land
+  // on the picture they will be erased from.
+  const TArrMyShape selectedBefore = Selection;
+  const auto repaintSelection = [&] {
+    TArrMyShape both = selectedBefore;
+    both.insert(both.end(), Selection.begin(), Selection.end());
+    RepaintShapeAreas(both);
+    Update();
+  };
 
   // Handles of the selected shapes first.
   for (size_t i = 0; i < Selection.size(); ++i) {
@@ -94,9 +104,7 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!s || !HitTest(canvas, s, AnchorPoint)) continue;
     if (Shift.Contains(ssShift)) {
       DeselectShape(s);
-      // Painted now, not at the next turn of the event loop: the rubber band that
-      // the following moves draw in XOR must land on the picture it will erase from.
-      Repaint();
+      repaintSelection();
       return;
     }
     // A smaller shape lying inside the selected one is taken instead when the
@@ -127,7 +135,7 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!picked) {
     // Empty space: the following moves draw a rubber band (on a fresh picture).
     ClearSelection();
-    Repaint();
+    repaintSelection();
     return;
   }
   ActiveShape = picked;
@@ -135,7 +143,7 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Shift.Contains(ssShift)) {
     SelectShape(picked);
     if (OnShapeSelected) OnShapeSelected(nullptr, picked);
-    Repaint();
+    repaintSelection();
     return;
   }
   TMyShape* previous = Selection.empty() ? nullptr : Selection.front();
@@ -150,6 +158,6 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   }
   // Even a junction's picture is brought up to date now: the drag outlines that
   // follow are XOR drawn and would not survive a paint between two moves.
-  Repaint();
+  repaintSelection();
   if (InteractionMode != imBrowse) InteractionMode = imMove;
 }

@@ -22,6 +22,8 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  // Where the moves last drew the drag outlines.
+  const TPoint traced = CurrentPoint;
   CurrentPoint = Point(X, Y);
   const bool atPress = CurrentPoint == AnchorPoint;
 
@@ -121,6 +123,15 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
     case imMove: {
       Modified = true;
+      // The last drag outlines lie where the selection's box was shifted to by the moves.
+      std::vector<TRect> outlines;
+      if (FDragTrace && !Selection.empty()) {
+        const TRect box = MyRectToRect(GetShapesScreenBounds(Selection));
+        const int reach = static_cast<int>(HandleReach()) + 2;
+        const int ox = traced.X - AnchorPoint.X, oy = traced.Y - AnchorPoint.Y;
+        outlines.push_back(::Rect(box.Left + ox - reach, box.Top + oy - reach, box.Right + ox + reach,
+                                  box.Bottom + oy + reach));
+      }
       ApplyDragMode(AnchorPoint, CurrentPoint);
       float dx = static_cast<float>(CurrentPoint.X - AnchorPoint.X);
       float dy = static_cast<float>(CurrentPoint.Y - AnchorPoint.Y);
@@ -157,7 +168,9 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         }
       }
       InteractionMode = ReturnMode;
-      RequestRepaint();
+      // Only the old and new places of what moved (link lines included) and the outlines.
+      ShapesChanged();
+      RepaintChangedShapes(outlines);
       break;
     }
 

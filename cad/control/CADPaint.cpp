@@ -222,26 +222,96 @@ void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
   DrawGridOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), *FGridOperation, FZoom, Rect.Left, Rect.Top);
 }
 
-const TPickIndex* TMyCAD::CurrentPaintIndex() {
-  const TPaintKey key{{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom}, ArrowLength()};
-  const TIndexUse use = IndexUse(FPaintIndex != nullptr, key, FPaintKey, FPaintAskedKey);
-  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPaintIndex.get() : nullptr;
-  if (!FPaintIndex) FPaintIndex = std::make_unique<TPickIndex>();
-  FPaintIndex->Clear();
-  for (int i = 0; i < GetShapeCount(); ++i) {
+std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
+  std::vector<TKeptBox> boxes(Shapes.size());
+  for (size_t i = 0; i < Shapes.size(); ++i) {
     const TMyShape* s = Shapes[i].get();
     if (!s) continue;
     TPixelBox box;
     AddPaintBounds(*this, *s, box, 0);
+    boxes[i].Shape = s;
     if (box.Empty) continue;  // meets no rectangle
-    if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom))
-      FPaintIndex->Add(i, TPickBox{box.Left, box.Top, box.Right, box.Bottom});
-    else
-      FPaintIndex->AddEverywhere(i);
+    if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom)) {
+      boxes[i].Kind = TKeptBox::kBox;
+      boxes[i].Box = TPickBox{box.Left, box.Top, box.Right, box.Bottom};
+    } else {
+      boxes[i].Kind = TKeptBox::kEverywhere;
+    }
   }
-  FPaintIndex->Finish();
+  return boxes;
+}
+
+const TPickIndex* TMyCAD::CurrentPaintIndex() {
+  const TPaintKey key{FZoom, ArrowLength()};
+  if (FPaintIndex && key == FPaintKey) {
+    // The index follows edits: only the shapes whose box moved are moved in it.
+    if (FPaintGeneration != FShapeGeneration) {
+      FPaintIndex->Update(PaintBoxes(), nullptr);
+      FPaintGeneration = FShapeGeneration;
+    }
+    return FPaintIndex.get();
+  }
+  // At a new zoom every box is new. Building costs about as much as one scan of the
+  // list, so the first paint scans and the second builds.
+  if (!(key == FPaintAskedKey)) {
+    FPaintAskedKey = key;
+    return nullptr;
+  }
+  if (!FPaintIndex) FPaintIndex = std::make_unique<TPickIndex>();
+  FPaintIndex->Assign(PaintBoxes());
   FPaintKey = key;
+  FPaintGeneration = FShapeGeneration;
   return FPaintIndex.get();
+}
+
+namespace {
+
+// A box in screen pixels grown by Grow, as a rectangle of whole pixels that fits an int.
+TRect GrownRect(const TPickBox& b, double Grow) {
+  static constexpr double limit = 1 << 30;
+  auto clamp = [](double v) { return static_cast<int>(std::clamp(v, -limit, limit)); };
+  return Rect(clamp(std::floor(b.Left - Grow)), clamp(std::floor(b.Top - Grow)), clamp(std::ceil(b.Right + Grow) + 1),
+              clamp(std::ceil(b.Bottom + Grow) + 1));
+}
+
+}  // namespace
+
+double TMyCAD::HandleReach() const { return 3.0 * FHotSize + 8; }
+
+void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
+  if (FDestroying) return;
+  const TPaintKey key{FZoom, ArrowLength()};
+  std::vector<TKeptBox> changed;
+  if (!FPaintIndex || !(key == FPaintKey) || !FPaintIndex->Update(PaintBoxes(), &changed)) {
+    // Without an index of what was painted where, the whole control is repainted.
+    RequestRepaint();
+    return;
+  }
+  FPaintGeneration = FShapeGeneration;
+  for (const TKeptBox& e : changed) {
+    if (e.Kind == TKeptBox::kEverywhere) {
+      TGraphicControl::Invalidate();
+      return;
+    }
+    // The boxes hold what the shapes paint; their handles reach a little further.
+    if (e.Kind == TKeptBox::kBox) TGraphicControl::Invalidate(GrownRect(e.Box, HandleReach()));
+  }
+  for (const TRect& r : Extra) TGraphicControl::Invalidate(r);
+}
+
+void TMyCAD::RepaintShapeAreas(const TArrMyShape& AShapes) {
+  if (FDestroying) return;
+  for (const TMyShape* s : AShapes) {
+    if (!s) continue;
+    TPixelBox box;
+    AddPaintBounds(*this, *s, box, 0);
+    if (box.Empty) continue;
+    if (!(std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom))) {
+      TGraphicControl::Invalidate();
+      return;
+    }
+    TGraphicControl::Invalidate(GrownRect(TPickBox{box.Left, box.Top, box.Right, box.Bottom}, HandleReach()));
+  }
 }
 
 void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {

@@ -166,14 +166,8 @@ bool TMyCAD::IsShapePickable(const TMyShape* Shape) const {
   return FOperateAllLayer || Shape->LayerId == CurrentLayerId;
 }
 
-const TPickIndex* TMyCAD::CurrentPickIndex() {
-  // Without a finite zoom every shape may be hit anywhere: the scan is as good.
-  if (!std::isfinite(FZoom)) return nullptr;
-  const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
-  const TIndexUse use = IndexUse(FPickIndex != nullptr, key, FPickKey, FPickAskedKey);
-  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPickIndex.get() : nullptr;
-  if (!FPickIndex) FPickIndex = std::make_unique<TPickIndex>();
-  FPickIndex->Clear();
+std::vector<TKeptBox> TMyCAD::PickBoxes() const {
+  std::vector<TKeptBox> boxes(Shapes.size());
   // What HitTest can hit of a shape lies within its own box and those of its direct
   // members; a shape with any part that may be hit anywhere is asked at every point.
   for (int i = 0; i < GetShapeCount(); ++i) {
@@ -196,12 +190,30 @@ const TPickIndex* TMyCAD::CurrentPickIndex() {
     // Boxes beyond the range of doubles would upset the tree's arithmetic.
     bounded = bounded && std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
               std::isfinite(box.Bottom);
-    if (bounded)
-      FPickIndex->Add(i, box);
-    else
-      FPickIndex->AddEverywhere(i);
+    TKeptBox& e = boxes[static_cast<size_t>(i)];
+    e.Shape = s;
+    e.Kind = bounded ? TKeptBox::kBox : TKeptBox::kEverywhere;
+    if (bounded) e.Box = box;
   }
-  FPickIndex->Finish();
+  return boxes;
+}
+
+const TPickIndex* TMyCAD::CurrentPickIndex() {
+  // Without a finite zoom every shape may be hit anywhere: the scan is as good.
+  if (!std::isfinite(FZoom)) return nullptr;
+  if (FPickIndex && FPickKey.Zoom == FZoom) {
+    // After an edit only the shapes whose box changed move in the index.
+    if (FPickKey.Generation != FShapeGeneration) {
+      FPickIndex->Update(PickBoxes(), nullptr);
+      FPickKey.Generation = FShapeGeneration;
+    }
+    return FPickIndex.get();
+  }
+  const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
+  const TIndexUse use = IndexUse(FPickIndex != nullptr, key, FPickKey, FPickAskedKey);
+  if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPickIndex.get() : nullptr;
+  if (!FPickIndex) FPickIndex = std::make_unique<TPickIndex>();
+  FPickIndex->Assign(PickBoxes());
   FPickKey = key;
   return FPickIndex.get();
 }

@@ -206,7 +206,9 @@ void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
   if (OnShapeCodeDragging) OnShapeCodeDragging(Shape, dx, dy);
   MoveShapeTree(Shape, dx, dy);
   UpdateLinkLines(Shape);
-  RequestRepaint();
+  ShapesChanged();
+  // Only where the shape and its link lines were and are now.
+  if (!FDestroying) RepaintChangedShapes();
 }
 
 void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) { MoveShapeTreeDepth(Shape, dx, dy, 0); }

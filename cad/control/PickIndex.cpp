@@ -28,6 +28,7 @@ void TPickIndex::Clear() {
   FTree->Pending.clear();
   FTree->Tree.clear();
   FEverywhere.clear();
+  FKept.clear();
 }
 
 void TPickIndex::Add(int Index, const TPickBox& Box) {
@@ -61,4 +62,62 @@ void TPickIndex::CandidatesIn(const TPickBox& Box, std::vector<int>& Out) const 
   for (auto it = FTree->Tree.qbegin(bgi::intersects(area)); it != FTree->Tree.qend(); ++it) Out.push_back(it->second);
   Out.insert(Out.end(), FEverywhere.begin(), FEverywhere.end());
   std::sort(Out.begin(), Out.end());
+}
+
+namespace {
+TBgBox BgBoxOf(const TPickBox& b) { return TBgBox(TBgPoint(b.Left, b.Top), TBgPoint(b.Right, b.Bottom)); }
+}  // namespace
+
+void TPickIndex::Assign(std::vector<TKeptBox> Entries) {
+  Clear();
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    const TKeptBox& e = Entries[i];
+    if (e.Kind == TKeptBox::kBox) Add(static_cast<int>(i), e.Box);
+    if (e.Kind == TKeptBox::kEverywhere) AddEverywhere(static_cast<int>(i));
+  }
+  Finish();
+  FKept = std::move(Entries);
+}
+
+bool TPickIndex::Update(std::vector<TKeptBox> Entries, std::vector<TKeptBox>* Changed) {
+  const size_t n = std::max(Entries.size(), FKept.size());
+  std::vector<size_t> differ;
+  for (size_t i = 0; i < n; ++i) {
+    const TKeptBox before = i < FKept.size() ? FKept[i] : TKeptBox{};
+    const TKeptBox after = i < Entries.size() ? Entries[i] : TKeptBox{};
+    if (!(before == after)) differ.push_back(i);
+  }
+  // Moving an entry costs several times what the packing build spends on it.
+  if (differ.size() > Entries.size() / 8 + 64) {
+    Assign(std::move(Entries));
+    return false;
+  }
+  bool everywhereChanged = false;
+  for (size_t i : differ) {
+    const TKeptBox before = i < FKept.size() ? FKept[i] : TKeptBox{};
+    const TKeptBox after = i < Entries.size() ? Entries[i] : TKeptBox{};
+    const int index = static_cast<int>(i);
+    if (before.Kind == TKeptBox::kBox) FTree->Tree.remove(TEntry(BgBoxOf(before.Box), index));
+    if (before.Kind == TKeptBox::kEverywhere) {
+      std::erase(FEverywhere, index);
+      everywhereChanged = true;
+    }
+    if (after.Kind == TKeptBox::kBox) FTree->Tree.insert(TEntry(BgBoxOf(after.Box), index));
+    if (after.Kind == TKeptBox::kEverywhere) {
+      FEverywhere.push_back(index);
+      everywhereChanged = true;
+    }
+    if (Changed) {
+      Changed->push_back(before);
+      Changed->push_back(after);
+    }
+  }
+  if (everywhereChanged) std::sort(FEverywhere.begin(), FEverywhere.end(), std::greater<int>());
+  FKept = std::move(Entries);
+  return true;
+}
+
+TKeptBox TPickIndex::Kept(int Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FKept.size()) return TKeptBox{};
+  return FKept[static_cast<size_t>(Index)];
 }

@@ -2,12 +2,27 @@
 // kept in an R-tree so that a click asks only the shapes whose box holds it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 // A box in screen pixels, borders included.
 struct TPickBox {
   double Left, Top, Right, Bottom;
+};
+
+// What an index holds for one list position: the shape there, and where it can
+// be found (nowhere, within Box, or anywhere).
+struct TKeptBox {
+  enum TKind : uint8_t { kNone, kBox, kEverywhere };
+  const void* Shape = nullptr;
+  TPickBox Box{0, 0, 0, 0};
+  TKind Kind = kNone;
+  bool operator==(const TKeptBox& o) const {
+    return Shape == o.Shape && Kind == o.Kind &&
+           (Kind != kBox || (Box.Left == o.Box.Left && Box.Top == o.Box.Top && Box.Right == o.Box.Right &&
+                             Box.Bottom == o.Box.Bottom));
+  }
 };
 
 class TPickIndex {
@@ -25,6 +40,16 @@ class TPickIndex {
   void AddEverywhere(int Index);
   // Builds the tree from what was added since Clear.
   void Finish();
+  // Builds the tree from one entry per list position, and keeps the entries so
+  // that Update can tell what changed.
+  void Assign(std::vector<TKeptBox> Entries);
+  // Brings an index made by Assign to these entries, moving only the positions
+  // whose entry differs; their old and new entries go to Changed. When so much
+  // changed that a rebuild is cheaper, rebuilds and returns false (Changed then
+  // holds nothing useful).
+  bool Update(std::vector<TKeptBox> Entries, std::vector<TKeptBox>* Changed);
+  // The entry kept for a list position (kNone beyond the kept ones).
+  TKeptBox Kept(int Index) const;
   // The list positions of every shape that may be hit at (X, Y), from the top of
   // the z-order down (descending positions).
   void Candidates(double X, double Y, std::vector<int>& Out) const;
@@ -35,7 +60,8 @@ class TPickIndex {
  private:
   struct TTree;
   std::unique_ptr<TTree> FTree;
-  std::vector<int> FEverywhere;
+  std::vector<int> FEverywhere;  // descending
+  std::vector<TKeptBox> FKept;
 };
 
 // Whether an index made for the drawing as Built describes it serves the drawing as
