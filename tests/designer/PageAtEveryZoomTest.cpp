@@ -11,12 +11,16 @@ namespace {
 
 class DesignerPageZoom : public DesignerTest {
  protected:
-  DesignerPageZoom() {
-    frm->ScrollBox1->setGeometry(73, 0, 756, 619);
+  DesignerPageZoom() { frm->ScrollBox1->setGeometry(73, 0, 756, 619); }
+
+  // A page of the style at zoom 1, centred, with two filled boxes of 5 x 5 units
+  // at its top-left and bottom-right corners.
+  void StartPage(TPageStyle Style) {
+    cad->ClearShapes();
+    Boxes.clear();
     cad->SetZoom(1.0);
-    cad->SetPageStyle(A0);
+    cad->SetPageStyle(Style);
     frm->CentreDrawing();
-    // Two filled boxes of 5 x 5 units, at the page's top-left and bottom-right corners.
     const int w = cad->Width(), h = cad->Height();
     for (TRect r : {Rect(1, 1, 6, 6), Rect(w - 6, h - 6, w - 1, h - 1)}) {
       const int n = AddRect(r.Left, r.Top, r.Right, r.Bottom);
@@ -96,25 +100,31 @@ class DesignerPageZoom : public DesignerTest {
 
 }  // namespace
 
-TEST_F(DesignerPageZoom, TheLargestPageIsPaintedAtEveryZoomInEveryCorner) {
-  CheckCorners();
-  // Zoom in step by step up to the largest zoom the actions allow.
-  for (double zoom = 2; zoom <= 64; zoom *= 2) {
-    frm->zmZoomin->trigger();
-    ASSERT_EQ(cad->Zoom(), zoom);
+TEST_F(DesignerPageZoom, TheLargestPagesArePaintedAtEveryZoomInEveryCorner) {
+  // B3 is the largest paper of the page setup, A0 the largest the control knows.
+  for (TPageStyle style : {B3, A0}) {
+    StartPage(style);
     CheckCorners();
-  }
-  // The zoom-in band goes on by a fifth per click, below the bound of 100.
-  frm->ZoomIn->click();
-  for (double zoom : {64 * 1.2, 64 * 1.2 * 1.2}) {
-    frm->CentreDrawing();
-    mouse.Click(cad, -cad->Left() + 300, -cad->Top() + 300);
-    ASSERT_DOUBLE_EQ(cad->Zoom(), zoom);
-    CheckCorners();
+    // Zoom in step by step up to the largest zoom the actions allow.
+    for (double zoom = 2; zoom <= 64; zoom *= 2) {
+      frm->zmZoomin->trigger();
+      ASSERT_EQ(cad->Zoom(), zoom);
+      CheckCorners();
+    }
+    // The zoom-in band goes on by a fifth per click, below the bound of 100.
+    frm->ZoomIn->click();
+    for (double zoom : {64 * 1.2, 64 * 1.2 * 1.2}) {
+      frm->CentreDrawing();
+      mouse.Click(cad, -cad->Left() + 300, -cad->Top() + 300);
+      ASSERT_DOUBLE_EQ(cad->Zoom(), zoom);
+      CheckCorners();
+    }
+    frm->SelectBtn->click();
   }
 }
 
 TEST_F(DesignerPageZoom, PanningAtTheLargestZoomPaintsWhatComesIntoView) {
+  StartPage(A0);
   cad->SetZoom(64);
   frm->CentreDrawing();
   EXPECT_TRUE(ShowsThePage());
