@@ -311,7 +311,7 @@ TEST(GradientOfShape, LargeGradientBoxesStayWithinTheSharedBudget) {
   for (int i = 0; i < 40; ++i) {
     // From a third of a megapixel to two, each its own pattern, some turned; no pen
     // and a clear brush, so that only the gradient is drawn.
-    const int w = 500 + 40 * i, h = 700 + 10 * i;
+    const float w = 500 + 40 * i, h = 700 + 10 * i;
     auto* s = host.AddShapeOf<TMyRectangle>({{0, 0}, {w, 0}, {w, h}, {0, h}});
     s->GetBoundsPoint(4, s->Centre);
     s->Brush()->SetStyle(bsClear);
@@ -342,7 +342,8 @@ TEST(GradientOfShape, BoxesAlikeShareOneTurnedPattern) {
   TBitmap picture(300, 200, pf32bit);
   size_t kept = 0;
   for (int i = 0; i < 10; ++i) {
-    auto* s = host.AddShapeOf<TMyRectangle>({{5 * i, 3 * i}, {5 * i + 200, 3 * i}, {5 * i + 200, 3 * i + 150}, {5 * i, 3 * i + 150}});
+    const float x = 5 * i, y = 3 * i;
+    auto* s = host.AddShapeOf<TMyRectangle>({{x, y}, {x + 200, y}, {x + 200, y + 150}, {x, y + 150}});
     s->GetBoundsPoint(4, s->Centre);
     s->Brush()->SetStyle(bsClear);
     s->SetGradientStyle(gsRadialC);
