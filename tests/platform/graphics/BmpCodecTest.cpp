@@ -38,7 +38,7 @@ uint32_t GetLE(const std::vector<uint8_t>& bytes, size_t at, int size) {
 }
 
 // A BMP file assembled field by field, for the cases the suite lacks.
-struct TBmpSpec {
+struct TBmpLayout {
   uint32_t headerSize = 40;
   int32_t width = 2;
   int32_t height = 2;
@@ -56,7 +56,7 @@ struct TBmpSpec {
   std::optional<uint32_t> offBits;
 };
 
-std::vector<uint8_t> Build(const TBmpSpec& s) {
+std::vector<uint8_t> Build(const TBmpLayout& s) {
   ByteWriter info;
   if (s.headerSize == 12) {
     info.U32(12).U16(uint16_t(s.width)).U16(uint16_t(s.height)).U16(s.planes).U16(s.bitCount);
@@ -227,7 +227,7 @@ TEST(BmpSuite, TruncatedFilesNeverCrash) {
 
 TEST(BmpDecode, RunLengthCodesDeltaEndOfLineAndEndOfBitmap) {
   // 6 x 3, rows stored bottom-up.
-  TBmpSpec s;
+  TBmpLayout s;
   s.width = 6;
   s.height = 3;
   s.compression = 1;
@@ -248,7 +248,7 @@ TEST(BmpDecode, RunLengthCodesDeltaEndOfLineAndEndOfBitmap) {
 }
 
 TEST(BmpDecode, FourBitRunsAlternateNibblesAndPadOddAbsoluteRuns) {
-  TBmpSpec s;
+  TBmpLayout s;
   s.width = 7;
   s.height = 2;
   s.bitCount = 4;
@@ -285,7 +285,7 @@ TEST(BmpDecode, BitFieldLayoutsNotStoredAsSuchBecome32Bit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TBmpSpec s;
+    TBmpLayout s;
     s.headerSize = c.headerSize;
     s.width = 1;
     s.height = 1;
@@ -312,7 +312,7 @@ TEST(BmpDecode, StandardMasksKeepTheStoredPixels) {
   } cases[] = {{16, {0x7C00, 0x03E0, 0x001F}, 16, false}, {16, {0xF800, 0x07E0, 0x001F}, 16, true},
                {32, {0xFF0000, 0xFF00, 0xFF}, 32, false}};
   for (const auto& c : cases) {
-    TBmpSpec s;
+    TBmpLayout s;
     s.width = 1;
     s.height = 1;
     s.bitCount = c.bits;
@@ -332,7 +332,7 @@ TEST(BmpDecode, StandardMasksKeepTheStoredPixels) {
 }
 
 TEST(BmpDecode, OldHeaderTakesItsPaletteFromTheRoomBeforeThePixels) {
-  TBmpSpec s;
+  TBmpLayout s;
   s.headerSize = 12;
   s.width = 3;
   s.height = 1;
@@ -348,7 +348,7 @@ TEST(BmpDecode, OldHeaderTakesItsPaletteFromTheRoomBeforeThePixels) {
 }
 
 TEST(BmpDecode, HostileHeadersAreRefused) {
-  TBmpSpec base;
+  TBmpLayout base;
   base.width = 4;
   base.height = 2;
   base.palette = {clBlack, clWhite};
@@ -356,47 +356,47 @@ TEST(BmpDecode, HostileHeadersAreRefused) {
   base.pixels.assign(8, 1);
   struct Case {
     const char* name;
-    void (*change)(TBmpSpec&);
+    void (*change)(TBmpLayout&);
   } cases[] = {
-      {"planes", [](TBmpSpec& s) { s.planes = 2; }},
-      {"bit count", [](TBmpSpec& s) { s.bitCount = 7; }},
-      {"zero width", [](TBmpSpec& s) { s.width = 0; }},
-      {"negative width", [](TBmpSpec& s) { s.width = -4; }},
-      {"zero height", [](TBmpSpec& s) { s.height = 0; }},
-      {"most negative height", [](TBmpSpec& s) { s.height = INT32_MIN; }},
-      {"huge width, small data", [](TBmpSpec& s) { s.width = 0x7FFFFFFF; }},
-      {"huge top-down height", [](TBmpSpec& s) { s.height = -0x7FFFFFFF; }},
-      {"too many pixels even with data", [](TBmpSpec& s) { s.width = 1 << 15; s.height = 1 << 14; }},
-      {"palette beyond 256", [](TBmpSpec& s) { s.clrUsed = 257; }},
-      {"palette beyond the file", [](TBmpSpec& s) { s.clrUsed = 200; }},
-      {"unknown compression", [](TBmpSpec& s) { s.compression = 4; }},
-      {"run-length with 24 bits", [](TBmpSpec& s) { s.compression = 1; s.bitCount = 24; }},
-      {"bit fields with 8 bits", [](TBmpSpec& s) { s.compression = 3; }},
-      {"masks cut off", [](TBmpSpec& s) { s.bitCount = 16; s.compression = 3; s.palette.clear(); s.pixels.clear(); }},
-      {"split mask", [](TBmpSpec& s) { s.bitCount = 32; s.compression = 3; s.palette.clear(); s.masks = {0xF0F, 0xF0, 0}; s.pixels.assign(32, 0); }},
-      {"overlapping masks", [](TBmpSpec& s) { s.bitCount = 32; s.compression = 3; s.palette.clear(); s.masks = {0xFF, 0xFF0, 0}; s.pixels.assign(32, 0); }},
-      {"16-bit mask past 16 bits", [](TBmpSpec& s) { s.bitCount = 16; s.compression = 3; s.palette.clear(); s.masks = {0x1F0000, 0x3E0, 0x1F}; s.pixels.assign(16, 0); }},
-      {"header size 20", [](TBmpSpec& s) { s.headerSize = 20; }},
-      {"file size below the headers", [](TBmpSpec& s) { s.fileSize = 20; }},
-      {"file size beyond the bytes", [](TBmpSpec& s) { s.fileSize = 0xFFFFFFF0; }},
-      {"pixels inside the headers", [](TBmpSpec& s) { s.offBits = 20; }},
-      {"pixels beyond the file", [](TBmpSpec& s) { s.offBits = 1000; }},
-      {"image size beyond the file", [](TBmpSpec& s) { s.sizeImage = 1000; }},
-      {"negative density", [](TBmpSpec& s) { s.xppm = -1; }},
-      {"absurd density", [](TBmpSpec& s) { s.yppm = 30000000; }},
-      {"run-length top-down", [](TBmpSpec& s) { s.compression = 1; s.height = -2; s.palette.resize(256); s.clrUsed = 0; }},
-      {"run-length claim beyond its data", [](TBmpSpec& s) { s.compression = 1; s.width = 10000; s.height = 10000; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 1}; }},
-      {"run past the row end", [](TBmpSpec& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {5, 1, 0, 1}; }},
-      {"run above the top row", [](TBmpSpec& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 0, 0, 0, 1, 1}; }},
-      {"delta off the picture", [](TBmpSpec& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 2, 9, 0}; }},
-      {"delta cut short", [](TBmpSpec& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 2, 1}; }},
-      {"absolute run cut short", [](TBmpSpec& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 4, 1, 1}; }},
-      {"run index beyond the palette", [](TBmpSpec& s) { s.compression = 1; s.pixels = {2, 9, 0, 1}; }},
-      {"index beyond the palette", [](TBmpSpec& s) { s.pixels[0] = 2; }},
+      {"planes", [](TBmpLayout& s) { s.planes = 2; }},
+      {"bit count", [](TBmpLayout& s) { s.bitCount = 7; }},
+      {"zero width", [](TBmpLayout& s) { s.width = 0; }},
+      {"negative width", [](TBmpLayout& s) { s.width = -4; }},
+      {"zero height", [](TBmpLayout& s) { s.height = 0; }},
+      {"most negative height", [](TBmpLayout& s) { s.height = INT32_MIN; }},
+      {"huge width, small data", [](TBmpLayout& s) { s.width = 0x7FFFFFFF; }},
+      {"huge top-down height", [](TBmpLayout& s) { s.height = -0x7FFFFFFF; }},
+      {"too many pixels even with data", [](TBmpLayout& s) { s.width = 1 << 15; s.height = 1 << 14; }},
+      {"palette beyond 256", [](TBmpLayout& s) { s.clrUsed = 257; }},
+      {"palette beyond the file", [](TBmpLayout& s) { s.clrUsed = 200; }},
+      {"unknown compression", [](TBmpLayout& s) { s.compression = 4; }},
+      {"run-length with 24 bits", [](TBmpLayout& s) { s.compression = 1; s.bitCount = 24; }},
+      {"bit fields with 8 bits", [](TBmpLayout& s) { s.compression = 3; }},
+      {"masks cut off", [](TBmpLayout& s) { s.bitCount = 16; s.compression = 3; s.palette.clear(); s.pixels.clear(); }},
+      {"split mask", [](TBmpLayout& s) { s.bitCount = 32; s.compression = 3; s.palette.clear(); s.masks = {0xF0F, 0xF0, 0}; s.pixels.assign(32, 0); }},
+      {"overlapping masks", [](TBmpLayout& s) { s.bitCount = 32; s.compression = 3; s.palette.clear(); s.masks = {0xFF, 0xFF0, 0}; s.pixels.assign(32, 0); }},
+      {"16-bit mask past 16 bits", [](TBmpLayout& s) { s.bitCount = 16; s.compression = 3; s.palette.clear(); s.masks = {0x1F0000, 0x3E0, 0x1F}; s.pixels.assign(16, 0); }},
+      {"header size 20", [](TBmpLayout& s) { s.headerSize = 20; }},
+      {"file size below the headers", [](TBmpLayout& s) { s.fileSize = 20; }},
+      {"file size beyond the bytes", [](TBmpLayout& s) { s.fileSize = 0xFFFFFFF0; }},
+      {"pixels inside the headers", [](TBmpLayout& s) { s.offBits = 20; }},
+      {"pixels beyond the file", [](TBmpLayout& s) { s.offBits = 1000; }},
+      {"image size beyond the file", [](TBmpLayout& s) { s.sizeImage = 1000; }},
+      {"negative density", [](TBmpLayout& s) { s.xppm = -1; }},
+      {"absurd density", [](TBmpLayout& s) { s.yppm = 30000000; }},
+      {"run-length top-down", [](TBmpLayout& s) { s.compression = 1; s.height = -2; s.palette.resize(256); s.clrUsed = 0; }},
+      {"run-length claim beyond its data", [](TBmpLayout& s) { s.compression = 1; s.width = 10000; s.height = 10000; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 1}; }},
+      {"run past the row end", [](TBmpLayout& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {5, 1, 0, 1}; }},
+      {"run above the top row", [](TBmpLayout& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 0, 0, 0, 1, 1}; }},
+      {"delta off the picture", [](TBmpLayout& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 2, 9, 0}; }},
+      {"delta cut short", [](TBmpLayout& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 2, 1}; }},
+      {"absolute run cut short", [](TBmpLayout& s) { s.compression = 1; s.palette.resize(256); s.clrUsed = 0; s.pixels = {0, 4, 1, 1}; }},
+      {"run index beyond the palette", [](TBmpLayout& s) { s.compression = 1; s.pixels = {2, 9, 0, 1}; }},
+      {"index beyond the palette", [](TBmpLayout& s) { s.pixels[0] = 2; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TBmpSpec s = base;
+    TBmpLayout s = base;
     c.change(s);
     const auto file = Build(s);
     EXPECT_TRUE(FailsCleanly([&] { DecodeBmp(file.data(), file.size()); }));
@@ -407,8 +407,8 @@ TEST(BmpDecode, HostileHeadersAreRefused) {
 
 // A run-length coded picture whose every pixel is coded: full runs of 255 along
 // each row, as a hostile file packs 128 pixels into each byte.
-TBmpSpec FullRuns(int32_t width, int32_t height) {
-  TBmpSpec s;
+TBmpLayout FullRuns(int32_t width, int32_t height) {
+  TBmpLayout s;
   s.width = width;
   s.height = height;
   s.compression = 1;
@@ -427,7 +427,7 @@ TEST(BmpDecode, PicturesBeyondWhatADrawingShowsAreRefusedBeforeDecoding) {
   EXPECT_EQ(kMaxLoadedPixels, 8192 * 4096);
   struct Case {
     const char* what;
-    TBmpSpec spec;
+    TBmpLayout layout;
     bool refused;
   } cases[] = {
       {"run-length at the limit", FullRuns(8192, 4096), false},
@@ -436,7 +436,7 @@ TEST(BmpDecode, PicturesBeyondWhatADrawingShowsAreRefusedBeforeDecoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto file = Build(c.spec);
+    const auto file = Build(c.layout);
     if (!c.refused) {
       const TDibData dib = DecodeBmp(file.data(), file.size());
       EXPECT_EQ(int64_t(dib.Bits.size()), int64_t(8192) * 4096);
