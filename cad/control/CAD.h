@@ -546,7 +546,11 @@ class TMyCAD : public TGraphicControl {
   // only what changed. Every change made through the control calls it, and so do
   // Invalidate, Repaint and Refresh, which a host calls after writing shape fields
   // or the list itself.
-  void ShapesChanged() { ++FShapeGeneration; }
+  void ShapesChanged() {
+    ++FShapeGeneration;
+    FChangeLogStart = FShapeGeneration;
+    FChangeLog.clear();
+  }
   void Invalidate() override;
   using TGraphicControl::Invalidate;
   // Rubber-band selection: adds every pickable shape lying wholly inside A-B, in
@@ -686,6 +690,25 @@ class TMyCAD : public TGraphicControl {
   const TPickIndex* CurrentPickIndex();
   // Every shape's pick box, by list position.
   std::vector<TKeptBox> PickBoxes() const;
+  TKeptBox PickBoxOf(const TMyShape& s) const;
+  TKeptBox PaintBoxOf(const TMyShape& s) const;
+
+  // A move of whole trees made by the control (a drag, a move by code) changes only
+  // their shapes, the groups above them and the link lines they carry: logged by list
+  // position, the indexes move just these instead of comparing every shape's box.
+  // Any other change (ShapesChanged) empties the log.
+  struct TLoggedChange {
+    uint64_t Generation;
+    int Position;
+  };
+  std::vector<TLoggedChange> FChangeLog;
+  uint64_t FChangeLogStart = 0;  // the log holds every change made after this generation
+  void TreesMoved(const TArrMyShape& Moved);
+  // The positions changed after generation Since; false when the log cannot tell.
+  bool ChangedSince(uint64_t Since, std::vector<int>& Positions) const;
+  // Brings the paint and pick indexes up to the shapes; false when it rebuilt instead.
+  bool UpdatePaintIndex(std::vector<TKeptBox>* Changed);
+  void UpdatePickIndex();
 
   bool DeleteAllLayersSilently();
   // A repaint of the whole control for a change of the shapes, dropped while the

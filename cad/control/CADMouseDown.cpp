@@ -1,7 +1,11 @@
 // The press of the mouse tools: starts creating a shape, picks handles, the Info
 // handle and shapes in the selection modes, and remembers where the interaction
 // began. The move and the release carry it on.
+#include <algorithm>
+#include <numeric>
+
 #include "control/CADMouse.h"
+#include "control/PickIndex.h"
 #include "routines/TextRoutines.h"
 
 using cadmouse::IsClass;
@@ -113,8 +117,18 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const TMyRect box = GetShapesScreenBounds(TArrMyShape{selected});
     const TPoint a = MyPointToPoint(TMyPoint{box.Left, box.Top});
     const TPoint b = MyPointToPoint(TMyPoint{box.Right, box.Bottom});
-    for (const auto& c : Shapes) {
-      TMyShape* cand = c.get();
+    // Only the shapes whose hit box holds the point can be hit: the index lists
+    // them, taken here in list order as the scan of the whole list would.
+    std::vector<int> order;
+    if (const TPickIndex* index = CurrentPickIndex()) {
+      index->Candidates(AnchorPoint.X, AnchorPoint.Y, order);
+      std::reverse(order.begin(), order.end());
+    } else {
+      order.resize(Shapes.size());
+      std::iota(order.begin(), order.end(), 0);
+    }
+    for (int i : order) {
+      TMyShape* cand = Shapes[size_t(i)].get();
       if (!cand || cand == selected) continue;
       if (!HitTest(canvas, cand, AnchorPoint) || !ShapeInRect(a, b, cand)) continue;
       if (cand->ParentIndex >= 0 && cand->ParentIndex == selected->ListIndex) continue;

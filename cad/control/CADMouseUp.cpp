@@ -133,6 +133,7 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
                                   box.Bottom + oy + reach));
       }
       ApplyDragMode(AnchorPoint, CurrentPoint);
+      TArrMyShape moved;
       float dx = static_cast<float>(CurrentPoint.X - AnchorPoint.X);
       float dy = static_cast<float>(CurrentPoint.Y - AnchorPoint.Y);
       if (dx != 0 || dy != 0) {
@@ -146,7 +147,7 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
           dx = static_cast<float>(CurrentPoint.X - AnchorPoint.X);
           dy = static_cast<float>(CurrentPoint.Y - AnchorPoint.Y);
         }
-        const TArrMyShape moved = Selection;
+        moved = Selection;
         SaveUndoStep(moved, "ACT_CHANGE");
         for (TMyShape* s : moved) MoveShapeTree(s, dx, dy);
         for (TMyShape* s : moved) UpdateLinkLines(s);
@@ -168,8 +169,12 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         }
       }
       InteractionMode = ReturnMode;
-      // Only the old and new places of what moved (link lines included) and the outlines.
-      ShapesChanged();
+      // Only the old and new places of what moved (link lines included) and the outlines;
+      // a host's handler may have changed any shape.
+      if (moved.empty() || OnShapeMouseDragged)
+        ShapesChanged();
+      else
+        TreesMoved(moved);
       RepaintChangedShapes(outlines);
       break;
     }

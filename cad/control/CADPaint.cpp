@@ -222,33 +222,50 @@ void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
   DrawGridOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), *FGridOperation, FZoom, Rect.Left, Rect.Top);
 }
 
+TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
+  TKeptBox e;
+  TPixelBox box;
+  AddPaintBounds(*this, s, box, 0);
+  e.Shape = &s;
+  if (box.Empty) return e;  // meets no rectangle
+  if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom)) {
+    e.Kind = TKeptBox::kBox;
+    e.Box = TPickBox{box.Left, box.Top, box.Right, box.Bottom};
+  } else {
+    e.Kind = TKeptBox::kEverywhere;
+  }
+  return e;
+}
+
 std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
   std::vector<TKeptBox> boxes(Shapes.size());
-  for (size_t i = 0; i < Shapes.size(); ++i) {
-    const TMyShape* s = Shapes[i].get();
-    if (!s) continue;
-    TPixelBox box;
-    AddPaintBounds(*this, *s, box, 0);
-    boxes[i].Shape = s;
-    if (box.Empty) continue;  // meets no rectangle
-    if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom)) {
-      boxes[i].Kind = TKeptBox::kBox;
-      boxes[i].Box = TPickBox{box.Left, box.Top, box.Right, box.Bottom};
-    } else {
-      boxes[i].Kind = TKeptBox::kEverywhere;
-    }
-  }
+  for (size_t i = 0; i < Shapes.size(); ++i)
+    if (const TMyShape* s = Shapes[i].get()) boxes[i] = PaintBoxOf(*s);
   return boxes;
+}
+
+bool TMyCAD::UpdatePaintIndex(std::vector<TKeptBox>* Changed) {
+  std::vector<int> positions;
+  bool kept;
+  if (FPaintIndex->KeptCount() == Shapes.size() && ChangedSince(FPaintGeneration, positions)) {
+    std::vector<std::pair<int, TKeptBox>> entries;
+    entries.reserve(positions.size());
+    for (int i : positions)
+      entries.emplace_back(i, Shapes[size_t(i)] ? PaintBoxOf(*Shapes[size_t(i)]) : TKeptBox{});
+    kept = FPaintIndex->UpdateAt(entries, Changed);
+    if (!kept) FPaintIndex->Assign(PaintBoxes());
+  } else {
+    kept = FPaintIndex->Update(PaintBoxes(), Changed);
+  }
+  FPaintGeneration = FShapeGeneration;
+  return kept;
 }
 
 const TPickIndex* TMyCAD::CurrentPaintIndex() {
   const TPaintKey key{FZoom, ArrowLength()};
   if (FPaintIndex && key == FPaintKey) {
     // The index follows edits: only the shapes whose box moved are moved in it.
-    if (FPaintGeneration != FShapeGeneration) {
-      FPaintIndex->Update(PaintBoxes(), nullptr);
-      FPaintGeneration = FShapeGeneration;
-    }
+    if (FPaintGeneration != FShapeGeneration) UpdatePaintIndex(nullptr);
     return FPaintIndex.get();
   }
   // At a new zoom every box is new. Building costs about as much as one scan of the
@@ -282,12 +299,11 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
   if (FDestroying) return;
   const TPaintKey key{FZoom, ArrowLength()};
   std::vector<TKeptBox> changed;
-  if (!FPaintIndex || !(key == FPaintKey) || !FPaintIndex->Update(PaintBoxes(), &changed)) {
+  if (!FPaintIndex || !(key == FPaintKey) || !UpdatePaintIndex(&changed)) {
     // Without an index of what was painted where, the whole control is repainted.
     RequestRepaint();
     return;
   }
-  FPaintGeneration = FShapeGeneration;
   for (const TKeptBox& e : changed) {
     if (e.Kind == TKeptBox::kEverywhere) {
       TGraphicControl::Invalidate();

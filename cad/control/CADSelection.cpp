@@ -166,36 +166,51 @@ bool TMyCAD::IsShapePickable(const TMyShape* Shape) const {
   return FOperateAllLayer || Shape->LayerId == CurrentLayerId;
 }
 
-std::vector<TKeptBox> TMyCAD::PickBoxes() const {
-  std::vector<TKeptBox> boxes(Shapes.size());
+TKeptBox TMyCAD::PickBoxOf(const TMyShape& s) const {
   // What HitTest can hit of a shape lies within its own box and those of its direct
   // members; a shape with any part that may be hit anywhere is asked at every point.
-  for (int i = 0; i < GetShapeCount(); ++i) {
-    const TMyShape* s = Shapes[i].get();
-    if (!s) continue;
-    TPickBox box;
-    bool bounded = HitBox(*s, FZoom, box);
-    for (uint32_t index : s->Children) {
-      if (!bounded) break;
-      const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
-      TPickBox more;
-      if (!member || member == s) continue;
-      if (!HitBox(*member, FZoom, more)) {
-        bounded = false;
-        break;
-      }
-      box = TPickBox{std::min(box.Left, more.Left), std::min(box.Top, more.Top), std::max(box.Right, more.Right),
-                     std::max(box.Bottom, more.Bottom)};
+  TPickBox box;
+  bool bounded = HitBox(s, FZoom, box);
+  for (uint32_t index : s.Children) {
+    if (!bounded) break;
+    const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+    TPickBox more;
+    if (!member || member == &s) continue;
+    if (!HitBox(*member, FZoom, more)) {
+      bounded = false;
+      break;
     }
-    // Boxes beyond the range of doubles would upset the tree's arithmetic.
-    bounded = bounded && std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
-              std::isfinite(box.Bottom);
-    TKeptBox& e = boxes[static_cast<size_t>(i)];
-    e.Shape = s;
-    e.Kind = bounded ? TKeptBox::kBox : TKeptBox::kEverywhere;
-    if (bounded) e.Box = box;
+    box = TPickBox{std::min(box.Left, more.Left), std::min(box.Top, more.Top), std::max(box.Right, more.Right),
+                   std::max(box.Bottom, more.Bottom)};
   }
+  // Boxes beyond the range of doubles would upset the tree's arithmetic.
+  bounded = bounded && std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
+            std::isfinite(box.Bottom);
+  TKeptBox e;
+  e.Shape = &s;
+  e.Kind = bounded ? TKeptBox::kBox : TKeptBox::kEverywhere;
+  if (bounded) e.Box = box;
+  return e;
+}
+
+std::vector<TKeptBox> TMyCAD::PickBoxes() const {
+  std::vector<TKeptBox> boxes(Shapes.size());
+  for (size_t i = 0; i < Shapes.size(); ++i)
+    if (const TMyShape* s = Shapes[i].get()) boxes[i] = PickBoxOf(*s);
   return boxes;
+}
+
+void TMyCAD::UpdatePickIndex() {
+  std::vector<int> positions;
+  if (FPickIndex->KeptCount() == Shapes.size() && ChangedSince(FPickKey.Generation, positions)) {
+    std::vector<std::pair<int, TKeptBox>> entries;
+    entries.reserve(positions.size());
+    for (int i : positions) entries.emplace_back(i, Shapes[size_t(i)] ? PickBoxOf(*Shapes[size_t(i)]) : TKeptBox{});
+    if (!FPickIndex->UpdateAt(entries, nullptr)) FPickIndex->Assign(PickBoxes());
+  } else {
+    FPickIndex->Update(PickBoxes(), nullptr);
+  }
+  FPickKey.Generation = FShapeGeneration;
 }
 
 const TPickIndex* TMyCAD::CurrentPickIndex() {
@@ -203,10 +218,7 @@ const TPickIndex* TMyCAD::CurrentPickIndex() {
   if (!std::isfinite(FZoom)) return nullptr;
   if (FPickIndex && FPickKey.Zoom == FZoom) {
     // After an edit only the shapes whose box changed move in the index.
-    if (FPickKey.Generation != FShapeGeneration) {
-      FPickIndex->Update(PickBoxes(), nullptr);
-      FPickKey.Generation = FShapeGeneration;
-    }
+    if (FPickKey.Generation != FShapeGeneration) UpdatePickIndex();
     return FPickIndex.get();
   }
   const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};

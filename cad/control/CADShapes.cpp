@@ -206,12 +206,70 @@ void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
   if (OnShapeCodeDragging) OnShapeCodeDragging(Shape, dx, dy);
   MoveShapeTree(Shape, dx, dy);
   UpdateLinkLines(Shape);
-  ShapesChanged();
+  // A host's handler may have changed any shape.
+  if (OnShapeCodeDragging)
+    ShapesChanged();
+  else
+    TreesMoved(TArrMyShape{Shape});
   // Only where the shape and its link lines were and are now.
   if (!FDestroying) RepaintChangedShapes();
 }
 
 void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) { MoveShapeTreeDepth(Shape, dx, dy, 0); }
+
+void TMyCAD::TreesMoved(const TArrMyShape& Moved) {
+  ++FShapeGeneration;
+  std::vector<int> positions;
+  bool known = true;
+  const auto note = [&](const TMyShape* s) {
+    if (!s || GetShapeByIndex(s->ListIndex) != s) {
+      known = false;
+      return;
+    }
+    positions.push_back(s->ListIndex);
+  };
+  // The trees with the link lines their shapes carry (which follow them) ...
+  std::vector<std::pair<const TMyShape*, int>> stack;
+  for (const TMyShape* s : Moved) stack.emplace_back(s, 0);
+  while (!stack.empty() && known) {
+    const auto [s, depth] = stack.back();
+    stack.pop_back();
+    if (!s || depth > kMaxTreeDepth) continue;
+    note(s);
+    for (uint32_t index : s->LinkLines) note(GetShapeByIndex(static_cast<int>(index)));
+    for (uint32_t index : s->Children) {
+      const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+      if (member && member != s) stack.emplace_back(member, depth + 1);
+    }
+  }
+  // ... and every group above one of them, whose box holds its members'.
+  for (size_t i = 0; i < positions.size() && known; ++i) {
+    const TMyShape* s = Shapes[size_t(positions[i])].get();
+    for (int depth = 0; s && s->HasParent() && depth <= kMaxTreeDepth; ++depth) {
+      s = GetShapeByIndex(s->ParentIndex);
+      if (s) positions.push_back(s->ListIndex);
+    }
+  }
+  // A large move is as well compared shape by shape.
+  if (!known || FChangeLog.size() + positions.size() > Shapes.size() / 8 + 64) {
+    ShapesChanged();
+    return;
+  }
+  // What both indexes have taken in is dropped.
+  const uint64_t taken = std::min(FPaintGeneration, FPickKey.Generation);
+  std::erase_if(FChangeLog, [&](const TLoggedChange& c) { return c.Generation <= taken; });
+  for (int p : positions) FChangeLog.push_back({FShapeGeneration, p});
+}
+
+bool TMyCAD::ChangedSince(uint64_t Since, std::vector<int>& Positions) const {
+  if (Since < FChangeLogStart || Since > FShapeGeneration) return false;
+  Positions.clear();
+  for (const TLoggedChange& c : FChangeLog)
+    if (c.Generation > Since) Positions.push_back(c.Position);
+  std::sort(Positions.begin(), Positions.end());
+  Positions.erase(std::unique(Positions.begin(), Positions.end()), Positions.end());
+  return true;
+}
 
 void TMyCAD::MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth) {
   if (!Shape || Depth > kMaxTreeDepth) return;

@@ -93,27 +93,43 @@ bool TPickIndex::Update(std::vector<TKeptBox> Entries, std::vector<TKeptBox>* Ch
     return false;
   }
   bool everywhereChanged = false;
-  for (size_t i : differ) {
-    const TKeptBox before = i < FKept.size() ? FKept[i] : TKeptBox{};
-    const TKeptBox after = i < Entries.size() ? Entries[i] : TKeptBox{};
-    const int index = static_cast<int>(i);
-    if (before.Kind == TKeptBox::kBox) FTree->Tree.remove(TEntry(BgBoxOf(before.Box), index));
-    if (before.Kind == TKeptBox::kEverywhere) {
-      std::erase(FEverywhere, index);
-      everywhereChanged = true;
-    }
-    if (after.Kind == TKeptBox::kBox) FTree->Tree.insert(TEntry(BgBoxOf(after.Box), index));
-    if (after.Kind == TKeptBox::kEverywhere) {
-      FEverywhere.push_back(index);
-      everywhereChanged = true;
-    }
-    if (Changed) {
-      Changed->push_back(before);
-      Changed->push_back(after);
-    }
-  }
+  for (size_t i : differ)
+    Move(static_cast<int>(i), i < FKept.size() ? FKept[i] : TKeptBox{},
+         i < Entries.size() ? Entries[i] : TKeptBox{}, everywhereChanged, Changed);
   if (everywhereChanged) std::sort(FEverywhere.begin(), FEverywhere.end(), std::greater<int>());
   FKept = std::move(Entries);
+  return true;
+}
+
+void TPickIndex::Move(int Index, const TKeptBox& Before, const TKeptBox& After, bool& EverywhereChanged,
+                      std::vector<TKeptBox>* Changed) {
+  if (Before.Kind == TKeptBox::kBox) FTree->Tree.remove(TEntry(BgBoxOf(Before.Box), Index));
+  if (Before.Kind == TKeptBox::kEverywhere) {
+    std::erase(FEverywhere, Index);
+    EverywhereChanged = true;
+  }
+  if (After.Kind == TKeptBox::kBox) FTree->Tree.insert(TEntry(BgBoxOf(After.Box), Index));
+  if (After.Kind == TKeptBox::kEverywhere) {
+    FEverywhere.push_back(Index);
+    EverywhereChanged = true;
+  }
+  if (Changed) {
+    Changed->push_back(Before);
+    Changed->push_back(After);
+  }
+}
+
+bool TPickIndex::UpdateAt(const std::vector<std::pair<int, TKeptBox>>& Entries, std::vector<TKeptBox>* Changed) {
+  for (const auto& entry : Entries)
+    if (entry.first < 0 || static_cast<size_t>(entry.first) >= FKept.size()) return false;
+  bool everywhereChanged = false;
+  for (const auto& [index, after] : Entries) {
+    TKeptBox& kept = FKept[static_cast<size_t>(index)];
+    if (kept == after) continue;
+    Move(index, kept, after, everywhereChanged, Changed);
+    kept = after;
+  }
+  if (everywhereChanged) std::sort(FEverywhere.begin(), FEverywhere.end(), std::greater<int>());
   return true;
 }
 

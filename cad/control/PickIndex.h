@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A box in screen pixels, borders included.
@@ -48,6 +49,10 @@ class TPickIndex {
   // changed that a rebuild is cheaper, rebuilds and returns false (Changed then
   // holds nothing useful).
   bool Update(std::vector<TKeptBox> Entries, std::vector<TKeptBox>* Changed);
+  // The same for the entries of some list positions only (each below KeptCount),
+  // when the others are known to be as kept.
+  bool UpdateAt(const std::vector<std::pair<int, TKeptBox>>& Entries, std::vector<TKeptBox>* Changed);
+  size_t KeptCount() const { return FKept.size(); }
   // The entry kept for a list position (kNone beyond the kept ones).
   TKeptBox Kept(int Index) const;
   // The list positions of every shape that may be hit at (X, Y), from the top of
@@ -60,6 +65,9 @@ class TPickIndex {
  private:
   struct TTree;
   std::unique_ptr<TTree> FTree;
+  // Moves the entry of Index in the tree from Before to After.
+  void Move(int Index, const TKeptBox& Before, const TKeptBox& After, bool& EverywhereChanged,
+            std::vector<TKeptBox>* Changed);
   std::vector<int> FEverywhere;  // descending
   std::vector<TKeptBox> FKept;
 };

@@ -21,6 +21,15 @@ constexpr long double kMaxStepwise = 65536 * kTwoPi;
 
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+void SinCos(long double x, long double& sine, long double& cosine) {
+#if defined(__GLIBC__)
+  sincosl(x, &sine, &cosine);
+#else
+  sine = std::sin(x);
+  cosine = std::cos(x);
+#endif
+}
+
 // Shared by the arrow routines: HalfAngle 0 gives the back point twice.
 void ArrowPoints(TMyPoint Tip, TMyPoint Base, long double Length, long double HalfAngle, TMyRect& W) {
   long double a;
@@ -34,16 +43,22 @@ void ArrowPoints(TMyPoint Tip, TMyPoint Base, long double Length, long double Ha
   const long double b = a + 2 * HalfAngle;
   const bool right = Tip.X > Base.X;
   const bool below = Tip.Y > Base.Y;
-  const auto wingX = [&](long double ang) {
-    return right ? Tip.X - Length * std::sin(ang) : Tip.X + Length * std::sin(ang);
-  };
-  const auto wingY = [&](long double ang) {
-    return below ? Tip.Y - Length * std::cos(ang) : Tip.Y + Length * std::cos(ang);
-  };
-  W.Left = static_cast<float>(wingX(a));
-  W.Top = static_cast<float>(wingY(a));
-  W.Right = static_cast<float>(wingX(b));
-  W.Bottom = static_cast<float>(wingY(b));
+  // Every line end takes these, each paint: one reduction of the angle serves both
+  // its sine and cosine (the same values as asked for apart), and a back point
+  // (no half angle) takes them once.
+  long double sinA, cosA, sinB, cosB;
+  SinCos(a, sinA, cosA);
+  if (b == a) {
+    sinB = sinA, cosB = cosA;
+  } else {
+    SinCos(b, sinB, cosB);
+  }
+  const auto wingX = [&](long double sine) { return right ? Tip.X - Length * sine : Tip.X + Length * sine; };
+  const auto wingY = [&](long double cosine) { return below ? Tip.Y - Length * cosine : Tip.Y + Length * cosine; };
+  W.Left = static_cast<float>(wingX(sinA));
+  W.Top = static_cast<float>(wingY(cosA));
+  W.Right = static_cast<float>(wingX(sinB));
+  W.Bottom = static_cast<float>(wingY(cosB));
 }
 
 }  // namespace
@@ -150,13 +165,16 @@ void RotateMyPoint(TMyPoint P, TMyPoint Centre, TMyPoint& R, float Angle) {
     long double c = 1, s = 0;
   };
   thread_local SinCos last;
-  const uint32_t bits = std::bit_cast<uint32_t>(Angle);
-  if (bits != last.bits) {
-    const long double a = Angle;
-    last = SinCos{bits, std::cos(a), std::sin(a)};
+  long double c = 1, s = Angle;  // unturned (either zero): the sine is the angle itself
+  if (Angle != 0) {
+    const uint32_t bits = std::bit_cast<uint32_t>(Angle);
+    if (bits != last.bits) {
+      const long double a = Angle;
+      last = SinCos{bits, std::cos(a), std::sin(a)};
+    }
+    c = last.c;
+    s = last.s;
   }
-  const long double c = last.c;
-  const long double s = last.s;
   R.X = static_cast<float>(Centre.X + c * dx - s * dy);
   R.Y = static_cast<float>(Centre.Y + s * dx + c * dy);
 }

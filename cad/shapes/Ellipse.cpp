@@ -54,7 +54,8 @@ TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
   GetScreenCentre(c);
   const long double cx = c.X + (long double)DX, cy = c.Y + (long double)DY;
   const long double A = Angle();
-  const long double ca = std::cos(A), sa = std::sin(A);
+  // Most ellipses are not turned; the extended sine and cosine cost more than the outline.
+  const long double ca = A == 0 ? 1.0L : std::cos(A), sa = A == 0 ? A : std::sin(A);
   TArrMyPoint pts;
   pts.reserve(kOutlinePointCount);
   const TUnitOutline& unit = UnitOutline();

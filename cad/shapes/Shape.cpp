@@ -92,7 +92,8 @@ TMyShape::~TMyShape() {
 void TMyShape::SetName(const std::string& Value) {
   TComponent::SetName(Value);
   if (FCaption.empty()) FCaption = Name();
-  if (FCAD) FCAD->ShapesChanged();  // the control's table by name may be stale
+  // The control's table by name may be stale (not for a copy outside its list).
+  if (FCAD && FCAD->GetShapeByIndex(ListIndex) == this) FCAD->ShapesChanged();
 }
 
 double TMyShape::Zoom() const {

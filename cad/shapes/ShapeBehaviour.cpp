@@ -94,8 +94,9 @@ void TMyShape::CopyModel(const TMyShape& Source, bool Full) {
   FTag = Source.FTag;
   FCaption = Source.FCaption;
   Number = Source.Number;
-  // The control's tables by number and name (and of where shapes lie) may be stale.
-  if (FCAD) FCAD->ShapesChanged();
+  // The control's tables by number and name (and of where shapes lie) may be stale,
+  // unless this is a copy outside its list (one kept for undo).
+  if (FCAD && FCAD->GetShapeByIndex(ListIndex) == this) FCAD->ShapesChanged();
   LayerId = Source.LayerId;
   HandleIndex = -1;
   GradientBitmap->Assign(*Source.GradientBitmap);

@@ -520,6 +520,20 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
 
 void TCanvas::Polygon(const TPoint* points, int count) {
   if (!points || count < 2) return;
+  const QTransform& device = DeviceTransform();
+  if (InPath() && device.type() < QTransform::TxProject) {
+    // Straight into the path, as a closed figure goes there from a painter path:
+    // the closing line is implied, so a last point on the first one is dropped
+    // (kept when the figure would have no other).
+    const size_t start = FPath.size();
+    FPath.reserve(start + size_t(count));
+    for (int i = 0; i < count; ++i)
+      FPath.push_back({device.map(QPointF(points[i].X, points[i].Y)), uint8_t(i == 0 ? PT_MOVETO : PT_LINETO)});
+    if (count > 2 && points[count - 1] == points[0]) FPath.pop_back();
+    FPath.back().Type |= PT_CLOSEFIGURE;
+    FFigureOpen = false;
+    return;
+  }
   QPolygonF poly;
   poly.reserve(count);
   for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);

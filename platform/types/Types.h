@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // 0x00BBGGRR for plain colours; 0x80000000 + n for system colour n.
 using TColor = int32_t;
@@ -115,6 +120,24 @@ void InflateRect(TRect& r, int dx, int dy);
 // Nearest integer, halves to the even neighbour; NaN gives 0 and values beyond the
 // int range saturate, so a stray coordinate can never trigger undefined behaviour.
 int Round(long double v);
+// Doubles and floats (most coordinates) round the same way without the slow long
+// double unit: the conversion in the current mode (to even) is one instruction.
+inline int Round(double v) {
+  if (std::fabs(v) < 2147483647.0) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<int>(std::lrint(v));
+#endif
+  }
+  return Round(static_cast<long double>(v));
+}
+inline int Round(float v) { return Round(static_cast<double>(v)); }
+template <class T>
+  requires std::is_integral_v<T>
+int Round(T v) {
+  return Round(static_cast<long double>(v));
+}
 // Towards zero, with the same saturation.
 int Trunc(long double v);
 // 64-bit variants for the few places that need the whole range.

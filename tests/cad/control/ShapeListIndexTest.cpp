@@ -71,7 +71,7 @@ class TRandomDrawing {
   // One edit of the drawing, chosen at random.
   void Edit() {
     TMyShape* s = AnyTopShape();
-    switch (Below(16)) {
+    switch (Below(17)) {
       case 0:
       case 1:
         AddShape();
@@ -170,6 +170,15 @@ class TRandomDrawing {
           s->SetVisible(!s->Visible());
         }
         break;
+      case 15: {
+        // A link line between two shapes: it follows them when they move.
+        TMyShape* other = AnyTopShape();
+        if (!s || !other || s == other || s->Points.empty() || other->Points.empty()) break;
+        for (TMyShape* end : {s, other})
+          if (end->GetLinkPointCount() == 0) end->AddLinkPoint(end->Points.back());
+        FCad.AddLinkLineByCode("", s, Below(s->GetLinkPointCount()), other, Below(other->GetLinkPointCount()));
+        break;
+      }
       default:
         FCad.RenderClipRect(Rect(0, 0, kArea * 2, kArea * 2));
         break;
@@ -385,6 +394,54 @@ TEST(PaintIndex, PaintsWhatTheScanPaintsThroughRandomEdits) {
         cad.RenderClipRect(r);
         ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "seed " << seed << " step " << step;
       }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A move made by the control changes the moved trees, the link lines they carry and
+// the groups above those; the indexes then look again at just these. The link line's
+// new route (and so its group) is found by picking and painting as a scan finds it.
+TEST(PaintIndex, AMoveByCodeBringsAlongTheLinkLinesItCarriesAndTheirGroups) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  const TArrMyPoint a = {{20, 20}, {60, 20}, {60, 50}, {20, 50}}, b = {{200, 120}, {240, 120}, {240, 150}, {200, 150}};
+  cad.AddShapeByCode(&cad, SpRectangle, "", a, 0, "");
+  cad.AddShapeByCode(&cad, SpRectangle, "", b, 0, "");
+  cad.AddShapeByCode(&cad, SpEllipse, "", {{300, 20}, {340, 20}, {340, 50}, {300, 50}}, 0, "");
+  TMyShape* left = cad.GetShapeByIndex(0);
+  TMyShape* right = cad.GetShapeByIndex(1);
+  left->AddLinkPoint({60, 35});
+  right->AddLinkPoint({200, 135});
+  ASSERT_GE(cad.AddLinkLineByCode("", left, 0, right, 0), 0);
+  TMyShape* line = cad.GetShapeByIndex(cad.GetShapeCount() - 1);
+  // The link line is a member of a group that does not move: the group's box holds its route.
+  cad.GroupShapes(TArrMyShape{line, cad.GetShapeByIndex(2)}, true);
+  cad.ClearSelection();
+  const TRect all = Rect(0, 0, 600, 600);
+  for (int i = 0; i < 2; ++i) {  // the second paint and pick build the indexes
+    cad.RenderClipRect(all);
+    cad.FindShapeToPick(cad.Canvas(), TPoint{1, 1});
+  }
+  ASSERT_NE(cad.GetTopGroup(line), line);
+  for (const double dx : {150.0, -260.0, 40.0}) {
+    cad.MoveShapeByCode(right, dx, 90);
+    // Every point of the link line's new route, and the moved shapes' corners.
+    std::vector<TPoint> probes;
+    for (int i = 0; i < line->GetPointCount(); ++i) {
+      TMyPoint p;
+      line->GetScreenPoint(i, p);
+      probes.push_back(TPoint{int(std::lround(p.X)), int(std::lround(p.Y))});
+    }
+    for (const TMyPoint& p : right->Points) probes.push_back(TPoint{int(p.X) + 1, int(p.Y) + 1});
+    for (const TPoint& p : probes) {
+      ASSERT_EQ(cad.FindShapeToPick(cad.Canvas(), p), ScanPick(cad, p)) << "at " << p.X << "," << p.Y;
+      const TRect r = Rect(p.X - 2, p.Y - 2, p.X + 2, p.Y + 2);
+      cad.RenderClipRect(r);
+      ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "at " << p.X << "," << p.Y;
     }
   }
 }

@@ -35,6 +35,26 @@ TEST(Types, RoundAgreesWithHalfToEvenRoundingAtTheEdgesOfItsFastRange) {
   }
 }
 
+// Doubles and floats take their own fast path: it gives what the long double one
+// gives for the same value, at halves, at the edges of the range and beyond it.
+TEST(Types, RoundOfDoublesAndFloatsAgreesWithTheLongDoubleRounding) {
+  const double edge = 2147483647.0;
+  const double values[] = {0.5,         1.5,          2.5,         -0.5,        -2.5,       2.4999,
+                           -2.6,        edge - 0.5,   edge - 0.25, edge,        edge + 0.5, -edge + 0.5,
+                           -edge,       -edge - 0.5,  -edge - 1.0, 1e30,        -1e30,      0.49999999999999994,
+                           -0.0,        1e9 + 0.5,    -1e9 - 1.5,  std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    EXPECT_EQ(Round(v), Round(static_cast<long double>(v))) << v;
+    const float f = static_cast<float>(v);
+    EXPECT_EQ(Round(f), Round(static_cast<long double>(f))) << f;
+  }
+  for (int k = -4000; k <= 4000; ++k) {
+    const double v = k * 1000.5 + 0.5 * (k % 2);
+    EXPECT_EQ(Round(v), Round(static_cast<long double>(v))) << v;
+  }
+}
+
 TEST(Types, ColorToRGBResolvesSystemColoursThroughTheClassicTable) {
   EXPECT_EQ(ColorToRGB(clWindow), clWhite);
   EXPECT_EQ(ColorToRGB(clBtnFace), RGB(212, 208, 200));
