@@ -7,7 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace canvasdetail {
@@ -174,9 +175,6 @@ struct TKey {
   uint64_t A = 0, B = 0;
   friend bool operator==(const TKey&, const TKey&) = default;
 };
-struct TKeyHash {
-  size_t operator()(const TKey& k) const { return size_t(k.A); }
-};
 
 class THasher {
  public:
@@ -193,6 +191,77 @@ class THasher {
     return uint64_t(p) ^ uint64_t(p >> 64);
   }
   uint64_t FA = 0x243F6A8885A308D3ull, FB = 0x13198A2E03707344ull;
+};
+
+// Entries by key in one array of slots probed in a row: a lookup reads the slot,
+// which holds the key, and then the entry, where a table of nodes reads a bucket,
+// the node before and the node, each from anywhere in memory.
+template <class TValue>
+class TSlotTable {
+ public:
+  TValue* Find(const TKey& key) const {
+    const size_t i = IndexOf(key);
+    return i == kNone ? nullptr : FSlots[i].Value.get();
+  }
+  // Adds value under key, which the table does not hold.
+  TValue* Add(const TKey& key, TValue&& value) {
+    if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
+    size_t i = size_t(key.A) & FMask;
+    while (FSlots[i].Value) i = (i + 1) & FMask;
+    FSlots[i].Key = key;
+    FSlots[i].Value = std::make_unique<TValue>(std::move(value));
+    ++FCount;
+    return FSlots[i].Value.get();
+  }
+  void Erase(const TKey& key) {
+    size_t i = IndexOf(key);
+    if (i == kNone) return;
+    FSlots[i].Value.reset();
+    --FCount;
+    // The slots after it that would no longer be reached from their home slot move up.
+    for (size_t j = (i + 1) & FMask; FSlots[j].Value; j = (j + 1) & FMask) {
+      const size_t home = size_t(FSlots[j].Key.A) & FMask;
+      const bool reached = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (reached) continue;
+      FSlots[i] = std::move(FSlots[j]);
+      i = j;
+    }
+  }
+  size_t Size() const { return FCount; }
+  // What the allocator gives to the slots; a grown table takes twice as much.
+  size_t SlotBytes() const { return FSlots.empty() ? 0 : Allocated(FSlots.size() * sizeof(TSlot)); }
+  void Clear() {
+    std::vector<TSlot>().swap(FSlots);
+    FMask = 0;
+    FCount = 0;
+  }
+
+ private:
+  static constexpr size_t kNone = ~size_t(0);
+  struct TSlot {
+    TKey Key;
+    std::unique_ptr<TValue> Value;  // null: free
+  };
+  size_t IndexOf(const TKey& key) const {
+    if (FSlots.empty()) return kNone;
+    for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
+      if (!FSlots[i].Value) return kNone;
+      if (FSlots[i].Key == key) return i;
+    }
+  }
+  void Grow() {
+    const size_t n = FSlots.empty() ? 64 : FSlots.size() * 2;
+    std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(n));
+    FMask = n - 1;
+    for (TSlot& slot : old) {
+      if (!slot.Value) continue;
+      size_t i = size_t(slot.Key.A) & FMask;
+      while (FSlots[i].Value) i = (i + 1) & FMask;
+      FSlots[i] = std::move(slot);
+    }
+  }
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0, FCount = 0;
 };
 
 // The outline Qt's stroker makes of a figure depends only on the figure, the pen's
@@ -232,8 +301,8 @@ class TStrokeCache {
     const TKey key = MakeKey(path, result.Origin, pen, threshold, thin);
     ++FClock;
     TEntry* entry;
-    if (auto it = FEntries.find(key); it != FEntries.end()) {
-      entry = &it->second;
+    if (TEntry* kept = FEntries.Find(key)) {
+      entry = kept;
       Touch(*entry);
       if (placed && entry->Runs.Made && entry->Runs.Under == placement) {
         if (entry->Runs.Usable) {
@@ -280,9 +349,9 @@ class TStrokeCache {
 
   TKeptOutlineStats Stats() const {
     TKeptOutlineStats stats = FStats;
-    stats.Bytes = FCost + Allocated(FEntries.bucket_count() * sizeof(void*));
+    stats.Bytes = FCost + FEntries.SlotBytes();
     stats.Budget = FBudget;
-    stats.Entries = FEntries.size();
+    stats.Entries = FEntries.Size();
     return stats;
   }
   void SetBudget(size_t bytes) {
@@ -290,7 +359,7 @@ class TStrokeCache {
     Clear();
   }
   void Clear() {
-    FEntries = {};
+    FEntries.Clear();
     FOldest = FNewest = nullptr;
     FScratch = TEntry{};
     FLent = QPainterPath();
@@ -304,12 +373,12 @@ class TStrokeCache {
     TFillRuns Runs;  // for the last placement it was filled under
     TEntry* Older = nullptr;
     TEntry* Newer = nullptr;
-    const TKey* Key = nullptr;
+    TKey Key;
     size_t OutlineCost = 0;
     uint64_t LastUse = 0;  // the lookup count when last asked for
   };
-  // A node of the table: the key, the entry, the link and the kept hash.
-  static constexpr size_t kNodeCost = Allocated(sizeof(TKey) + sizeof(TEntry) + 2 * sizeof(void*));
+  // An entry of the table, allocated on its own (the slot is counted with the table).
+  static constexpr size_t kNodeCost = Allocated(sizeof(TEntry));
 
   // Where the figure's origin lands under t: false when runs cannot be used.
   static bool Place(const QTransform& t, QPointF origin, QPainter::RenderHints hints, TPlacement& placement,
@@ -429,21 +498,20 @@ class TStrokeCache {
     const size_t cost = CostOf(FScratch);
     if (cost > FBudget / 8) return &FScratch;
     // Room for the table to grow by one step as well.
-    const size_t buckets = Allocated(FEntries.bucket_count() * sizeof(void*));
+    const size_t buckets = FEntries.SlotBytes();
     while (FCost + cost + 2 * buckets > FBudget && FOldest) {
       TEntry& oldest = *FOldest;
       // A drawing larger than the budget is painted in the same order every time:
       // evicting the least recently used would then miss on every outline. While
       // the oldest outline is still in use the kept ones stay and this one is not kept.
-      if (FClock - oldest.LastUse < 2 * FEntries.size()) return &FScratch;
+      if (FClock - oldest.LastUse < 2 * FEntries.Size()) return &FScratch;
       FCost -= CostOf(oldest);
       Unlink(oldest);
-      FEntries.erase(*oldest.Key);
+      FEntries.Erase(oldest.Key);
     }
     if (FCost + cost + 2 * buckets > FBudget) return &FScratch;
-    auto [it, added] = FEntries.emplace(key, std::move(FScratch));
-    TEntry& entry = it->second;
-    entry.Key = &it->first;
+    FScratch.Key = key;
+    TEntry& entry = *FEntries.Add(key, std::move(FScratch));
     entry.LastUse = FClock;
     Link(entry);
     FCost += cost;
@@ -451,7 +519,7 @@ class TStrokeCache {
   }
 
   size_t FBudget = kKeptOutlineBudget;
-  std::unordered_map<TKey, TEntry, TKeyHash> FEntries;
+  TSlotTable<TEntry> FEntries;
   TEntry* FOldest = nullptr;
   TEntry* FNewest = nullptr;
   TEntry FScratch;
