@@ -174,8 +174,10 @@ class TRandomDrawing {
         // A link line between two shapes: it follows them when they move.
         TMyShape* other = AnyTopShape();
         if (!s || !other || s == other || s->Points.empty() || other->Points.empty()) break;
+        // Link points written by a host, which then asks for a repaint.
         for (TMyShape* end : {s, other})
           if (end->GetLinkPointCount() == 0) end->AddLinkPoint(end->Points.back());
+        FCad.Invalidate();
         FCad.AddLinkLineByCode("", s, Below(s->GetLinkPointCount()), other, Below(other->GetLinkPointCount()));
         break;
       }
