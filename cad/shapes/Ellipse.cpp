@@ -81,10 +81,23 @@ void TMyEllipse::DrawRubberBand(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoin
   Canvas.Ellipse(FromPoint.X, FromPoint.Y, ToPoint.X, ToPoint.Y);
 }
 
+const TArrPoint& TMyEllipse::PaintOutline() {
+  TOutlineMemo& m = FOutlineMemo;
+  const double zoom = Zoom();
+  if (m.Outline.empty() || m.Points != Points || !(m.Centre == Centre) || m.Angle != Angle() || m.Zoom != zoom) {
+    m.Outline = Rounded(GetScreenOutline());
+    m.Points = Points;
+    m.Centre = Centre;
+    m.Angle = Angle();
+    m.Zoom = zoom;
+  }
+  return m.Outline;
+}
+
 void TMyEllipse::Draw(TCanvas& Canvas) {
   PrepareCanvas(Canvas);
   if (GetPointCount() >= 4) {
-    const TArrPoint pts = Rounded(GetScreenOutline());
+    const TArrPoint& pts = PaintOutline();
     FillOutline(Canvas, pts, static_cast<int>(pts.size()), true);
   }
   DrawInfoText(Canvas);

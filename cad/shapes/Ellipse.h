@@ -27,4 +27,17 @@ class TMyEllipse : public TMyRectangle {
   // Point 0 is the end of the box's own y axis; the points run with the shape's
   // own frame turned by Angle.
   TArrMyPoint GetScreenOutline(double DX = 0, double DY = 0) const;
+
+ private:
+  // The rounded outline the last paint used and what it was made from: a repaint of
+  // the ellipse unchanged at the same zoom takes it again.
+  struct TOutlineMemo {
+    TArrMyPoint Points;
+    TMyPoint Centre;
+    float Angle = 0;
+    double Zoom = 0;
+    TArrPoint Outline;
+  };
+  TOutlineMemo FOutlineMemo;
+  const TArrPoint& PaintOutline();
 };

@@ -260,7 +260,13 @@ void TCanvas::UseClip() {
   if (FClipApplied) return;
   FPainter.setTransform(QTransform());
   FTransformSet = false;
-  if (FHasClip)
+  // On pixels a clip of whole pixels is given as a rectangle: the same pixels, and
+  // images and fills under it take the painter's plain rectangle paths.
+  const QPaintEngine* engine = FPainter.paintEngine();
+  QRect rect;
+  if (FHasClip && engine && engine->type() == QPaintEngine::Raster && IsPixelRect(FClip, rect))
+    FPainter.setClipRect(rect, Qt::ReplaceClip);
+  else if (FHasClip)
     FPainter.setClipPath(FClip, Qt::ReplaceClip);
   else
     FPainter.setClipping(false);

@@ -49,6 +49,9 @@ void FlattenCubic(const QPointF& p0, const QPointF& c1, const QPointF& c2, const
 // The miter wedges that turn a bevel-joined stroke into a mitered one, for the
 // corners whose miter stays within the limit; false when no corner needs a bevel.
 bool MiterWedges(const QPainterPath& path, double width, double limit, QPainterPath& wedges, bool& anyMiter);
+// A rectangle of whole pixels, as a clip region's path holds it: the pixels it covers
+// (right and bottom inclusive) in rect.
+bool IsPixelRect(const QPainterPath& path, QRect& rect);
 
 // A 32-bit device image whose pixels a solid fill may be written into directly.
 struct TDirectFill {

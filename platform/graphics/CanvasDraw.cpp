@@ -130,8 +130,7 @@ void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
   fill(pen, pen.brush());
 }
 
-// A rectangle clip of whole pixels, as the clip region's path holds it.
-static bool IsPixelRect(const QPainterPath& path, QRect& rect) {
+bool canvasdetail::IsPixelRect(const QPainterPath& path, QRect& rect) {
   const int n = path.elementCount();
   if (n < 4 || n > 5) return false;
   const QRectF box = path.controlPointRect();

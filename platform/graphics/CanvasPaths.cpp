@@ -250,6 +250,8 @@ int TCanvas::SelectClipRgn(const TRegion* region) {
   FHasClip = true;
   FClip = DeviceTransform().map(region->Path());
   FClip.setFillRule(region->Path().fillRule());
+  // A rectangle of whole pixels is one without rasterizing it.
+  if (QRect rect; IsPixelRect(FClip, rect)) return SIMPLEREGION;
   return TRegion(FClip).Kind();
 }
 

@@ -118,6 +118,39 @@ TEST(Ellipse, PaintsTurnedWithTheShape) {
   EXPECT_EQ(PixelOf(image, 100, 50), clWhite);
 }
 
+// Painted again after each kind of change, an ellipse shows what a new ellipse in
+// the same state shows: nothing of the outline its earlier paint worked out stays.
+TEST(Ellipse, RepaintedAfterEachChangePaintsWhatAFreshOneInThatStatePaints) {
+  TCadHost host;
+  TMyEllipse* e = AddEllipse(host, 10, 10, 90, 50);
+  const std::vector<std::function<void()>> changes = {
+      [&] { e->MoveBy(7, 3); },
+      [&] { e->Points[2].X += 20, e->Points[1].X += 20; },
+      [&] {
+        TMyPoint c;
+        e->GetCentre(c);
+        e->Rotate(c, 0.5f);
+      },
+      [&] { host.CAD().SetZoom(1.5); },
+      [&] { e->Centre.X += 4; },
+  };
+  RenderShape(*e, 200, 160);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    const QImage repainted = RenderShape(*e, 200, 160);
+    TCadHost fresh;
+    fresh.CAD().SetZoom(host.CAD().Zoom());
+    const TArrMyPoint& p = e->Points;
+    auto* copy = static_cast<TMyEllipse*>(
+        fresh.AddShape({p[0], p[1], p[2], p[3]}, std::make_unique<TMyEllipse>(&fresh.CAD())));
+    copy->Centre = e->Centre;
+    copy->SetAngle(e->Angle());
+    copy->Points = e->Points;
+    copy->SetHotShow(false);
+    EXPECT_EQ(repainted, RenderShape(*copy, 200, 160)) << "change " << i;
+  }
+}
+
 TEST(Ellipse, WithoutCornersPaintsNothing) {
   TCadHost host;
   TMyEllipse e(&host.CAD());

@@ -507,6 +507,37 @@ TEST(CanvasTest, ClipRegionLimitsDrawing) {
       ASSERT_EQ((img.pixel(x, y) & 0xFFFFFF) == 0, PtInRegion(*poly, x, y)) << x << "," << y;
 }
 
+// A clip of whole pixels goes to the painter as a rectangle; what is drawn under it
+// is what the same clip drawn as a figure (a rectangle with a point on one side)
+// lets through, for images, fills and lines, also under a moved viewport.
+TEST(CanvasTest, RectangleClipsPaintWhatTheSameFigureClipPaints) {
+  QImage picture(30, 20, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 8, y * 12, (x * y) & 0xFF));
+  for (const TPoint offset : {TPoint{0, 0}, TPoint{-3, 4}}) {
+    std::vector<QImage> results;
+    for (const bool figure : {false, true}) {
+      Surface s(48, 40);
+      s.canvas.SetViewportOrg(offset.X, offset.Y);
+      std::vector<TPoint> corners = {{6, 5}, {31, 5}, {31, 27}, {6, 27}};
+      if (figure) corners.insert(corners.begin() + 1, TPoint{18, 5});
+      auto region = CreatePolygonRgn(corners, WINDING);
+      const int kind = s.canvas.SelectClipRgn(region.get());
+      if (!figure) {
+        EXPECT_EQ(kind, SIMPLEREGION);
+      }
+      s.canvas.Draw(2, 1, picture);
+      s.canvas.Brush().SetColor(clRed);
+      s.canvas.Ellipse(20, 15, 44, 36);
+      s.canvas.Pen().SetColor(clBlue);
+      s.canvas.MoveTo(0, 39);
+      s.canvas.LineTo(47, 0);
+      results.push_back(s.Image().copy());
+    }
+    EXPECT_EQ(results[0], results[1]) << offset.X << "," << offset.Y;
+  }
+}
+
 TEST(CanvasTest, WorldTransformTurnsShapes) {
   Surface s(40, 40);
   EXPECT_FALSE(s.canvas.SetWorldTransform(XFORM{0, 1, -1, 0, 30, 5}));  // compatible mode refuses
