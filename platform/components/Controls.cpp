@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -685,13 +686,31 @@ void TGraphicControl::SyncFront() {
   if (want == have) return;
   FCanvas->ReleaseDevice();
   const QRect keep = want & have;
-  if (want.size() == have.size() && !keep.isEmpty()) {
-    // A scroll: the kept pixels move within the image, no new image is made.
-    const QImage part = FFront.copy(keep.translated(-have.topLeft()));
-    QPainter p(&FFront);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(FFront.rect(), QColorOf(Color()));
-    p.drawImage(keep.topLeft() - want.topLeft(), part);
+  if (want.size() == have.size() && !keep.isEmpty() && FFront.format() == QImage::Format_RGB32) {
+    // A scroll: the kept pixels move within the image row by row, in the order that
+    // reads each row before it is written, and only what comes into view is cleared.
+    const QPoint from = keep.topLeft() - have.topLeft(), to = keep.topLeft() - want.topLeft();
+    const int width = keep.width(), height = keep.height();
+    uchar* const bits = FFront.bits();
+    const qsizetype stride = FFront.bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride); };
+    const size_t bytes = size_t(width) * sizeof(uint32_t);
+    if (to.y() <= from.y()) {
+      for (int i = 0; i < height; ++i) std::memmove(row(to.y() + i) + to.x(), row(from.y() + i) + from.x(), bytes);
+    } else {
+      for (int i = height - 1; i >= 0; --i)
+        std::memmove(row(to.y() + i) + to.x(), row(from.y() + i) + from.x(), bytes);
+    }
+    const uint32_t background = 0xFF000000u | (QColorOf(Color()).rgb() & 0xFFFFFFu);
+    for (int y = 0; y < FFront.height(); ++y) {
+      uint32_t* line = row(y);
+      if (y < to.y() || y >= to.y() + height) {
+        std::fill(line, line + FFront.width(), background);
+        continue;
+      }
+      std::fill(line, line + to.x(), background);
+      std::fill(line + to.x() + width, line + FFront.width(), background);
+    }
   } else {
     QImage next(want.size(), QImage::Format_RGB32);
     if (!next.isNull()) {
