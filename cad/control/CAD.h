@@ -706,9 +706,11 @@ class TMyCAD : public TGraphicControl {
   void TreesMoved(const TArrMyShape& Moved);
   // The positions changed after generation Since; false when the log cannot tell.
   bool ChangedSince(uint64_t Since, std::vector<int>& Positions) const;
-  // Brings the paint and pick indexes up to the shapes; false when it rebuilt instead.
-  bool UpdatePaintIndex(std::vector<TKeptBox>* Changed);
-  void UpdatePickIndex();
+  // Brings an index that took in the shapes at generation Since up to them: through
+  // the logged positions when the log knows every change, else by comparing every
+  // shape's box. False when it rebuilt instead; Changed as for TPickIndex::Update.
+  bool UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const,
+                   std::vector<TKeptBox> (TMyCAD::*Boxes)() const, std::vector<TKeptBox>* Changed);
 
   bool DeleteAllLayersSilently();
   // A repaint of the whole control for a change of the shapes, dropped while the

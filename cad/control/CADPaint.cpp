@@ -244,28 +244,27 @@ std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
   return boxes;
 }
 
-bool TMyCAD::UpdatePaintIndex(std::vector<TKeptBox>* Changed) {
+bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const,
+                         std::vector<TKeptBox> (TMyCAD::*Boxes)() const, std::vector<TKeptBox>* Changed) {
   std::vector<int> positions;
-  bool kept;
-  if (FPaintIndex->KeptCount() == Shapes.size() && ChangedSince(FPaintGeneration, positions)) {
-    std::vector<std::pair<int, TKeptBox>> entries;
-    entries.reserve(positions.size());
-    for (int i : positions)
-      entries.emplace_back(i, Shapes[size_t(i)] ? PaintBoxOf(*Shapes[size_t(i)]) : TKeptBox{});
-    kept = FPaintIndex->UpdateAt(entries, Changed);
-    if (!kept) FPaintIndex->Assign(PaintBoxes());
-  } else {
-    kept = FPaintIndex->Update(PaintBoxes(), Changed);
-  }
-  FPaintGeneration = FShapeGeneration;
-  return kept;
+  if (Index.KeptCount() != Shapes.size() || !ChangedSince(Since, positions))
+    return Index.Update((this->*Boxes)(), Changed);
+  std::vector<std::pair<int, TKeptBox>> entries;
+  entries.reserve(positions.size());
+  for (int i : positions) entries.emplace_back(i, Shapes[size_t(i)] ? (this->*BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
+  if (Index.UpdateAt(entries, Changed)) return true;
+  Index.Assign((this->*Boxes)());
+  return false;
 }
 
 const TPickIndex* TMyCAD::CurrentPaintIndex() {
   const TPaintKey key{FZoom, ArrowLength()};
   if (FPaintIndex && key == FPaintKey) {
     // The index follows edits: only the shapes whose box moved are moved in it.
-    if (FPaintGeneration != FShapeGeneration) UpdatePaintIndex(nullptr);
+    if (FPaintGeneration != FShapeGeneration) {
+      UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, nullptr);
+      FPaintGeneration = FShapeGeneration;
+    }
     return FPaintIndex.get();
   }
   // At a new zoom every box is new. Building costs about as much as one scan of the
@@ -299,11 +298,13 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
   if (FDestroying) return;
   const TPaintKey key{FZoom, ArrowLength()};
   std::vector<TKeptBox> changed;
-  if (!FPaintIndex || !(key == FPaintKey) || !UpdatePaintIndex(&changed)) {
+  if (!FPaintIndex || !(key == FPaintKey) ||
+      !UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, &changed)) {
     // Without an index of what was painted where, the whole control is repainted.
     RequestRepaint();
     return;
   }
+  FPaintGeneration = FShapeGeneration;
   for (const TKeptBox& e : changed) {
     if (e.Kind == TKeptBox::kEverywhere) {
       TGraphicControl::Invalidate();

@@ -200,25 +200,15 @@ std::vector<TKeptBox> TMyCAD::PickBoxes() const {
   return boxes;
 }
 
-void TMyCAD::UpdatePickIndex() {
-  std::vector<int> positions;
-  if (FPickIndex->KeptCount() == Shapes.size() && ChangedSince(FPickKey.Generation, positions)) {
-    std::vector<std::pair<int, TKeptBox>> entries;
-    entries.reserve(positions.size());
-    for (int i : positions) entries.emplace_back(i, Shapes[size_t(i)] ? PickBoxOf(*Shapes[size_t(i)]) : TKeptBox{});
-    if (!FPickIndex->UpdateAt(entries, nullptr)) FPickIndex->Assign(PickBoxes());
-  } else {
-    FPickIndex->Update(PickBoxes(), nullptr);
-  }
-  FPickKey.Generation = FShapeGeneration;
-}
-
 const TPickIndex* TMyCAD::CurrentPickIndex() {
   // Without a finite zoom every shape may be hit anywhere: the scan is as good.
   if (!std::isfinite(FZoom)) return nullptr;
   if (FPickIndex && FPickKey.Zoom == FZoom) {
     // After an edit only the shapes whose box changed move in the index.
-    if (FPickKey.Generation != FShapeGeneration) UpdatePickIndex();
+    if (FPickKey.Generation != FShapeGeneration) {
+      UpdateIndex(*FPickIndex, FPickKey.Generation, &TMyCAD::PickBoxOf, &TMyCAD::PickBoxes, nullptr);
+      FPickKey.Generation = FShapeGeneration;
+    }
     return FPickIndex.get();
   }
   const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
