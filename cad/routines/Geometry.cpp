@@ -21,15 +21,6 @@ constexpr long double kMaxStepwise = 65536 * kTwoPi;
 
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-void SinCos(long double x, long double& sine, long double& cosine) {
-#if defined(__GLIBC__)
-  sincosl(x, &sine, &cosine);
-#else
-  sine = std::sin(x);
-  cosine = std::cos(x);
-#endif
-}
-
 // Shared by the arrow routines: HalfAngle 0 gives the back point twice.
 void ArrowPoints(TMyPoint Tip, TMyPoint Base, long double Length, long double HalfAngle, TMyRect& W) {
   long double a;
@@ -155,22 +146,31 @@ void NormalizeAngle(float& A) {
   while (A < -kTwoPiF) A = static_cast<float>(A + kTwoPi);
 }
 
+void SinCos(long double x, long double& sine, long double& cosine) {
+#if defined(__GLIBC__)
+  sincosl(x, &sine, &cosine);
+#else
+  sine = std::sin(x);
+  cosine = std::cos(x);
+#endif
+}
+
 void RotateMyPoint(TMyPoint P, TMyPoint Centre, TMyPoint& R, float Angle) {
   const long double dx = static_cast<long double>(P.X) - Centre.X;
   const long double dy = static_cast<long double>(P.Y) - Centre.Y;
   // Shapes turn all their points by one angle in a row; the extended sine and cosine
   // dominate the cost, so the last pair is kept (keyed by the angle's exact bits).
-  struct SinCos {
+  struct TTurn {
     uint32_t bits = 0;
     long double c = 1, s = 0;
   };
-  thread_local SinCos last;
+  thread_local TTurn last;
   long double c = 1, s = Angle;  // unturned (either zero): the sine is the angle itself
   if (Angle != 0) {
     const uint32_t bits = std::bit_cast<uint32_t>(Angle);
     if (bits != last.bits) {
-      const long double a = Angle;
-      last = SinCos{bits, std::cos(a), std::sin(a)};
+      last.bits = bits;
+      SinCos(Angle, last.s, last.c);
     }
     c = last.c;
     s = last.s;

@@ -76,6 +76,9 @@ bool IsRightBelow(TMyPoint A, TMyPoint P);
 // angles beyond 65536 turns by a remainder, and NaN or infinity becomes 0.
 void NormalizeAngle(float& A);
 // R = P turned by Angle about Centre (clockwise on the screen). R may alias P or Centre.
+// The sine and cosine of x from one reduction of the angle (the values std::sin and
+// std::cos give).
+void SinCos(long double x, long double& sine, long double& cosine);
 void RotateMyPoint(TMyPoint P, TMyPoint Centre, TMyPoint& R, float Angle);
 // Direction of the vector from B to A, clockwise from +x, in [0, 2pi); A = B gives pi/2.
 long double VectorAngle(TMyPoint A, TMyPoint B);

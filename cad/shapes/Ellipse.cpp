@@ -55,7 +55,8 @@ TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
   const long double cx = c.X + (long double)DX, cy = c.Y + (long double)DY;
   const long double A = Angle();
   // Most ellipses are not turned; the extended sine and cosine cost more than the outline.
-  const long double ca = A == 0 ? 1.0L : std::cos(A), sa = A == 0 ? A : std::sin(A);
+  long double ca = 1, sa = A;
+  if (A != 0) SinCos(A, sa, ca);
   TArrMyPoint pts;
   pts.reserve(kOutlinePointCount);
   const TUnitOutline& unit = UnitOutline();
