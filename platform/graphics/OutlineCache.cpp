@@ -43,6 +43,49 @@ struct TFillRuns {
   size_t Bytes() const { return Allocated(Runs.capacity() * sizeof(TRun)); }
 };
 
+// A mask of one format painted on again and again, all clear between figures: a
+// fresh image and painter per figure cost more than the fill.
+struct TMask {
+  QImage Image;
+  QPainter Painter;  // ends before the image goes
+};
+
+// The thread's mask of the given format, grown to at least w x h with its painter
+// active; null when no memory is left for it.
+TMask* Mask(QImage::Format format, int w, int h, double maxPixels) {
+  thread_local TMask bytes, words;
+  TMask& mask = format == QImage::Format_Alpha8 ? bytes : words;
+  if (mask.Image.width() < w || mask.Image.height() < h) {
+    if (mask.Painter.isActive()) mask.Painter.end();
+    // Wide figures and tall ones would grow it far past the largest of them.
+    int maskWidth = std::max(w, mask.Image.width()), maskHeight = std::max(h, mask.Image.height());
+    if (double(maskWidth) * maskHeight > maxPixels) maskWidth = w, maskHeight = h;
+    mask.Image = QImage(maskWidth, maskHeight, format);
+    if (mask.Image.isNull()) return nullptr;
+    mask.Image.fill(0);
+  }
+  if (!mask.Painter.isActive() && !mask.Painter.begin(&mask.Image)) return nullptr;
+  return &mask;
+}
+
+// Reads the runs of inked pixels off the top-left w x h of a mask and clears them.
+template <class TPixel>
+void TakeRuns(TPixel* bits, qsizetype stride, int w, int h, TFillRuns& runs) {
+  for (int y = 0; y < h; ++y) {
+    TPixel* row = reinterpret_cast<TPixel*>(reinterpret_cast<uchar*>(bits) + y * stride);
+    for (int x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && row[x]) ++x;
+      runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
+    }
+    std::memset(row, 0, size_t(w) * sizeof(TPixel));
+  }
+}
+
 // The runs come from Qt's own rasterizer filling the outline into a mask under the
 // placement shifted by whole pixels, so they are the pixels the painter fills: its
 // fill does not change under such a shift, on either side of the device's origin.
@@ -57,48 +100,28 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
   if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
       !std::isfinite(box.bottom()))
     return;
-  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22;
+  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kWideMaskPixels = 1 << 20;
   const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
   const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
   if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxSide ||
       std::abs(top) > kMaxSide)
     return;
   const int w = int(width), h = int(height);
-  // One mask painted on again and again: a fresh image and painter per figure cost
-  // more than the fill. The mask is all clear between calls.
-  struct TMask {
-    QImage Image;
-    QPainter Painter;  // ends before the image goes
-  };
-  thread_local TMask mask;
-  if (mask.Image.width() < w || mask.Image.height() < h) {
-    if (mask.Painter.isActive()) mask.Painter.end();
-    // Wide figures and tall ones would grow it far past the largest of them.
-    int maskWidth = std::max(w, mask.Image.width()), maskHeight = std::max(h, mask.Image.height());
-    if (double(maskWidth) * maskHeight > kMaxPixels) maskWidth = w, maskHeight = h;
-    mask.Image = QImage(maskWidth, maskHeight, QImage::Format_Alpha8);
-    if (mask.Image.isNull()) return;
-    mask.Image.fill(0);
-  }
-  if (!mask.Painter.isActive() && !mask.Painter.begin(&mask.Image)) return;
-  mask.Painter.setRenderHints(hints);
-  mask.Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
-  mask.Painter.fillPath(outline, QColor(0, 0, 0));
-  uchar* const bits = const_cast<uchar*>(mask.Image.constBits());
-  const qsizetype stride = mask.Image.bytesPerLine();
-  for (int y = 0; y < h; ++y) {
-    uchar* row = bits + y * stride;
-    for (int x = 0; x < w;) {
-      if (!row[x]) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < w && row[x]) ++x;
-      runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
-    }
-    std::memset(row, 0, size_t(w));
-  }
+  // Qt fills 32-bit pixels many times faster than 8-bit ones, so figures of up to a
+  // million pixels go through a mask of those; larger ones through one of bytes,
+  // which a thread keeps at a quarter of the memory.
+  const bool wide = width * height > kWideMaskPixels;
+  TMask* mask = Mask(wide ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied, w, h, kMaxPixels);
+  if (!mask) return;
+  mask->Painter.setRenderHints(hints);
+  mask->Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
+  mask->Painter.fillPath(outline, QColor(0, 0, 0));
+  uchar* const bits = const_cast<uchar*>(mask->Image.constBits());
+  const qsizetype stride = mask->Image.bytesPerLine();
+  if (wide)
+    TakeRuns(reinterpret_cast<uint8_t*>(bits), stride, w, h, runs);
+  else
+    TakeRuns(reinterpret_cast<uint32_t*>(bits), stride, w, h, runs);
   runs.Runs.shrink_to_fit();
   runs.Left = int(left);
   runs.Top = int(top);

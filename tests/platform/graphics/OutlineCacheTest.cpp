@@ -200,6 +200,46 @@ TEST(OutlineCacheTest, FiguresMovedByWholePixelsReuseTheirOutlinesAndRuns) {
   }
 }
 
+// Runs are read off a mask of 32-bit pixels for figures up to a million pixels and
+// off one of bytes beyond; both must give the painter's pixels.
+TEST(OutlineCacheTest, RunsOfSmallAndLargeFiguresAreThePaintersPixels) {
+  const int salt = int(QRandomGenerator::global()->bounded(40));
+  for (const int size : {300, 1400}) {
+    SCOPED_TRACE("figure of " + std::to_string(size) + " pixels a side");
+    const std::vector<TPoint> pts = {
+        {5, 7}, {size - salt, 20}, {size, size * 2 / 3}, {size / 2 + salt, size - 3}, {12, size / 2}};
+    const int w = size + 10, h = size + 10;
+    auto paint = [&](bool filled, QImage::Format format) {
+      TQImageTarget target(w, h, format);
+      target.Image().fill(Qt::white);
+      TCanvas canvas(&target);
+      if (filled) {
+        canvas.Pen().SetStyle(psClear);
+        canvas.Brush().SetColor(clBlue);
+        canvas.Polygon(pts.data(), int(pts.size()));
+      } else {
+        auto pen = ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND, 3, clBlack);
+        canvas.SelectExtPen(pen.get());
+        canvas.BeginPath();
+        canvas.Polygon(pts.data(), int(pts.size()));
+        canvas.EndPath();
+        canvas.StrokePath();
+        canvas.SelectExtPen(nullptr);
+      }
+      canvas.ReleaseDevice();
+      return target.Image().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const bool filled : {false, true}) {
+      const QImage expected = paint(filled, QImage::Format_RGB888);
+      paint(filled, QImage::Format_RGB32);
+      const auto before = KeptOutlineStats();
+      EXPECT_EQ(paint(filled, QImage::Format_RGB32), expected) << (filled ? "filled" : "stroked");
+      EXPECT_EQ(KeptOutlineStats().RunsMade, before.RunsMade + 1);
+      EXPECT_EQ(paint(filled, QImage::Format_RGB32), expected) << (filled ? "filled" : "stroked") << " from runs";
+    }
+  }
+}
+
 // The cache counts what the allocator gives it; filled with far more figures than
 // its budget holds, the memory it keeps stays within that budget.
 TEST(OutlineCacheTest, KeptOutlinesStayWithinTheirBudgetByAllocation) {
