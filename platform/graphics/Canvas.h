@@ -291,7 +291,11 @@ class TCanvas : public TPersistent {
   void FillLogicalPath(const QPainterPath& path, const QBrush& brush);
   // False unless the fill is an opaque colour copied onto a 32-bit image with no
   // clip or a whole-pixel rectangle: the cases where writing pixels equals painting.
+  // The device's 32-bit pixels where they may be written directly, as the painter
+  // would write opaque pixels: false for any other device, mode or clip.
+  bool DirectTarget(canvasdetail::TDirectFill& target);
   bool DirectFill(const QBrush& brush, canvasdetail::TDirectFill& target);
+  bool CopyPixelsDirect(const QRectF& dest, const QImage& image, const QRectF& source);
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
   QPainterPath PathAsQt() const;

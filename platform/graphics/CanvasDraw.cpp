@@ -155,8 +155,7 @@ bool canvasdetail::IsPixelRect(const QPainterPath& path, QRect& rect) {
   return true;
 }
 
-bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
-  if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return false;
+bool TCanvas::DirectTarget(TDirectFill& target) {
   if (FComposition != QPainter::CompositionMode_SourceOver && FComposition != QPainter::CompositionMode_Source)
     return false;
   if (FPainter.opacity() != 1.0) return false;
@@ -175,6 +174,12 @@ bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
   // The buffer the painter writes into; bits() could detach the image from it.
   target.Bits = const_cast<uchar*>(image->constBits());
   target.Stride = image->bytesPerLine();
+  return true;
+}
+
+bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
+  if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return false;
+  if (!DirectTarget(target)) return false;
   target.Pixel = brush.color().rgba();
   return true;
 }

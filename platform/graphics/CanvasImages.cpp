@@ -87,7 +87,35 @@ void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF
     default: break;
   }
   SetComposition(mode);
+  if (FCopyMode == cmSrcCopy && transparent == clNone && CopyPixelsDirect(dest, src, source)) return;
   FPainter.drawImage(dest, src, source);
+}
+
+// A 24-bit picture copied unscaled to whole pixels is its pixels written in place:
+// Qt converts 24-bit pixels span by span, and hands pictures of many rows to its
+// thread pool, which costs more than the copy.
+bool TCanvas::CopyPixelsDirect(const QRectF& dest, const QImage& image, const QRectF& source) {
+  if (image.format() != QImage::Format_BGR888) return false;
+  if (dest.size() != source.size()) return false;
+  const QTransform t = FPainter.transform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  const QRectF placed = dest.translated(t.dx(), t.dy());
+  const QRect pixels = placed.toRect();
+  if (QRectF(pixels) != placed || QRectF(source.toRect()) != source || !image.rect().contains(source.toRect()))
+    return false;
+  TDirectFill target;
+  if (!DirectTarget(target)) return false;
+  const QRect drawn = pixels & target.Clip;
+  if (drawn.isEmpty()) return true;
+  const int sx = source.toRect().left() + drawn.left() - pixels.left();
+  const int sy = source.toRect().top() + drawn.top() - pixels.top();
+  for (int y = 0; y < drawn.height(); ++y) {
+    const uchar* from = image.constScanLine(sy + y) + 3 * sx;  // blue, green, red
+    uint32_t* to = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(drawn.top() + y) * target.Stride) + drawn.left();
+    for (int x = 0; x < drawn.width(); ++x)
+      to[x] = 0xFF000000u | uint32_t(from[3 * x + 2]) << 16 | uint32_t(from[3 * x + 1]) << 8 | from[3 * x];
+  }
+  return true;
 }
 
 void TCanvas::Draw(int x, int y, const QImage& image, TColor transparent) {
