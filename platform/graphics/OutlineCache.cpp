@@ -100,7 +100,7 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
   if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
       !std::isfinite(box.bottom()))
     return;
-  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kWideMaskPixels = 1 << 20;
+  constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kWideMaskPixels = 1 << 18;
   const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
   const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
   if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxSide ||
@@ -108,10 +108,11 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
     return;
   const int w = int(width), h = int(height);
   // Qt fills 32-bit pixels many times faster than 8-bit ones, so figures of up to a
-  // million pixels go through a mask of those; larger ones through one of bytes,
-  // which a thread keeps at a quarter of the memory.
+  // quarter million pixels go through a mask of those (1 MB at most); larger ones
+  // through one of bytes, at a quarter of the memory.
   const bool wide = width * height > kWideMaskPixels;
-  TMask* mask = Mask(wide ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied, w, h, kMaxPixels);
+  TMask* mask = wide ? Mask(QImage::Format_Alpha8, w, h, kMaxPixels)
+                     : Mask(QImage::Format_ARGB32_Premultiplied, w, h, kWideMaskPixels);
   if (!mask) return;
   mask->Painter.setRenderHints(hints);
   mask->Painter.setTransform(t * QTransform::fromTranslate(-left, -top));

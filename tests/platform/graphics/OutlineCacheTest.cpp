@@ -200,8 +200,8 @@ TEST(OutlineCacheTest, FiguresMovedByWholePixelsReuseTheirOutlinesAndRuns) {
   }
 }
 
-// Runs are read off a mask of 32-bit pixels for figures up to a million pixels and
-// off one of bytes beyond; both must give the painter's pixels.
+// Runs are read off a mask of 32-bit pixels for figures up to a quarter million
+// pixels and off one of bytes beyond; both must give the painter's pixels.
 TEST(OutlineCacheTest, RunsOfSmallAndLargeFiguresAreThePaintersPixels) {
   const int salt = int(QRandomGenerator::global()->bounded(40));
   for (const int size : {300, 1400}) {
