@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "graphics/Canvas.h"
@@ -125,12 +126,25 @@ std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angl
 
   TBitmap work(std::max(W, 0), std::max(H, 0), pf24bit);
   if (!work.Empty()) {
+    // A pattern one pixel high (or wide), as the linear gradients are, stretched
+    // over the box gives every row (column) the pixels of the first: the stretch is
+    // clipped to that one, which is then copied to the others.
+    const bool row = Source.Height() == 1 && H > 1, column = !row && Source.Width() == 1 && W > 1;
     TCanvas& canvas = work.Canvas();
+    if (row || column) canvas.IntersectClipRect(0, 0, column ? 1 : W, row ? 1 : H);
     canvas.Brush().SetColor(clWhite);
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect(Rect(0, 0, W, H));
     StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
     canvas.ReleaseDevice();
+    if (row) {
+      for (int y = 1; y < H; ++y) std::memcpy(work.ScanLine(y), work.ScanLine(0), size_t(3) * size_t(W));
+    } else if (column) {
+      for (int y = 0; y < H; ++y) {
+        uint8_t* line = work.ScanLine(y);
+        for (int x = 1; x < W; ++x) std::memcpy(line + 3 * x, line, 3);
+      }
+    }
   }
   Source.SetTransparent(savedTransparent);
 

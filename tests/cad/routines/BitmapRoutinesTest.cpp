@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 
 #include "routines/BitmapRoutines.h"
+#include "graphics/Canvas.h"
 #include "graphics/Jpeg.h"
 #include "MetafileSamples.h"
 #include "io/SysUtils.h"
@@ -122,6 +125,32 @@ TEST(BitmapFilters, RotateStretchesAndTurns) {
   TBitmap empty;
   EXPECT_TRUE(RotateBitmap(empty, 0, 0, 1.0, 0, 0)->Empty());
   EXPECT_TRUE(RotateBitmap(source, 0, 5, 1.0, 0, 0)->Empty());
+}
+
+// Patterns one pixel high or wide stretch one row or column and copy it; every
+// pixel must be the one a stretch of the pattern over the whole box gives.
+TEST(BitmapFilters, StretchedRowAndColumnPatternsMatchAWholeStretch) {
+  QRandomGenerator rng(20261213);
+  for (const bool row : {true, false}) {
+    TBitmap pattern(row ? 256 : 1, row ? 1 : 256, pf24bit);
+    for (int i = 0; i < 256; ++i)
+      pattern.SetPixel(row ? i : 0, row ? 0 : i, RGB(uint8_t(i), uint8_t(255 - i), uint8_t(rng.bounded(256))));
+    for (int k = 0; k < 60; ++k) {
+      const int w = 1 + int(rng.bounded(k < 30 ? 40 : 700)), h = 1 + int(rng.bounded(k < 30 ? 40 : 700));
+      SCOPED_TRACE((row ? "row " : "column ") + std::to_string(w) + " x " + std::to_string(h));
+      TBitmap whole(w, h, pf24bit);
+      TCanvas& canvas = whole.Canvas();
+      canvas.Brush().SetColor(clWhite);
+      canvas.FillRect(Rect(0, 0, w, h));
+      StretchDrawBitmap(canvas, Rect(0, 0, w, h), pattern);
+      canvas.ReleaseDevice();
+      const auto stretched = RotateBitmap(pattern, w, h, 0, 0, 0);
+      ASSERT_EQ(stretched->Width(), w);
+      ASSERT_EQ(stretched->Height(), h);
+      for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(stretched->ScanLine(y), whole.ScanLine(y), size_t(3 * w)), 0) << "row " << y;
+    }
+  }
 }
 
 TEST(BitmapFilters, FlipMirrorsRowsAndPixels) {
