@@ -3,6 +3,7 @@
 #include "graphics/Canvas.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "graphics/CanvasDetail.h"
 
@@ -91,11 +92,13 @@ void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF
   FPainter.drawImage(dest, src, source);
 }
 
-// A 24-bit picture copied unscaled to whole pixels is its pixels written in place:
-// Qt converts 24-bit pixels span by span, and hands pictures of many rows to its
-// thread pool, which costs more than the copy.
+// A 24- or 32-bit picture copied unscaled to whole pixels is its pixels written in
+// place: Qt converts 24-bit pixels span by span, and hands pictures of many rows to
+// its thread pool, which costs more than the copy. 32-bit pixels are copied as
+// they are, alpha byte and all, as the painter copies them.
 bool TCanvas::CopyPixelsDirect(const QRectF& dest, const QImage& image, const QRectF& source) {
-  if (image.format() != QImage::Format_BGR888) return false;
+  const QImage::Format format = image.format();
+  if (format != QImage::Format_BGR888 && format != QImage::Format_RGB32) return false;
   if (dest.size() != source.size()) return false;
   const QTransform t = FPainter.transform();
   if (t.type() > QTransform::TxTranslate) return false;
@@ -105,13 +108,20 @@ bool TCanvas::CopyPixelsDirect(const QRectF& dest, const QImage& image, const QR
     return false;
   TDirectFill target;
   if (!DirectTarget(target)) return false;
+  // A picture lying in the device's own pixels is left to the painter.
+  const uchar* first = image.constBits();
+  if (first < target.Bits + DeviceQImage()->sizeInBytes() && target.Bits < first + image.sizeInBytes()) return false;
   const QRect drawn = pixels & target.Clip;
   if (drawn.isEmpty()) return true;
   const int sx = source.toRect().left() + drawn.left() - pixels.left();
   const int sy = source.toRect().top() + drawn.top() - pixels.top();
   for (int y = 0; y < drawn.height(); ++y) {
-    const uchar* from = image.constScanLine(sy + y) + 3 * sx;  // blue, green, red
     uint32_t* to = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(drawn.top() + y) * target.Stride) + drawn.left();
+    if (format == QImage::Format_RGB32) {
+      std::memcpy(to, image.constScanLine(sy + y) + 4 * qsizetype(sx), size_t(4) * size_t(drawn.width()));
+      continue;
+    }
+    const uchar* from = image.constScanLine(sy + y) + 3 * sx;  // blue, green, red
     for (int x = 0; x < drawn.width(); ++x)
       to[x] = 0xFF000000u | uint32_t(from[3 * x + 2]) << 16 | uint32_t(from[3 * x + 1]) << 8 | from[3 * x];
   }
@@ -139,7 +149,14 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
   if (!image) return;
   QTransform t = source.DeviceTransform();
   QRect devRect = t.mapRect(RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom)).toRect();
-  QImage part = image->copy(devRect);  // a copy: source and destination may be one image
+  // The part is copied out where source and destination are one image; another
+  // image's part is drawn from where it lies.
+  const bool sameImage = DeviceQImage() && DeviceQImage()->constBits() == image->constBits();
+  const QImage part = sameImage || !image->rect().contains(devRect)
+                          ? image->copy(devRect)
+                          : QImage(image->constBits() + qsizetype(devRect.top()) * image->bytesPerLine() +
+                                       qsizetype(devRect.left()) * (image->depth() / 8),
+                                   devRect.width(), devRect.height(), image->bytesPerLine(), image->format());
   DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
   EndOfCall();
 }

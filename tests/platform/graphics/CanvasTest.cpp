@@ -539,13 +539,17 @@ TEST(CanvasTest, RectangleClipsPaintWhatTheSameFigureClipPaints) {
   }
 }
 
-// 24-bit pictures copied unscaled onto 32-bit pixels are written in place; every
-// byte must be the one Qt's painter writes, under clips, moved viewports, parts of
-// the picture and places partly off the device.
+// 24- and 32-bit pictures copied unscaled onto 32-bit pixels are written in place;
+// every byte must be the one Qt's painter writes (32-bit ones with whatever their
+// alpha byte holds), under clips, moved viewports, parts of the picture and places
+// partly off the device.
 TEST(CanvasTest, PicturesCopiedInPlaceWriteThePaintersBytes) {
-  QImage picture(30, 20, QImage::Format_BGR888);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 8, y * 12, (x * y) & 0xFF));
+  QImage picture24(30, 20, QImage::Format_BGR888), picture32(30, 20, QImage::Format_RGB32);
+  for (int y = 0; y < picture24.height(); ++y)
+    for (int x = 0; x < picture24.width(); ++x) {
+      picture24.setPixel(x, y, qRgb(x * 8, y * 12, (x * y) & 0xFF));
+      reinterpret_cast<uint32_t*>(picture32.scanLine(y))[x] = uint32_t(x * y * 7) << 24 | qRgb(y * 12, x * 8, 77);
+    }
   struct Case {
     TPoint Offset, At;
     TRect Clip, Part;  // an empty clip: none; an empty part: the whole picture
@@ -555,44 +559,47 @@ TEST(CanvasTest, PicturesCopiedInPlaceWriteThePaintersBytes) {
                         {{0, 0}, {-7, -5}, {}, {}},
                         {{2, 0}, {30, 28}, {0, 0, 40, 36}, {}},
                         {{1, -2}, {4, 6}, {8, 0, 20, 30}, {3, 2, 21, 15}}};
-  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(c.At.X) + "," + std::to_string(c.At.Y) + " format " + std::to_string(format));
-      TQImageTarget target(48, 40, format);
-      target.Image().fill(0xFF336699u);
-      QImage expected = target.Image().copy();
-      {
-        TCanvas canvas(&target);
-        canvas.SetViewportOrg(c.Offset.X, c.Offset.Y);
-        std::unique_ptr<TRegion> region;
-        if (c.Clip.Right > c.Clip.Left) {
-          region = CreateRectRgn(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
-          canvas.SelectClipRgn(region.get());
+  for (const QImage* picture : {&picture24, &picture32}) {
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.At.X) + "," + std::to_string(c.At.Y) + " format " + std::to_string(format) +
+                     " picture " + std::to_string(picture->depth()));
+        TQImageTarget target(48, 40, format);
+        target.Image().fill(0xFF336699u);
+        QImage expected = target.Image().copy();
+        {
+          TCanvas canvas(&target);
+          canvas.SetViewportOrg(c.Offset.X, c.Offset.Y);
+          std::unique_ptr<TRegion> region;
+          if (c.Clip.Right > c.Clip.Left) {
+            region = CreateRectRgn(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+            canvas.SelectClipRgn(region.get());
+          }
+          if (c.Part.Right > c.Part.Left) {
+            const TRect part = c.Part;
+            canvas.CopyRect(Rect(c.At.X, c.At.Y, c.At.X + part.Right - part.Left, c.At.Y + part.Bottom - part.Top),
+                            *picture, part);
+          } else {
+            canvas.Draw(c.At.X, c.At.Y, *picture);
+          }
+          canvas.ReleaseDevice();
         }
-        if (c.Part.Right > c.Part.Left) {
-          const TRect part = c.Part;
-          canvas.CopyRect(Rect(c.At.X, c.At.Y, c.At.X + part.Right - part.Left, c.At.Y + part.Bottom - part.Top),
-                          picture, part);
-        } else {
-          canvas.Draw(c.At.X, c.At.Y, picture);
-        }
-        canvas.ReleaseDevice();
+        QPainter painter(&expected);
+        // The viewport moves the clip region with what is drawn.
+        painter.translate(c.Offset.X, c.Offset.Y);
+        if (c.Clip.Right > c.Clip.Left)
+          painter.setClipRect(QRect(QPoint(c.Clip.Left, c.Clip.Top), QPoint(c.Clip.Right - 1, c.Clip.Bottom - 1)));
+        if (c.Part.Right > c.Part.Left)
+          painter.drawImage(QPoint(c.At.X, c.At.Y), *picture,
+                            QRect(QPoint(c.Part.Left, c.Part.Top), QPoint(c.Part.Right - 1, c.Part.Bottom - 1)));
+        else
+          painter.drawImage(QPoint(c.At.X, c.At.Y), *picture);
+        painter.end();
+        const size_t rowBytes = size_t(4 * expected.width());
+        for (int y = 0; y < expected.height(); ++y)
+          ASSERT_EQ(std::memcmp(target.Image().constScanLine(y), expected.constScanLine(y), rowBytes), 0)
+              << "row " << y;
       }
-      QPainter painter(&expected);
-      // The viewport moves the clip region with what is drawn.
-      painter.translate(c.Offset.X, c.Offset.Y);
-      if (c.Clip.Right > c.Clip.Left)
-        painter.setClipRect(QRect(QPoint(c.Clip.Left, c.Clip.Top), QPoint(c.Clip.Right - 1, c.Clip.Bottom - 1)));
-      if (c.Part.Right > c.Part.Left)
-        painter.drawImage(QPoint(c.At.X, c.At.Y), picture,
-                          QRect(QPoint(c.Part.Left, c.Part.Top), QPoint(c.Part.Right - 1, c.Part.Bottom - 1)));
-      else
-        painter.drawImage(QPoint(c.At.X, c.At.Y), picture);
-      painter.end();
-      for (int y = 0; y < expected.height(); ++y)
-        ASSERT_EQ(std::memcmp(target.Image().constScanLine(y), expected.constScanLine(y), size_t(4 * expected.width())),
-                  0)
-            << "row " << y;
     }
   }
 }
