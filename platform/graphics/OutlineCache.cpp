@@ -238,8 +238,14 @@ class TSlotTable {
     return FSlots[i].Value.get();
   }
   void Erase(const TKey& key) {
-    size_t i = IndexOf(key);
-    if (i == kNone) return;
+    const size_t i = IndexOf(key);
+    if (i != kNone) EraseAt(i);
+  }
+  // The slots, each free (null) or holding an entry; erasing at i may move a later
+  // entry into slot i.
+  size_t SlotCount() const { return FSlots.size(); }
+  TValue* At(size_t i) const { return FSlots[i].Value.get(); }
+  void EraseAt(size_t i) {
     FSlots[i].Value.reset();
     --FCount;
     // The slots after it that would no longer be reached from their home slot move up.
@@ -384,7 +390,8 @@ class TStrokeCache {
   }
   void Clear() {
     FEntries.Clear();
-    FOldest = FNewest = nullptr;
+    FHand = 0;
+    FNextRound = 0;
     FScratch = TEntry{};
     FLent = QPainterPath();
     FCost = 0;
@@ -395,8 +402,6 @@ class TStrokeCache {
     QPainterPath Outline;
     bool HasOutline = false;
     TFillRuns Runs;  // for the last placement it was filled under
-    TEntry* Older = nullptr;
-    TEntry* Newer = nullptr;
     TKey Key;
     size_t OutlineCost = 0;
     uint64_t LastUse = 0;  // the lookup count when last asked for
@@ -491,30 +496,9 @@ class TStrokeCache {
 
   size_t CostOf(const TEntry& entry) const { return kNodeCost + entry.OutlineCost + entry.Runs.Bytes(); }
 
-  void Touch(TEntry& entry) {
-    entry.LastUse = FClock;
-    if (FNewest == &entry) return;
-    Unlink(entry);
-    Link(entry);
-  }
-  void Link(TEntry& entry) {
-    entry.Older = FNewest;
-    entry.Newer = nullptr;
-    if (FNewest) FNewest->Newer = &entry;
-    FNewest = &entry;
-    if (!FOldest) FOldest = &entry;
-  }
-  void Unlink(TEntry& entry) {
-    if (entry.Older)
-      entry.Older->Newer = entry.Newer;
-    else
-      FOldest = entry.Newer;
-    if (entry.Newer)
-      entry.Newer->Older = entry.Older;
-    else
-      FNewest = entry.Older;
-    entry.Older = entry.Newer = nullptr;
-  }
+  // Only the entry is written: a list of entries in order of use would write two
+  // more, each a miss of its own.
+  void Touch(TEntry& entry) { entry.LastUse = FClock; }
 
   // The scratch entry kept under key, or the scratch entry itself when it costs too
   // much or the kept ones are all still in use.
@@ -522,30 +506,41 @@ class TStrokeCache {
     const size_t cost = CostOf(FScratch);
     if (cost > FBudget / 8) return &FScratch;
     // Room for the table to grow by one step as well.
-    const size_t buckets = FEntries.SlotBytes();
-    while (FCost + cost + 2 * buckets > FBudget && FOldest) {
-      TEntry& oldest = *FOldest;
-      // A drawing larger than the budget is painted in the same order every time:
-      // evicting the least recently used would then miss on every outline. While
-      // the oldest outline is still in use the kept ones stay and this one is not kept.
-      if (FClock - oldest.LastUse < 2 * FEntries.Size()) return &FScratch;
-      FCost -= CostOf(oldest);
-      Unlink(oldest);
-      FEntries.Erase(oldest.Key);
-    }
-    if (FCost + cost + 2 * buckets > FBudget) return &FScratch;
+    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) Evict(cost);
+    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) return &FScratch;
     FScratch.Key = key;
     TEntry& entry = *FEntries.Add(key, std::move(FScratch));
     entry.LastUse = FClock;
-    Link(entry);
     FCost += cost;
     return &entry;
   }
 
+  // Lets go of entries not asked for in the last two lookups per entry, going
+  // round the slots from where it last stopped, until cost fits. A drawing larger
+  // than the budget is painted in the same order every time: letting its outlines
+  // go as they age would then miss on every one, so while all are still in use
+  // they stay and new ones are not kept; the round is not tried again before a
+  // quarter of the entries' lookups have passed.
+  void Evict(size_t cost) {
+    if (FClock < FNextRound) return;
+    const size_t slotCount = FEntries.SlotCount();
+    for (size_t seen = 0; seen < slotCount && FCost + cost + 2 * FEntries.SlotBytes() > FBudget; ++seen) {
+      FHand = (FHand + 1) % slotCount;
+      // An erase moves a later entry into this slot: look at it again.
+      while (TEntry* e = FEntries.At(FHand)) {
+        if (FClock - e->LastUse < 2 * FEntries.Size()) break;
+        FCost -= CostOf(*e);
+        FEntries.EraseAt(FHand);
+        if (FCost + cost + 2 * FEntries.SlotBytes() <= FBudget) return;
+      }
+    }
+    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) FNextRound = FClock + FEntries.Size() / 4 + 1;
+  }
+
   size_t FBudget = kKeptOutlineBudget;
   TSlotTable<TEntry> FEntries;
-  TEntry* FOldest = nullptr;
-  TEntry* FNewest = nullptr;
+  size_t FHand = 0;           // the slot the last round of evictions stopped at
+  uint64_t FNextRound = 0;    // the lookup before which no round is tried
   TEntry FScratch;
   QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
   size_t FCost = 0;    // of the entries, without the table's buckets
