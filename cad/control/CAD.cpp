@@ -333,6 +333,14 @@ void TMyCAD::SetZoom(double Value) {
   if (Value == FZoom) return;
   TBusyScope busy(Busy);
   FZoom = Value;
+  // Only how the drawing is shown changes: the repaint this asks for leaves the
+  // shapes, and the indexes of where they lie, as they are.
+  struct TRestore {
+    bool& Flag;
+    bool Old;
+    ~TRestore() { Flag = Old; }
+  } restore{FViewChangeOnly, FViewChangeOnly};
+  FViewChangeOnly = true;
   SetHeight(PageMMToPixels(FPageHeight));
   SetWidth(PageMMToPixels(FPageWidth));
 }

@@ -55,6 +55,7 @@ class TLibManager;
 class TLinkHopIndex;
 class TPickIndex;
 struct TKeptBox;
+struct TPickBox;
 
 class TMyCAD : public TGraphicControl {
  public:
@@ -675,12 +676,20 @@ class TMyCAD : public TGraphicControl {
     int ArrowLength = 0;
     bool operator==(const TPaintKey&) const = default;
   };
-  TPaintKey FPaintKey, FPaintAskedKey;
+  TPaintKey FPaintKey;
   uint64_t FPaintGeneration = ~uint64_t(0);
   // Set while a repaint is asked for a change of how the drawing is shown only.
   bool FViewChangeOnly = false;
   std::unique_ptr<TPickIndex> FPaintIndex;
-  const TPickIndex* CurrentPaintIndex();
+  // The paint index for culling Query, a box at this zoom, which it may turn into
+  // the box to ask an index made at another zoom; nullptr when every shape has to
+  // be tested.
+  const TPickIndex* CurrentPaintIndex(TPickBox& Query);
+  const TPickIndex* IndexAtOtherZoom(TPickBox& Query);
+  // The largest part of a paint box that does not grow with the zoom, in pixels.
+  double FixedPaintReach();
+  double FFixedReach = 0;
+  uint64_t FFixedReachGeneration = ~uint64_t(0);
   // Every shape's paint box, by list position.
   std::vector<TKeptBox> PaintBoxes() const;
   // How far handles and their marks reach beyond a shape's paint box, pixels.

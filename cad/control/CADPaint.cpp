@@ -257,7 +257,26 @@ bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*B
   return false;
 }
 
-const TPickIndex* TMyCAD::CurrentPaintIndex() {
+double TMyCAD::FixedPaintReach() {
+  if (FFixedReachGeneration == FShapeGeneration) return FFixedReach;
+  size_t longest = 0;
+  int lines = 0;
+  for (const auto& s : Shapes) {
+    if (!s || !s->CaptionShow() || (s->Info().empty() && s->MultiInfo()->Count() == 0)) continue;
+    if (!s->Info().empty()) {
+      longest = std::max(longest, s->Info().size());
+      lines = std::max(lines, 1);
+      continue;
+    }
+    lines = std::max(lines, s->MultiInfo()->Count());
+    for (int i = 0; i < s->MultiInfo()->Count(); ++i) longest = std::max(longest, s->MultiInfo()->Strings(i).size());
+  }
+  FFixedReach = std::max(0.0, ArrowLength() + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
+  FFixedReachGeneration = FShapeGeneration;
+  return FFixedReach;
+}
+
+const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query) {
   const TPaintKey key{FZoom, ArrowLength()};
   if (FPaintIndex && key == FPaintKey) {
     // The index follows edits: only the shapes whose box moved are moved in it.
@@ -267,16 +286,38 @@ const TPickIndex* TMyCAD::CurrentPaintIndex() {
     }
     return FPaintIndex.get();
   }
-  // At a new zoom every box is new. Building costs about as much as one scan of the
-  // list, so the first paint scans and the second builds.
-  if (!(key == FPaintAskedKey)) {
-    FPaintAskedKey = key;
-    return nullptr;
-  }
+  // At another zoom, one made at an earlier zoom serves while the drawing is as it
+  // was; else one is made here, which costs about as much as a scan of the list and
+  // serves the paints at the zooms that follow.
+  if (const TPickIndex* other = IndexAtOtherZoom(Query)) return other;
   if (!FPaintIndex) FPaintIndex = std::make_unique<TPickIndex>();
   FPaintIndex->Assign(PaintBoxes());
   FPaintKey = key;
   FPaintGeneration = FShapeGeneration;
+  return FPaintIndex.get();
+}
+
+// A paint box is, on each side, the nearest of terms zoom * a - k with k >= 0 fixed
+// (a point and its pen grow with the zoom; the arrow, the 4-pixel margin and a
+// caption's allowance per character and line do not). One such term within Query
+// at this zoom lies, at the index's zoom, within Query scaled by the ratio of the
+// zooms and grown by the fixed parts where the index's zoom is the larger: the
+// index of an unchanged drawing then finds every shape the scan would, and no box
+// is worked out anew.
+const TPickIndex* TMyCAD::IndexAtOtherZoom(TPickBox& Query) {
+  if (!FPaintIndex || FPaintKey.ArrowLength != ArrowLength() || FPaintGeneration != FShapeGeneration) return nullptr;
+  const double from = FPaintKey.Zoom, to = FZoom;
+  if (!(from > 0 && to > 0 && std::isfinite(from) && std::isfinite(to))) return nullptr;
+  const double scale = from / to;
+  if (!std::isfinite(scale)) return nullptr;
+  const double grow = std::max(0.0, scale - 1) * FixedPaintReach();
+  // A pixel more, and a little per unit of size, for the rounding of both sides.
+  auto widen = [&](double v, double by) { return v + by + (by < 0 ? -1 : 1) * (1 + std::abs(v) * 1e-9); };
+  Query = TPickBox{widen(Query.Left * scale, -grow), widen(Query.Top * scale, -grow),
+                   widen(Query.Right * scale, grow), widen(Query.Bottom * scale, grow)};
+  if (!(std::isfinite(Query.Left) && std::isfinite(Query.Top) && std::isfinite(Query.Right) &&
+        std::isfinite(Query.Bottom)))
+    return nullptr;
   return FPaintIndex.get();
 }
 
@@ -337,8 +378,9 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   // Only the shapes whose paint box meets Rect can take part; the index lists them
   // in list order, and each is tested as the scan of the whole list would test it.
   std::vector<int> candidates;
-  if (const TPickIndex* index = CurrentPaintIndex()) {
-    index->CandidatesIn(OrderedBox(Rect), candidates);
+  TPickBox query = OrderedBox(Rect);
+  if (const TPickIndex* index = CurrentPaintIndex(query)) {
+    index->CandidatesIn(query, candidates);
   } else {
     candidates.resize(Shapes.size());
     for (size_t i = 0; i < candidates.size(); ++i) candidates[i] = static_cast<int>(i);

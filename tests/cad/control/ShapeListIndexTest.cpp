@@ -390,8 +390,8 @@ TEST(PaintIndex, PaintsWhatTheScanPaintsThroughRandomEdits) {
         const int l = d.Below(kArea * 2), t = d.Below(kArea * 2);
         const int side = std::vector<int>{1, 8, 40, 200}[d.Below(4)];
         const TRect r = Rect(l, t, l + side, t + side);
-        // After an edit the first paint tests every shape and the next one builds
-        // the index and culls through it; later ones use it while nothing changes.
+        // After an edit the index is brought up to date (or made anew, or one made
+        // at another zoom is asked) and culls; later paints use it while nothing changes.
         cad.RenderClipRect(r);
         cad.RenderClipRect(r);
         ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "seed " << seed << " step " << step;
@@ -403,6 +403,42 @@ TEST(PaintIndex, PaintsWhatTheScanPaintsThroughRandomEdits) {
 }  // namespace
 
 namespace {
+
+// An index made at one zoom culls the paints at others while the drawing stays as
+// it was: zooming in and out, shapes with long captions and lines of captions
+// (the parts of a box that do not grow with the zoom), arrows and groups paint
+// what the scan of every shape paints.
+TEST(PaintIndex, AnIndexMadeAtOneZoomCullsAtOthersAsTheScanDoes) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    TRandomDrawing d(seed);
+    TMyCAD& cad = d.Cad();
+    for (int i = 0; i < 40; ++i) d.AddShape();
+    for (int i = 0; i < cad.GetShapeCount(); i += 3) {
+      TMyShape* s = cad.GetShapeByIndex(i);
+      if (i % 2) {
+        s->SetInfo(std::string(size_t(5 + i), 'W'));
+      } else {
+        for (int line = 0; line < 1 + i % 4; ++line) s->MultiInfo()->Add("line");
+      }
+      s->InfoPos = TMyPoint{s->Points[0].X + 30, s->Points[0].Y - 20};
+    }
+    cad.GroupShapes(TArrMyShape{cad.GetShapeByIndex(1), cad.GetShapeByIndex(2)}, true);
+    cad.SetArrowLength(25);
+    cad.ShapesChanged();
+    const double made = std::vector<double>{0.5, 1.0, 3.0}[seed % 3];
+    cad.SetZoom(made);
+    cad.RenderClipRect(Rect(0, 0, 50, 50));  // makes the index at this zoom
+    static const double kZooms[] = {0.1, 0.37, 0.8, 1.25, 2.0, 6.5};
+    for (int k = 0; k < 36; ++k) {
+      cad.SetZoom(kZooms[k % std::size(kZooms)]);
+      const int l = d.Below(kArea * 3) - kArea / 2, t = d.Below(kArea * 3) - kArea / 2;
+      const int side = std::vector<int>{1, 8, 40, 200}[d.Below(4)];
+      const TRect r = Rect(l, t, l + side, t + side);
+      cad.RenderClipRect(r);
+      ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "seed " << seed << " zoom " << cad.Zoom();
+    }
+  }
+}
 
 // A move made by the control changes the moved trees, the link lines they carry and
 // the groups above those; the indexes then look again at just these. The link line's
