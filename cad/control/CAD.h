@@ -242,8 +242,12 @@ class TMyCAD : public TGraphicControl {
   TMyShape* ClickThroughShape = nullptr;
   std::vector<TSavedShape> UndoStore;
   TMyShapeNo PaintList;
-  // The crossings of the link lines in PaintList, while a paint with hops runs.
+  // The crossings of the link lines in PaintList, while a paint with hops runs and
+  // a link line has asked for them; nullptr otherwise.
   TLinkHopIndex* HopIndex = nullptr;
+  // HopIndex, made when the first link line of a paint with hops asks: a drawing
+  // painted without link lines never makes it. nullptr outside such a paint.
+  TLinkHopIndex* PaintHops();
   // The shape being created, or the selected shape being resized or rotated.
   TMyShape* ActiveShape = nullptr;
   // A shape being drawn with the mouse is held here until it joins the shape list,
@@ -681,6 +685,8 @@ class TMyCAD : public TGraphicControl {
   // Set while a repaint is asked for a change of how the drawing is shown only.
   bool FViewChangeOnly = false;
   std::unique_ptr<TPickIndex> FPaintIndex;
+  // Where PaintHops keeps the crossings it makes, while a paint with hops runs.
+  std::unique_ptr<TLinkHopIndex>* FPaintHops = nullptr;
   // The paint index for culling Query, a box at this zoom, which it may turn into
   // the box to ask an index made at another zoom; nullptr when every shape has to
   // be tested.

@@ -394,11 +394,20 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
   {
     std::unique_ptr<TLinkHopIndex> hops;
-    if (FCrossLine) hops = std::make_unique<TLinkHopIndex>(*this);
-    TValueScope<TLinkHopIndex*> active(HopIndex, hops.get());
+    TValueScope<std::unique_ptr<TLinkHopIndex>*> wanted(FPaintHops, FCrossLine ? &hops : nullptr);
+    TValueScope<TLinkHopIndex*> active(HopIndex, nullptr);
     for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
   }
   for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
+}
+
+TLinkHopIndex* TMyCAD::PaintHops() {
+  // No link line has drawn yet, so the routes are those the paint began with.
+  if (!HopIndex && FPaintHops) {
+    *FPaintHops = std::make_unique<TLinkHopIndex>(*this);
+    HopIndex = FPaintHops->get();
+  }
+  return HopIndex;
 }
 
 void TMyCAD::DrawSelectionHandles() {

@@ -310,8 +310,8 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
   const long double y0 = A.Y;
   const long double xLo = std::min(A.X, B.X), xHi = std::max(A.X, B.X);
   std::vector<long double> crossings;  // X of each crossing, in the order found
-  if (cad->HopIndex) {
-    cad->HopIndex->Crossings(y0, xLo, xHi, crossings);
+  if (TLinkHopIndex* hops = cad->PaintHops()) {
+    hops->Crossings(y0, xLo, xHi, crossings);
   } else {
     for (uint32_t index : cad->PaintList) {
       const auto* other = dynamic_cast<const TMyLinkLine*>(cad->GetShapeByIndex(static_cast<int>(index)));
@@ -356,7 +356,7 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
   std::unique_ptr<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
-  TLinkHopIndex* index = CAD() ? CAD()->HopIndex : nullptr;
+  TLinkHopIndex* index = CAD() ? CAD()->PaintHops() : nullptr;
   if (index) {
     const TArrMyPoint before = Points;
     TidyRoute();
