@@ -38,7 +38,7 @@ struct TFillRuns {
   bool Made = false;    // runs made under Under
   bool Usable = false;  // false: too large to keep; the outline is filled instead
   TPlacement Under;
-  int Left = 0, Top = 0;
+  int Left = 0, Top = 0, Width = 0, Height = 0;  // the box the runs lie in
   std::vector<TRun> Runs;
   size_t Bytes() const { return Allocated(Runs.capacity() * sizeof(TRun)); }
 };
@@ -126,20 +126,39 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
   runs.Runs.shrink_to_fit();
   runs.Left = int(left);
   runs.Top = int(top);
+  runs.Width = w;
+  runs.Height = h;
   runs.Usable = true;
 }
 
 // Writes the runs with their origin on the device pixel (ox, oy).
 void WriteRuns(const TFillRuns& runs, int64_t ox, int64_t oy, const TDirectFill& target) {
   const QRect& clip = target.Clip;
+  const int64_t left = ox + runs.Left, top = oy + runs.Top;
+  const uint32_t pixel = target.Pixel;
+  if (left >= clip.left() && top >= clip.top() && left + runs.Width <= int64_t(clip.right()) + 1 &&
+      top + runs.Height <= int64_t(clip.bottom()) + 1) {
+    // Wholly inside the clip, as most figures are: no run is cut. Runs are mostly
+    // a few pixels long, written one by one.
+    uchar* const corner = target.Bits + qsizetype(top) * target.Stride + 4 * qsizetype(left);
+    for (const TFillRuns::TRun& r : runs.Runs) {
+      uint32_t* to = reinterpret_cast<uint32_t*>(corner + qsizetype(r.Y) * target.Stride) + r.X;
+      if (r.Len > 8) {
+        std::fill_n(to, r.Len, pixel);
+        continue;
+      }
+      for (int i = 0; i < r.Len; ++i) to[i] = pixel;
+    }
+    return;
+  }
   for (const TFillRuns::TRun& r : runs.Runs) {
-    const int64_t y = oy + runs.Top + r.Y;
+    const int64_t y = top + r.Y;
     if (y < clip.top() || y > clip.bottom()) continue;
-    const int64_t x0 = std::max<int64_t>(ox + runs.Left + r.X, clip.left());
-    const int64_t x1 = std::min<int64_t>(ox + runs.Left + r.X + r.Len, int64_t(clip.right()) + 1);
+    const int64_t x0 = std::max<int64_t>(left + r.X, clip.left());
+    const int64_t x1 = std::min<int64_t>(left + r.X + r.Len, int64_t(clip.right()) + 1);
     if (x0 >= x1) continue;
     uint32_t* line = reinterpret_cast<uint32_t*>(target.Bits + qsizetype(y) * target.Stride);
-    std::fill(line + x0, line + x1, target.Pixel);
+    std::fill(line + x0, line + x1, pixel);
   }
 }
 
