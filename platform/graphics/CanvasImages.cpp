@@ -150,13 +150,15 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
   QTransform t = source.DeviceTransform();
   QRect devRect = t.mapRect(RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom)).toRect();
   // The part is copied out where source and destination are one image; another
-  // image's part is drawn from where it lies.
+  // image's part of whole bytes per pixel and no colour table is drawn from where
+  // it lies.
   const bool sameImage = DeviceQImage() && DeviceQImage()->constBits() == image->constBits();
-  const QImage part = sameImage || !image->rect().contains(devRect)
-                          ? image->copy(devRect)
-                          : QImage(image->constBits() + qsizetype(devRect.top()) * image->bytesPerLine() +
-                                       qsizetype(devRect.left()) * (image->depth() / 8),
-                                   devRect.width(), devRect.height(), image->bytesPerLine(), image->format());
+  const bool inPlace =
+      !sameImage && image->rect().contains(devRect) && image->depth() >= 16 && image->depth() % 8 == 0;
+  const QImage part = inPlace ? QImage(image->constBits() + qsizetype(devRect.top()) * image->bytesPerLine() +
+                                           qsizetype(devRect.left()) * (image->depth() / 8),
+                                       devRect.width(), devRect.height(), image->bytesPerLine(), image->format())
+                              : image->copy(devRect);
   DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
   EndOfCall();
 }
