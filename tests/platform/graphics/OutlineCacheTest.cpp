@@ -42,6 +42,20 @@ QImage Stroke(const std::vector<TPoint>& pts, bool closed, uint32_t penStyle, in
   return target.Image().convertToFormat(QImage::Format_RGB32);
 }
 
+// Fills a closed figure in blue without a pen, as Stroke paints it.
+QImage Fill(const std::vector<TPoint>& pts, int dx, int dy, QImage::Format format = QImage::Format_RGB32, int w = 120,
+            int h = 100) {
+  TQImageTarget target(w, h, format);
+  target.Image().fill(Qt::white);
+  TCanvas canvas(&target);
+  canvas.SetViewportOrg(dx, dy);
+  canvas.Pen().SetStyle(psClear);
+  canvas.Brush().SetColor(clBlue);
+  canvas.Polygon(pts.data(), int(pts.size()));
+  canvas.ReleaseDevice();
+  return target.Image().convertToFormat(QImage::Format_RGB32);
+}
+
 // The same stroke straight through Qt: the stroker's outline filled without
 // antialiasing, with the pen centred on the pixels as the canvas centres it.
 QImage StrokeByQt(const std::vector<TPoint>& pts, bool closed, Qt::PenJoinStyle join, Qt::PenCapStyle cap,
@@ -165,25 +179,8 @@ TEST(OutlineCacheTest, FiguresMovedByWholePixelsReuseTheirOutlinesAndRuns) {
   const QPoint moves[] = {{0, 0}, {17, -4}, {-25, -30}, {-60, 12}, {31, 29}};
   for (const Case& c : cases) {
     auto paint = [&](QPoint move, QImage::Format format) {
-      TQImageTarget target(120, 100, format);
-      target.Image().fill(Qt::white);
-      TCanvas canvas(&target);
-      canvas.SetViewportOrg(move.x(), move.y());
-      if (c.Filled) {
-        canvas.Pen().SetStyle(psClear);
-        canvas.Brush().SetColor(clBlue);
-        canvas.Polygon(pts.data(), int(pts.size()));
-      } else {
-        auto pen = ExtCreatePen(PS_GEOMETRIC | c.Style, c.Width, clBlack);
-        canvas.SelectExtPen(pen.get());
-        canvas.BeginPath();
-        canvas.Polygon(pts.data(), int(pts.size()));
-        canvas.EndPath();
-        canvas.StrokePath();
-        canvas.SelectExtPen(nullptr);
-      }
-      canvas.ReleaseDevice();
-      return target.Image().convertToFormat(QImage::Format_RGB32);
+      return c.Filled ? Fill(pts, move.x(), move.y(), format)
+                      : Stroke(pts, true, c.Style, c.Width, move.x(), move.y(), format);
     };
     // The first fill strokes it, the second keeps its runs.
     paint(moves[0], QImage::Format_RGB32);
@@ -210,24 +207,7 @@ TEST(OutlineCacheTest, RunsOfSmallAndLargeFiguresAreThePaintersPixels) {
         {5, 7}, {size - salt, 20}, {size, size * 2 / 3}, {size / 2 + salt, size - 3}, {12, size / 2}};
     const int w = size + 10, h = size + 10;
     auto paint = [&](bool filled, QImage::Format format) {
-      TQImageTarget target(w, h, format);
-      target.Image().fill(Qt::white);
-      TCanvas canvas(&target);
-      if (filled) {
-        canvas.Pen().SetStyle(psClear);
-        canvas.Brush().SetColor(clBlue);
-        canvas.Polygon(pts.data(), int(pts.size()));
-      } else {
-        auto pen = ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND, 3, clBlack);
-        canvas.SelectExtPen(pen.get());
-        canvas.BeginPath();
-        canvas.Polygon(pts.data(), int(pts.size()));
-        canvas.EndPath();
-        canvas.StrokePath();
-        canvas.SelectExtPen(nullptr);
-      }
-      canvas.ReleaseDevice();
-      return target.Image().convertToFormat(QImage::Format_RGB32);
+      return filled ? Fill(pts, 0, 0, format, w, h) : Stroke(pts, true, PS_JOIN_ROUND, 3, 0, 0, format, w, h);
     };
     for (const bool filled : {false, true}) {
       const QImage expected = paint(filled, QImage::Format_RGB888);
