@@ -61,6 +61,17 @@ struct TPixelBox {
 
 }  // namespace
 
+// The caption a shape shows, as the paint box measures it: its longest line in
+// bytes and its number of lines; false when it shows none.
+static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
+  if (!s.CaptionShow() || (s.Info().empty() && s.MultiInfo()->Count() == 0)) return false;
+  Longest = s.Info().size();
+  Lines = s.Info().empty() ? s.MultiInfo()->Count() : 1;
+  if (s.Info().empty())
+    for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfo()->Strings(i).size());
+  return true;
+}
+
 // Everything a shape and its members may paint, in screen pixels and generously
 // (double precision is ample for a box with margins of several pixels):
 // the points and link points widened by the pen and arrow heads, and the Info text
@@ -74,13 +85,11 @@ static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box,
   };
   addPoints(s.Points);
   addPoints(s.LinkPoints);
-  if (s.CaptionShow() && (!s.Info().empty() || s.MultiInfo()->Count() > 0)) {
+  size_t longest = 0;
+  int lines = 0;
+  if (CaptionExtent(s, longest, lines)) {
     // An over-estimate: each byte at most one em wide, lines two ems apart.
     const double em = std::abs(static_cast<double>(s.Font()->Size())) * z + 2;
-    size_t longest = s.Info().size();
-    const int lines = s.Info().empty() ? s.MultiInfo()->Count() : 1;
-    if (s.Info().empty())
-      for (int i = 0; i < lines; ++i) longest = std::max(longest, s.MultiInfo()->Strings(i).size());
     const double hw = longest * em + margin;
     const double hh = lines * em * 2 + margin;
     box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
@@ -262,14 +271,11 @@ double TMyCAD::FixedPaintReach() {
   size_t longest = 0;
   int lines = 0;
   for (const auto& s : Shapes) {
-    if (!s || !s->CaptionShow() || (s->Info().empty() && s->MultiInfo()->Count() == 0)) continue;
-    if (!s->Info().empty()) {
-      longest = std::max(longest, s->Info().size());
-      lines = std::max(lines, 1);
-      continue;
-    }
-    lines = std::max(lines, s->MultiInfo()->Count());
-    for (int i = 0; i < s->MultiInfo()->Count(); ++i) longest = std::max(longest, s->MultiInfo()->Strings(i).size());
+    size_t shapeLongest = 0;
+    int shapeLines = 0;
+    if (!s || !CaptionExtent(*s, shapeLongest, shapeLines)) continue;
+    longest = std::max(longest, shapeLongest);
+    lines = std::max(lines, shapeLines);
   }
   FFixedReach = std::max(0.0, ArrowLength() + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
   FFixedReachGeneration = FShapeGeneration;
