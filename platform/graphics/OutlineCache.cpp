@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -29,19 +30,36 @@ struct TPlacement {
 // The pixels a filled outline covers under one placement, as runs along rows from
 // the corner of its box, relative to the whole pixel its origin falls in. Painting
 // them again is a few stores per row where filling the outline means rasterizing it
-// anew.
-struct TFillRuns {
+// anew. The runs follow their header in one allocation, so a repaint reads them
+// from where it found the header.
+struct TRunBlock {
   struct TRun {
     uint16_t Y, X, Len;
   };
-  bool Seen = false;    // filled once under Under, without runs yet
-  bool Made = false;    // runs made under Under
-  bool Usable = false;  // false: too large to keep; the outline is filled instead
   TPlacement Under;
   int Left = 0, Top = 0, Width = 0, Height = 0;  // the box the runs lie in
-  std::vector<TRun> Runs;
-  size_t Bytes() const { return Allocated(Runs.capacity() * sizeof(TRun)); }
+  uint32_t Count = 0;
+  const TRun* Runs() const { return reinterpret_cast<const TRun*>(this + 1); }
+  TRun* Runs() { return reinterpret_cast<TRun*>(this + 1); }
+  size_t Bytes() const { return Allocated(sizeof(TRunBlock) + Count * sizeof(TRun)); }
 };
+static_assert(sizeof(TRunBlock) % alignof(TRunBlock::TRun) == 0);
+
+struct TFreeRuns {
+  void operator()(TRunBlock* block) const {
+    block->~TRunBlock();
+    ::operator delete(block);
+  }
+};
+using TRunsPtr = std::unique_ptr<TRunBlock, TFreeRuns>;
+
+TRunsPtr NewRunBlock(const std::vector<TRunBlock::TRun>& runs) {
+  void* memory = ::operator new(sizeof(TRunBlock) + runs.size() * sizeof(TRunBlock::TRun));
+  TRunsPtr block(new (memory) TRunBlock);
+  block->Count = uint32_t(runs.size());
+  std::copy(runs.begin(), runs.end(), block->Runs());
+  return block;
+}
 
 // A mask of one format painted on again and again, all clear between figures: a
 // fresh image and painter per figure cost more than the fill.
@@ -70,7 +88,7 @@ TMask* Mask(QImage::Format format, int w, int h, double maxPixels) {
 
 // Reads the runs of inked pixels off the top-left w x h of a mask and clears them.
 template <class TPixel>
-void TakeRuns(TPixel* bits, qsizetype stride, int w, int h, TFillRuns& runs) {
+void TakeRuns(TPixel* bits, qsizetype stride, int w, int h, std::vector<TRunBlock::TRun>& runs) {
   for (int y = 0; y < h; ++y) {
     TPixel* row = reinterpret_cast<TPixel*>(reinterpret_cast<uchar*>(bits) + y * stride);
     for (int x = 0; x < w;) {
@@ -80,7 +98,7 @@ void TakeRuns(TPixel* bits, qsizetype stride, int w, int h, TFillRuns& runs) {
       }
       const int start = x;
       while (x < w && row[x]) ++x;
-      runs.Runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
+      runs.push_back({uint16_t(y), uint16_t(start), uint16_t(x - start)});
     }
     std::memset(row, 0, size_t(w) * sizeof(TPixel));
   }
@@ -89,23 +107,20 @@ void TakeRuns(TPixel* bits, qsizetype stride, int w, int h, TFillRuns& runs) {
 // The runs come from Qt's own rasterizer filling the outline into a mask under the
 // placement shifted by whole pixels, so they are the pixels the painter fills: its
 // fill does not change under such a shift, on either side of the device's origin.
-void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::RenderHints hints, TFillRuns& runs) {
-  runs.Made = true;
-  runs.Usable = false;
-  runs.Under = under;
-  runs.Runs.clear();
-  if (hints & QPainter::Antialiasing) return;  // coverage is not a yes or no per pixel
+// Null where the figure is too large to keep as runs, or not filled pixel by pixel.
+TRunsPtr MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::RenderHints hints) {
+  if (hints & QPainter::Antialiasing) return nullptr;  // coverage is not a yes or no per pixel
   const QTransform t(under.M11, under.M12, under.M21, under.M22, under.Fx, under.Fy);
   const QRectF box = t.mapRect(outline.controlPointRect());
   if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
       !std::isfinite(box.bottom()))
-    return;
+    return nullptr;
   constexpr double kMaxSide = 16384, kMaxPixels = 1 << 22, kWideMaskPixels = 1 << 18;
   const double left = std::floor(box.left()) - 2, top = std::floor(box.top()) - 2;
   const double width = std::ceil(box.right()) + 2 - left, height = std::ceil(box.bottom()) + 2 - top;
   if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels || std::abs(left) > kMaxSide ||
       std::abs(top) > kMaxSide)
-    return;
+    return nullptr;
   const int w = int(width), h = int(height);
   // Qt fills 32-bit pixels many times faster than 8-bit ones, so figures of up to a
   // quarter million pixels go through a mask of those (1 MB at most); larger ones
@@ -113,26 +128,29 @@ void MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter::Re
   const bool wide = width * height > kWideMaskPixels;
   TMask* mask = wide ? Mask(QImage::Format_Alpha8, w, h, kMaxPixels)
                      : Mask(QImage::Format_ARGB32_Premultiplied, w, h, kWideMaskPixels);
-  if (!mask) return;
+  if (!mask) return nullptr;
   mask->Painter.setRenderHints(hints);
   mask->Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
   mask->Painter.fillPath(outline, QColor(0, 0, 0));
   uchar* const bits = const_cast<uchar*>(mask->Image.constBits());
   const qsizetype stride = mask->Image.bytesPerLine();
+  thread_local std::vector<TRunBlock::TRun> runs;
+  runs.clear();
   if (wide)
     TakeRuns(reinterpret_cast<uint8_t*>(bits), stride, w, h, runs);
   else
     TakeRuns(reinterpret_cast<uint32_t*>(bits), stride, w, h, runs);
-  runs.Runs.shrink_to_fit();
-  runs.Left = int(left);
-  runs.Top = int(top);
-  runs.Width = w;
-  runs.Height = h;
-  runs.Usable = true;
+  TRunsPtr block = NewRunBlock(runs);
+  block->Under = under;
+  block->Left = int(left);
+  block->Top = int(top);
+  block->Width = w;
+  block->Height = h;
+  return block;
 }
 
 // Writes the runs with their origin on the device pixel (ox, oy).
-void WriteRuns(const TFillRuns& runs, int64_t ox, int64_t oy, const TDirectFill& target) {
+void WriteRuns(const TRunBlock& runs, int64_t ox, int64_t oy, const TDirectFill& target) {
   const QRect& clip = target.Clip;
   const int64_t left = ox + runs.Left, top = oy + runs.Top;
   const uint32_t pixel = target.Pixel;
@@ -141,7 +159,7 @@ void WriteRuns(const TFillRuns& runs, int64_t ox, int64_t oy, const TDirectFill&
     // Wholly inside the clip, as most figures are: no run is cut. Runs are mostly
     // a few pixels long, written one by one.
     uchar* const corner = target.Bits + qsizetype(top) * target.Stride + 4 * qsizetype(left);
-    for (const TFillRuns::TRun& r : runs.Runs) {
+    for (const TRunBlock::TRun& r : std::span(runs.Runs(), runs.Count)) {
       uint32_t* to = reinterpret_cast<uint32_t*>(corner + qsizetype(r.Y) * target.Stride) + r.X;
       if (r.Len > 8) {
         std::fill_n(to, r.Len, pixel);
@@ -151,7 +169,7 @@ void WriteRuns(const TFillRuns& runs, int64_t ox, int64_t oy, const TDirectFill&
     }
     return;
   }
-  for (const TFillRuns::TRun& r : runs.Runs) {
+  for (const TRunBlock::TRun& r : std::span(runs.Runs(), runs.Count)) {
     const int64_t y = top + r.Y;
     if (y < clip.top() || y > clip.bottom()) continue;
     const int64_t x0 = std::max<int64_t>(left + r.X, clip.left());
@@ -210,12 +228,13 @@ bool BevelsLikeRoundJoins(const QPainterPath& figure) {
   return true;
 }
 
-// A key of 128 bits for a figure relative to its origin with its pen: two
+// A key of 96 bits for a figure relative to its origin with its pen, from two
 // independent hashes of every coordinate's bits. Equal keys of unequal figures are
-// as likely as guessing a 128-bit number, so a figure is found without keeping or
+// as likely as guessing a 96-bit number, so a figure is found without keeping or
 // comparing its points.
 struct TKey {
-  uint64_t A = 0, B = 0;
+  uint64_t A = 0;
+  uint32_t B = 0;
   friend bool operator==(const TKey&, const TKey&) = default;
 };
 
@@ -226,7 +245,7 @@ class THasher {
     FB = Mix(FB + v, 0xC2B2AE3D27D4EB4Full);
   }
   void Add(double v) { Add(std::bit_cast<uint64_t>(v == 0 ? 0.0 : v)); }  // -0.0 and 0.0 make one figure
-  TKey Key() const { return {Mix(FA, 0xFF51AFD7ED558CCDull), Mix(FB ^ (FA >> 29), 0xC4CEB9FE1A85EC53ull)}; }
+  TKey Key() const { return {Mix(FA, 0xFF51AFD7ED558CCDull), uint32_t(Mix(FB ^ (FA >> 29), 0xC4CEB9FE1A85EC53ull))}; }
 
  private:
   static uint64_t Mix(uint64_t x, uint64_t m) {
@@ -236,40 +255,59 @@ class THasher {
   uint64_t FA = 0x243F6A8885A308D3ull, FB = 0x13198A2E03707344ull;
 };
 
-// Entries by key in one array of slots probed in a row: a lookup reads the slot,
-// which holds the key, and then the entry, where a table of nodes reads a bucket,
-// the node before and the node, each from anywhere in memory.
-template <class TValue>
-class TSlotTable {
+// What is kept of a figure besides its runs.
+struct TEntry {
+  QPainterPath Outline;
+  bool HasOutline = false;
+  bool Seen = false;  // filled once under Under, without runs yet
+  bool Made = false;  // runs made under Under: the slot holds them unless too large to keep
+  TPlacement Under;   // the last placement it was filled under
+  size_t OutlineCost = 0;
+};
+
+// Entries by key in one array of slots probed in a row. A slot holds the key, when
+// it was last asked for and the runs of its last placement, so that a figure
+// repainted from its runs reads the slot and the runs and nothing else.
+class TEntryTable {
  public:
-  TValue* Find(const TKey& key) const {
-    const size_t i = IndexOf(key);
-    return i == kNone ? nullptr : FSlots[i].Value.get();
+  static constexpr size_t kNone = ~size_t(0);
+  struct TSlot {
+    uint64_t KeyA = 0;
+    uint32_t KeyB = 0;
+    uint32_t LastUse = 0;  // the lookup count when last asked for, modulo 2^32
+    std::unique_ptr<TEntry> Entry;  // null: free
+    TRunsPtr Runs;
+  };
+
+  size_t IndexOf(const TKey& key) const {
+    if (FSlots.empty()) return kNone;
+    for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
+      if (!FSlots[i].Entry) return kNone;
+      if (FSlots[i].KeyA == key.A && FSlots[i].KeyB == key.B) return i;
+    }
   }
-  // Adds value under key, which the table does not hold.
-  TValue* Add(const TKey& key, TValue&& value) {
+  // Adds entry under key, which the table does not hold.
+  TSlot& Add(const TKey& key, TEntry&& entry) {
     if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
     size_t i = size_t(key.A) & FMask;
-    while (FSlots[i].Value) i = (i + 1) & FMask;
-    FSlots[i].Key = key;
-    FSlots[i].Value = std::make_unique<TValue>(std::move(value));
+    while (FSlots[i].Entry) i = (i + 1) & FMask;
+    TSlot& slot = FSlots[i];
+    slot.KeyA = key.A;
+    slot.KeyB = key.B;
+    slot.Entry = std::make_unique<TEntry>(std::move(entry));
     ++FCount;
-    return FSlots[i].Value.get();
+    return slot;
   }
-  void Erase(const TKey& key) {
-    const size_t i = IndexOf(key);
-    if (i != kNone) EraseAt(i);
-  }
-  // The slots, each free (null) or holding an entry; erasing at i may move a later
+  // The slots, each free (no entry) or holding one; erasing at i may move a later
   // entry into slot i.
   size_t SlotCount() const { return FSlots.size(); }
-  TValue* At(size_t i) const { return FSlots[i].Value.get(); }
+  TSlot& At(size_t i) { return FSlots[i]; }
   void EraseAt(size_t i) {
-    FSlots[i].Value.reset();
+    FSlots[i] = TSlot{};
     --FCount;
     // The slots after it that would no longer be reached from their home slot move up.
-    for (size_t j = (i + 1) & FMask; FSlots[j].Value; j = (j + 1) & FMask) {
-      const size_t home = size_t(FSlots[j].Key.A) & FMask;
+    for (size_t j = (i + 1) & FMask; FSlots[j].Entry; j = (j + 1) & FMask) {
+      const size_t home = size_t(FSlots[j].KeyA) & FMask;
       const bool reached = i <= j ? (i < home && home <= j) : (i < home || home <= j);
       if (reached) continue;
       FSlots[i] = std::move(FSlots[j]);
@@ -286,26 +324,14 @@ class TSlotTable {
   }
 
  private:
-  static constexpr size_t kNone = ~size_t(0);
-  struct TSlot {
-    TKey Key;
-    std::unique_ptr<TValue> Value;  // null: free
-  };
-  size_t IndexOf(const TKey& key) const {
-    if (FSlots.empty()) return kNone;
-    for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
-      if (!FSlots[i].Value) return kNone;
-      if (FSlots[i].Key == key) return i;
-    }
-  }
   void Grow() {
     const size_t n = FSlots.empty() ? 64 : FSlots.size() * 2;
     std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(n));
     FMask = n - 1;
     for (TSlot& slot : old) {
-      if (!slot.Value) continue;
-      size_t i = size_t(slot.Key.A) & FMask;
-      while (FSlots[i].Value) i = (i + 1) & FMask;
+      if (!slot.Entry) continue;
+      size_t i = size_t(slot.KeyA) & FMask;
+      while (FSlots[i].Entry) i = (i + 1) & FMask;
       FSlots[i] = std::move(slot);
     }
   }
@@ -320,11 +346,13 @@ class TSlotTable {
 // a new spot, and every copy of one shape, find what was made once. Figures filled
 // as they are (no pen) keep their runs here too.
 class TStrokeCache {
+  using TSlot = TEntryTable::TSlot;
+
  public:
   // What a fill of the outline needs: its runs where asked for and possible, else
   // the outline itself, relative to Origin. Valid until the next call.
   struct TStroked {
-    const TFillRuns* Runs = nullptr;
+    const TRunBlock* Runs = nullptr;
     const QPainterPath* Outline = nullptr;
     QPointF Origin;        // the figure's origin in its own units
     int64_t X = 0, Y = 0;  // the device pixel the runs start from
@@ -349,50 +377,49 @@ class TStrokeCache {
                       !(hints & QPainter::Antialiasing);
     const TKey key = MakeKey(path, result.Origin, pen, threshold, thin);
     ++FClock;
-    TEntry* entry;
-    if (TEntry* kept = FEntries.Find(key)) {
-      entry = kept;
-      Touch(*entry);
-      if (placed && entry->Runs.Made && entry->Runs.Under == placement) {
-        if (entry->Runs.Usable) {
-          result.Runs = &entry->Runs;
-          return result;
-        }
-        if (!entry->HasOutline) MakeOutline(*entry, path, result.Origin, pen, threshold, thin);
-        result.Outline = &entry->Outline;
+    TSlot* slot = nullptr;
+    if (const size_t found = FEntries.IndexOf(key); found != TEntryTable::kNone) {
+      slot = &FEntries.At(found);
+      slot->LastUse = uint32_t(FClock);
+      if (placed && slot->Runs && slot->Runs->Under == placement) {
+        result.Runs = slot->Runs.get();
+        return result;
+      }
+      TEntry& entry = *slot->Entry;
+      if (placed && entry.Made && entry.Under == placement) {  // too large for runs
+        if (!entry.HasOutline) MakeOutline(entry, path, result.Origin, pen, threshold, thin);
+        result.Outline = &entry.Outline;
         return result;
       }
     } else {
       FScratch = TEntry{};
       MakeOutline(FScratch, path, result.Origin, pen, threshold, thin);
-      entry = Keep(key);
+      slot = Keep(key);
     }
-    if (!entry->HasOutline) MakeOutline(*entry, path, result.Origin, pen, threshold, thin);
-    result.Outline = &entry->Outline;
-    if (!placed || entry == &FScratch) return result;
+    TEntry& entry = slot ? *slot->Entry : FScratch;
+    if (!entry.HasOutline) MakeOutline(entry, path, result.Origin, pen, threshold, thin);
+    result.Outline = &entry.Outline;
+    if (!placed || !slot) return result;
     // Runs pay off from the second fill under one placement: a figure filled only
     // once (while dragged, at a zoom passed through) is filled from its outline.
-    TFillRuns& runs = entry->Runs;
-    if (!(runs.Under == placement) || !runs.Seen) {
-      const size_t before = runs.Bytes();
-      runs = TFillRuns{};
-      runs.Seen = true;
-      runs.Under = placement;
-      Recost(*entry, before);
+    if (!(entry.Under == placement) || !entry.Seen) {
+      SetRuns(*slot, nullptr);
+      entry.Seen = true;
+      entry.Made = false;
+      entry.Under = placement;
       // Only the key stays until then: outlines of a large drawing would not fit.
-      FLent = DropOutline(*entry);
+      FLent = DropOutline(entry);
       result.Outline = &FLent;
       return result;
     }
-    const size_t before = runs.Bytes();
-    MakeRuns(entry->Outline, placement, hints, runs);
+    entry.Made = true;
+    SetRuns(*slot, MakeRuns(entry.Outline, placement, hints));
     ++FStats.RunsMade;
-    Recost(*entry, before);
-    if (!runs.Usable) return result;
+    if (!slot->Runs) return result;
     // Runs repaint it from now on; the outline is made again should the placement change.
-    DropOutline(*entry);
+    DropOutline(entry);
     result.Outline = nullptr;
-    result.Runs = &runs;
+    result.Runs = slot->Runs.get();
     return result;
   }
 
@@ -417,15 +444,7 @@ class TStrokeCache {
   }
 
  private:
-  struct TEntry {
-    QPainterPath Outline;
-    bool HasOutline = false;
-    TFillRuns Runs;  // for the last placement it was filled under
-    TKey Key;
-    size_t OutlineCost = 0;
-    uint64_t LastUse = 0;  // the lookup count when last asked for
-  };
-  // An entry of the table, allocated on its own (the slot is counted with the table).
+  // An entry, allocated on its own (the slot is counted with the table).
   static constexpr size_t kNodeCost = Allocated(sizeof(TEntry));
 
   // Where the figure's origin lands under t: false when runs cannot be used.
@@ -509,29 +528,29 @@ class TStrokeCache {
     entry.OutlineCost = cost;
   }
 
-  void Recost(TEntry& entry, size_t runsBefore) {
-    if (&entry != &FScratch) FCost = FCost - runsBefore + entry.Runs.Bytes();
+  void SetRuns(TSlot& slot, TRunsPtr runs) {
+    FCost -= slot.Runs ? slot.Runs->Bytes() : 0;
+    slot.Runs = std::move(runs);
+    FCost += slot.Runs ? slot.Runs->Bytes() : 0;
   }
 
-  size_t CostOf(const TEntry& entry) const { return kNodeCost + entry.OutlineCost + entry.Runs.Bytes(); }
+  static size_t CostOf(const TSlot& slot) {
+    return kNodeCost + slot.Entry->OutlineCost + (slot.Runs ? slot.Runs->Bytes() : 0);
+  }
 
-  // Only the entry is written: a list of entries in order of use would write two
-  // more, each a miss of its own.
-  void Touch(TEntry& entry) { entry.LastUse = FClock; }
-
-  // The scratch entry kept under key, or the scratch entry itself when it costs too
-  // much or the kept ones are all still in use.
-  TEntry* Keep(const TKey& key) {
-    const size_t cost = CostOf(FScratch);
-    if (cost > FBudget / 8) return &FScratch;
+  // The scratch entry kept under key, or null (the scratch entry stays) when it
+  // costs too much or the kept ones are all still in use.
+  TSlot* Keep(const TKey& key) {
+    const size_t cost = kNodeCost + FScratch.OutlineCost;
+    if (cost > FBudget / 8) return nullptr;
     // Room for the table to grow by one step as well.
     if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) Evict(cost);
-    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) return &FScratch;
-    FScratch.Key = key;
-    TEntry& entry = *FEntries.Add(key, std::move(FScratch));
-    entry.LastUse = FClock;
+    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) return nullptr;
+    TSlot& slot = FEntries.Add(key, std::move(FScratch));
+    FScratch = TEntry{};
+    slot.LastUse = uint32_t(FClock);
     FCost += cost;
-    return &entry;
+    return &slot;
   }
 
   // Lets go of entries not asked for in the last two lookups per entry, going
@@ -546,9 +565,9 @@ class TStrokeCache {
     for (size_t seen = 0; seen < slotCount && FCost + cost + 2 * FEntries.SlotBytes() > FBudget; ++seen) {
       FHand = (FHand + 1) % slotCount;
       // An erase moves a later entry into this slot: look at it again.
-      while (TEntry* e = FEntries.At(FHand)) {
-        if (FClock - e->LastUse < 2 * FEntries.Size()) break;
-        FCost -= CostOf(*e);
+      for (TSlot* s = &FEntries.At(FHand); s->Entry; s = &FEntries.At(FHand)) {
+        if (uint32_t(uint32_t(FClock) - s->LastUse) < 2 * FEntries.Size()) break;
+        FCost -= CostOf(*s);
         FEntries.EraseAt(FHand);
         if (FCost + cost + 2 * FEntries.SlotBytes() <= FBudget) return;
       }
@@ -557,12 +576,12 @@ class TStrokeCache {
   }
 
   size_t FBudget = kKeptOutlineBudget;
-  TSlotTable<TEntry> FEntries;
+  TEntryTable FEntries;
   size_t FHand = 0;           // the slot the last round of evictions stopped at
   uint64_t FNextRound = 0;    // the lookup before which no round is tried
   TEntry FScratch;
   QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
-  size_t FCost = 0;    // of the entries, without the table's buckets
+  size_t FCost = 0;    // of the entries and their runs, without the table's slots
   TKeptOutlineStats FStats;
   uint64_t FClock = 0;  // lookups so far
 };
