@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <list>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/Bitmap.h"
@@ -161,9 +161,6 @@ struct TTurnedKey {
   uint64_t A = 0, B = 0;
   friend bool operator==(const TTurnedKey&, const TTurnedKey&) = default;
 };
-struct TTurnedKeyHash {
-  size_t operator()(const TTurnedKey& k) const { return size_t(k.A); }
-};
 
 uint64_t Mix(uint64_t x, uint64_t m) {
   const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
@@ -202,58 +199,111 @@ class TTurnedGradients {
   std::shared_ptr<const TBitmap> Get(TBitmap& Pattern, int W, int H, float Angle) {
     const TTurnedKey key = KeyOf(Pattern, W, H, Angle);
     ++FClock;
-    if (auto it = FEntries.find(key); it != FEntries.end()) {
-      it->second.LastUse = FClock;
-      FOrder.splice(FOrder.end(), FOrder, it->second.Position);
-      return it->second.Turned;
+    if (TSlot* slot = Find(key)) {
+      slot->LastUse = FClock;
+      return slot->Turned;
     }
     std::shared_ptr<const TBitmap> turned = RotateBitmap(Pattern, W, H, -double(Angle), 0, 0);
     const size_t cost = CostOf(*turned);
     // One too large for a fair share is drawn and let go: a miss costs the drawing.
     if (cost > FBudget / 4) return turned;
-    while (FCost + cost + kTableCost * (FEntries.size() + 1) > FBudget && !FOrder.empty()) {
-      auto oldest = FEntries.find(FOrder.front());
-      // Gradients painted in a cycle larger than the budget: keep the ones kept.
-      if (FClock - oldest->second.LastUse < 2 * FEntries.size()) return turned;
-      FCost -= oldest->second.Cost;
-      FOrder.pop_front();
-      FEntries.erase(oldest);
-    }
-    if (FCost + cost + kTableCost * (FEntries.size() + 1) > FBudget) return turned;
-    FOrder.push_back(key);
-    FEntries.emplace(key, TEntry{turned, std::prev(FOrder.end()), cost, FClock});
-    FCost += cost;
+    if (!Fits(cost)) Evict(cost);
+    if (!Fits(cost)) return turned;
+    Add(key, turned, cost);
     return turned;
   }
 
-  size_t Cost() const { return FCost + kTableCost * FEntries.size(); }
+  size_t Cost() const { return FCost + SlotBytes(); }
   size_t Budget() const { return FBudget; }
   void SetBudget(size_t Bytes) {
     FBudget = Bytes;
-    FEntries.clear();
-    FOrder.clear();
+    std::vector<TSlot>().swap(FSlots);
+    FMask = FCount = FHand = 0;
     FCost = 0;
+    FNextRound = 0;
   }
 
  private:
-  struct TEntry {
-    std::shared_ptr<const TBitmap> Turned;
-    std::list<TTurnedKey>::iterator Position;
+  // Entries live in the slots, probed in a row: a lookup reads one slot where a
+  // table of nodes with a list in order of use reads and writes several.
+  struct TSlot {
+    TTurnedKey Key;
+    std::shared_ptr<const TBitmap> Turned;  // null: free
     size_t Cost = 0;
-    uint64_t LastUse = 0;
+    uint64_t LastUse = 0;  // the lookup count when last asked for
   };
-  // A table node, its bucket, its place in the order and the shared bitmap's count.
-  static constexpr size_t kTableCost = Allocated(sizeof(TTurnedKey) + sizeof(TEntry) + 16) + 16 +
-                                       Allocated(sizeof(TTurnedKey) + 16) + Allocated(32);
+  // The turned bitmap and the shared count beside it.
   static size_t CostOf(const TBitmap& Bitmap) {
-    return Allocated(sizeof(TBitmap)) + Allocated(size_t(Bitmap.BytesPerScanLine()) * size_t(Bitmap.Height()));
+    return Allocated(sizeof(TBitmap)) + Allocated(32) +
+           Allocated(size_t(Bitmap.BytesPerScanLine()) * size_t(Bitmap.Height()));
+  }
+  size_t SlotBytes() const { return FSlots.empty() ? 0 : Allocated(FSlots.size() * sizeof(TSlot)); }
+  // Room for the table to grow by one step as well.
+  bool Fits(size_t cost) const {
+    return FCost + cost + 2 * std::max(SlotBytes(), Allocated(64 * sizeof(TSlot))) <= FBudget;
+  }
+
+  TSlot* Find(const TTurnedKey& key) {
+    if (FSlots.empty()) return nullptr;
+    for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
+      if (!FSlots[i].Turned) return nullptr;
+      if (FSlots[i].Key == key) return &FSlots[i];
+    }
+  }
+  void Add(const TTurnedKey& key, std::shared_ptr<const TBitmap> turned, size_t cost) {
+    if ((FCount + 1) * 4 > FSlots.size() * 3) {
+      std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(FSlots.empty() ? 64 : 2 * FSlots.size()));
+      FMask = FSlots.size() - 1;
+      for (TSlot& s : old)
+        if (s.Turned) Place(std::move(s));
+    }
+    Place(TSlot{key, std::move(turned), cost, FClock});
+    ++FCount;
+    FCost += cost;
+  }
+  void Place(TSlot&& slot) {
+    size_t i = size_t(slot.Key.A) & FMask;
+    while (FSlots[i].Turned) i = (i + 1) & FMask;
+    FSlots[i] = std::move(slot);
+  }
+  void EraseAt(size_t i) {
+    FCost -= FSlots[i].Cost;
+    FSlots[i] = TSlot{};
+    --FCount;
+    // The slots after it that would no longer be reached from their home slot move up.
+    for (size_t j = (i + 1) & FMask; FSlots[j].Turned; j = (j + 1) & FMask) {
+      const size_t home = size_t(FSlots[j].Key.A) & FMask;
+      const bool reached = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (reached) continue;
+      FSlots[i] = std::move(FSlots[j]);
+      i = j;
+    }
+  }
+  // Lets go of gradients not asked for in the last two lookups per gradient, going
+  // round the slots from where it last stopped, until cost fits. Gradients painted
+  // in a cycle larger than the budget keep the ones kept: letting them go as they
+  // age would miss on every one. The round is then not tried again before a
+  // quarter of the gradients' lookups have passed.
+  void Evict(size_t cost) {
+    if (FClock < FNextRound || FSlots.empty()) return;
+    for (size_t seen = 0; seen < FSlots.size() && !Fits(cost); ++seen) {
+      FHand = (FHand + 1) & FMask;
+      // An erase moves a later entry into this slot: look at it again.
+      while (FSlots[FHand].Turned && FClock - FSlots[FHand].LastUse >= 2 * FCount) {
+        EraseAt(FHand);
+        if (Fits(cost)) return;
+      }
+    }
+    if (!Fits(cost)) FNextRound = FClock + FCount / 4 + 1;
   }
 
   size_t FBudget = kTurnedGradientBudget;
-  std::unordered_map<TTurnedKey, TEntry, TTurnedKeyHash> FEntries;
-  std::list<TTurnedKey> FOrder;  // least recently used first
-  size_t FCost = 0;
-  uint64_t FClock = 0;
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0, FCount = 0;
+  size_t FHand = 0;         // the slot the last round of evictions stopped at
+  uint64_t FNextRound = 0;  // the lookup before which no round is tried
+  size_t FCost = 0;         // of the bitmaps, without the slots
+  uint64_t FClock = 0;      // lookups so far
 };
 
 TTurnedGradients& TurnedGradients() {
