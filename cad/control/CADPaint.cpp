@@ -404,7 +404,10 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
     TValueScope<TLinkHopIndex*> active(HopIndex, nullptr);
     for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
   }
-  for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
+  // Link marks show only with hot points and hot links on; without them the pass
+  // would only fetch every painted shape again.
+  if (HotShow() && ShowHotLink())
+    for (TMyShape* s : listed) DrawLinkPointTree(*this, *s, ACanvas, 0);
 }
 
 TLinkHopIndex* TMyCAD::PaintHops() {
