@@ -298,12 +298,13 @@ class TCanvas : public TPersistent {
   bool CopyPixelsDirect(const QRectF& dest, const QImage& image, const QRectF& source);
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
-  QPainterPath PathAsQt() const;
-  // The closed path in device units, emptied from the canvas: every path operation
-  // consumes it, whether it draws or not. False when no path is closed.
+  // The path with every point moved by shift (the device's own units by default).
+  QPainterPath PathAsQt(QPointF shift = QPointF()) const;
   // Empties the path and leaves it in State; always true.
   bool ResetPath(TPathState State);
-  bool TakeClosedPath(QPainterPath& device);
+  // The closed path in device units moved by shift, emptied from the canvas: every
+  // path operation consumes it, whether it draws or not. False when no path is closed.
+  bool TakeClosedPath(QPainterPath& device, QPointF shift = QPointF());
   bool BeginPathDrawing();  // false: nothing to draw on, or pmNop
   void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
   QFont TextFont();

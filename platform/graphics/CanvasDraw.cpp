@@ -331,10 +331,12 @@ void TCanvas::AddToPath(const QPainterPath& logical, bool closeEachFigure) {
   FFigureOpen = false;
 }
 
-QPainterPath TCanvas::PathAsQt() const {
+QPainterPath TCanvas::PathAsQt(QPointF shift) const {
   QPainterPath path;
   path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  QPolygonF lines;
+  const bool moved = !shift.isNull();
+  auto at = [&](const TPathPoint& p) { return moved ? QPointF(p.P.x() + shift.x(), p.P.y() + shift.y()) : p.P; };
+  thread_local QPolygonF lines;  // kept between calls: clearing keeps its room
   for (size_t i = 0; i < FPath.size(); ++i) {
     const TPathPoint& p = FPath[i];
     uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
@@ -348,7 +350,7 @@ QPainterPath TCanvas::PathAsQt() const {
       if (end > i + 1 && (end == FPath.size() || (FPath[end].Type & ~PT_CLOSEFIGURE) == PT_MOVETO)) {
         lines.clear();
         for (size_t k = i; k < end; ++k)
-          if (lines.isEmpty() || lines.constLast() != FPath[k].P) lines.append(FPath[k].P);
+          if (k == i || FPath[k - 1].P != FPath[k].P) lines.append(at(FPath[k]));
         path.addPolygon(lines);
         if (FPath[end - 1].Type & PT_CLOSEFIGURE) path.closeSubpath();
         i = end - 1;
@@ -356,11 +358,11 @@ QPainterPath TCanvas::PathAsQt() const {
       }
     }
     if (kind == PT_MOVETO) {
-      path.moveTo(p.P);
+      path.moveTo(at(p));
     } else if (kind == PT_LINETO) {
-      path.lineTo(p.P);
+      path.lineTo(at(p));
     } else if (kind == PT_BEZIERTO && i + 2 < FPath.size()) {
-      path.cubicTo(p.P, FPath[i + 1].P, FPath[i + 2].P);
+      path.cubicTo(at(p), at(FPath[i + 1]), at(FPath[i + 2]));
       i += 2;
       close = (FPath[i].Type & PT_CLOSEFIGURE) != 0;
     }
@@ -531,8 +533,12 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     // (kept when the figure would have no other).
     const size_t start = FPath.size();
     FPath.reserve(start + size_t(count));
-    for (int i = 0; i < count; ++i)
-      FPath.push_back({device.map(QPointF(points[i].X, points[i].Y)), uint8_t(i == 0 ? PT_MOVETO : PT_LINETO)});
+    const bool shift = device.type() <= QTransform::TxTranslate;  // as map() works it out, inline
+    for (int i = 0; i < count; ++i) {
+      const QPointF p(points[i].X, points[i].Y);
+      FPath.push_back({shift ? QPointF(p.x() + device.dx(), p.y() + device.dy()) : device.map(p),
+                       uint8_t(i == 0 ? PT_MOVETO : PT_LINETO)});
+    }
     if (count > 2 && points[count - 1] == points[0]) FPath.pop_back();
     FPath.back().Type |= PT_CLOSEFIGURE;
     FFigureOpen = false;

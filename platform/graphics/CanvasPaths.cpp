@@ -41,9 +41,9 @@ bool TCanvas::CloseFigure() {
   return true;
 }
 
-bool TCanvas::TakeClosedPath(QPainterPath& device) {
+bool TCanvas::TakeClosedPath(QPainterPath& device, QPointF shift) {
   if (FPathState != TPathState::Closed) return false;
-  device = PathAsQt();
+  device = PathAsQt(shift);
   FPath.clear();
   FPathState = TPathState::None;
   return true;
@@ -65,17 +65,18 @@ void TCanvas::FillDevicePath(const QPainterPath& device) {
 }
 
 bool TCanvas::StrokePath() {
-  QPainterPath device;
-  if (!TakeClosedPath(device)) return false;
+  // The path is in device units: stroke it there, the pen scaled as the
+  // transform would have scaled it. A device only moved from the logical units
+  // (the common case) gives the logical path at once, as mapping it back would.
+  const QTransform toLogical = DeviceTransform().inverted();
+  const bool shifted = toLogical.type() <= QTransform::TxTranslate;
+  QPainterPath path;
+  if (!TakeClosedPath(path, shifted ? QPointF(toLogical.dx(), toLogical.dy()) : QPointF())) return false;
   if (!BeginPathDrawing()) return true;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return true;
   UseClip();
-  // The path is in device units: stroke it there, the pen scaled as the
-  // transform would have scaled it.
-  QTransform toLogical = DeviceTransform().inverted();
-  QPainterPath logical = toLogical.map(device);
-  StrokeLogicalPath(logical, stroke);
+  StrokeLogicalPath(shifted ? path : toLogical.map(path), stroke);
   EndOfCall();
   return true;
 }
