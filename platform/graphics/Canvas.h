@@ -23,6 +23,7 @@
 
 namespace canvasdetail {
 struct TDirectFill;
+class TFigure;
 }
 
 // Background modes.
@@ -286,9 +287,9 @@ class TCanvas : public TPersistent {
   bool PixelExact() const;  // the device transform is a whole-pixel shift
   void PixelLines(const TPoint* points, int count, const TStroke& stroke, uint32_t style);
   void UseBackground(const TStroke& stroke);
-  void StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke);
-  void StrokeWidePath(const QPainterPath& path, const QPen& pen);  // alike on bitmaps of any size
-  void FillLogicalPath(const QPainterPath& path, const QBrush& brush);
+  void StrokeLogicalPath(const canvasdetail::TFigure& figure, const TStroke& stroke);
+  void StrokeWidePath(const canvasdetail::TFigure& figure, const QPen& pen);  // alike on bitmaps of any size
+  void FillLogicalPath(const canvasdetail::TFigure& figure, const QBrush& brush);
   // False unless the fill is an opaque colour copied onto a 32-bit image with no
   // clip or a whole-pixel rectangle: the cases where writing pixels equals painting.
   // The device's 32-bit pixels where they may be written directly, as the painter
@@ -305,6 +306,10 @@ class TCanvas : public TPersistent {
   // The closed path in device units moved by shift, emptied from the canvas: every
   // path operation consumes it, whether it draws or not. False when no path is closed.
   bool TakeClosedPath(QPainterPath& device, QPointF shift = QPointF());
+  // The closed path as the points of its one figure of straight lines, moved by
+  // shift and its repeated points left out, emptied from the canvas; false (and the
+  // path kept) when it is not one such figure.
+  bool TakeOnePolygon(QPointF shift, std::vector<QPointF>& points, bool& closed);
   bool BeginPathDrawing();  // false: nothing to draw on, or pmNop
   void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
   QFont TextFont();

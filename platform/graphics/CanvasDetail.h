@@ -1,6 +1,6 @@
 // Helpers shared by the files that make up TCanvas (Canvas.cpp, CanvasDraw.cpp,
-// CanvasImages.cpp, CanvasText.cpp, CanvasPaths.cpp, OutlineCache.cpp); not part of
-// the platform's interface.
+// CanvasImages.cpp, CanvasText.cpp, CanvasPaths.cpp, OutlineCache.cpp) and its
+// regions (Graphics.cpp); not part of the platform's interface.
 #pragma once
 
 #include <QColor>
@@ -52,6 +52,10 @@ bool MiterWedges(const QPainterPath& path, double width, double limit, QPainterP
 // A rectangle of whole pixels, as a clip region's path holds it: the pixels it covers
 // (right and bottom inclusive) in rect.
 bool IsPixelRect(const QPainterPath& path, QRect& rect);
+
+// The path of one polygon whose repeated points are left out: the points at once
+// (as lineTo would add them, without its checks), closed back to the first or not.
+QPainterPath PolygonPath(const QPointF* points, int count, bool closed, Qt::FillRule rule);
 
 // A 32-bit device image whose pixels a solid fill may be written into directly.
 struct TDirectFill {

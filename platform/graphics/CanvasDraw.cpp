@@ -42,14 +42,22 @@ void WriteRects(const QVector<QRect>& rects, QPoint shift, const TDirectFill& ta
 // ---------------------------------------------------------------------------
 // Drawing primitives
 
-void TCanvas::FillLogicalPath(const QPainterPath& path, const QBrush& brush) {
+void TCanvas::FillLogicalPath(const TFigure& figure, const QBrush& brush) {
   UseTransform(false);
   TDirectFill target;
   const bool direct = DirectFill(brush, target);
-  FillKeptOutline(FPainter, path, nullptr, 0, brush, direct ? &target : nullptr);
+  FillKeptOutline(FPainter, figure, nullptr, 0, brush, direct ? &target : nullptr);
 }
 
-void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke) {
+void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
+  // Wide pens of round or bevel joins fill their kept outline, which a polygon
+  // finds by its points; the other strokes need the path itself.
+  if (!stroke.Cosmetic && !(stroke.Geometric && stroke.Join == PS_JOIN_MITER)) {
+    UseBackground(stroke);
+    StrokeWidePath(figure, stroke.QtPen);
+    return;
+  }
+  const QPainterPath& path = figure.Path();
   if (stroke.Cosmetic && PixelExact()) {
     // Figure by figure through the pixel lines, curves flattened first, so that
     // every vertex is drawn exactly once.
@@ -102,13 +110,13 @@ void TCanvas::StrokeLogicalPath(const QPainterPath& path, const TStroke& stroke)
 // size of the bitmap, and partial repaints stop matching full ones. On pixels the
 // outline is therefore made without regard to the device, and filled; vector
 // devices (printers, metafiles) keep the line as a line with its pen.
-void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
+void TCanvas::StrokeWidePath(const TFigure& figure, const QPen& pen) {
   UseTransform(true);
   const QPaintEngine* engine = FPainter.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) {
     FPainter.setPen(pen);
     FPainter.setBrush(Qt::NoBrush);
-    FPainter.drawPath(path);
+    FPainter.drawPath(figure.Path());
     return;
   }
   // Curves are flattened as finely as the painter would at this scale.
@@ -118,7 +126,7 @@ void TCanvas::StrokeWidePath(const QPainterPath& path, const QPen& pen) {
   auto fill = [&](const QPen& p, const QBrush& brush) {
     TDirectFill target;
     const bool direct = DirectFill(brush, target);
-    FillKeptOutline(FPainter, path, &p, threshold, brush, direct ? &target : nullptr);
+    FillKeptOutline(FPainter, figure, &p, threshold, brush, direct ? &target : nullptr);
   };
   // Dashes on an opaque background: the whole line in the background colour
   // first, the dashes over it, as the painter does it for a dashed pen.

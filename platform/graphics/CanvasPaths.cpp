@@ -10,6 +10,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/CanvasDetail.h"
+#include "graphics/OutlineCache.h"
 
 using namespace canvasdetail;
 
@@ -41,6 +42,25 @@ bool TCanvas::CloseFigure() {
   return true;
 }
 
+bool TCanvas::TakeOnePolygon(QPointF shift, std::vector<QPointF>& points, bool& closed) {
+  // As PathAsQt takes a figure of straight lines at once: a move, lines, and the
+  // last line perhaps closing it.
+  const size_t n = FPath.size();
+  if (FPathState != TPathState::Closed || n < 2 || FPath[0].Type != PT_MOVETO) return false;
+  for (size_t k = 1; k + 1 < n; ++k)
+    if (FPath[k].Type != PT_LINETO) return false;
+  if ((FPath[n - 1].Type & ~PT_CLOSEFIGURE) != PT_LINETO) return false;
+  closed = (FPath[n - 1].Type & PT_CLOSEFIGURE) != 0;
+  points.resize(n);
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (k == 0 || FPath[k - 1].P != FPath[k].P) points[kept++] = FPath[k].P + shift;
+  points.resize(kept);
+  FPath.clear();
+  FPathState = TPathState::None;
+  return true;
+}
+
 bool TCanvas::TakeClosedPath(QPainterPath& device, QPointF shift) {
   if (FPathState != TPathState::Closed) return false;
   device = PathAsQt(shift);
@@ -65,18 +85,29 @@ void TCanvas::FillDevicePath(const QPainterPath& device) {
 }
 
 bool TCanvas::StrokePath() {
+  if (FPathState != TPathState::Closed) return false;
   // The path is in device units: stroke it there, the pen scaled as the
   // transform would have scaled it. A device only moved from the logical units
-  // (the common case) gives the logical path at once, as mapping it back would.
+  // (the common case) gives the logical path at once, as mapping it back would;
+  // one figure of straight lines is then stroked from its points.
   const QTransform toLogical = DeviceTransform().inverted();
   const bool shifted = toLogical.type() <= QTransform::TxTranslate;
+  const QPointF shift = shifted ? QPointF(toLogical.dx(), toLogical.dy()) : QPointF();
+  thread_local std::vector<QPointF> polygon;
+  bool closed = false;
+  const bool onePolygon = shifted && TakeOnePolygon(shift, polygon, closed);
   QPainterPath path;
-  if (!TakeClosedPath(path, shifted ? QPointF(toLogical.dx(), toLogical.dy()) : QPointF())) return false;
+  if (!onePolygon) TakeClosedPath(path, shift);
   if (!BeginPathDrawing()) return true;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return true;
   UseClip();
-  StrokeLogicalPath(shifted ? path : toLogical.map(path), stroke);
+  if (onePolygon)
+    StrokeLogicalPath(TFigure(polygon.data(), int(polygon.size()), closed,
+                              FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill),
+                      stroke);
+  else
+    StrokeLogicalPath(shifted ? path : toLogical.map(path), stroke);
   EndOfCall();
   return true;
 }
@@ -211,7 +242,12 @@ bool TCanvas::FillRgn(const TRegion& region, const TBrush& brush) {
   UseClip();
   SetComposition(QPainter::CompositionMode_SourceOver);
   QBrush b = MakeBrush(brush);
-  if (b.style() != Qt::NoBrush) FillLogicalPath(region.Path(), b);
+  if (b.style() != Qt::NoBrush) {
+    if (const std::vector<QPointF>* polygon = region.Polygon())
+      FillLogicalPath(TFigure(polygon->data(), int(polygon->size()), true, region.FillRule()), b);
+    else
+      FillLogicalPath(region.Path(), b);
+  }
   EndOfCall();
   return true;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/CanvasDetail.h"
 #include "graphics/FontNames.h"
 #include "types/TypInfo.h"
 
@@ -545,16 +546,41 @@ QRegion Rasterise(const QPainterPath& FPath) {
 
 }  // namespace
 
+QPainterPath canvasdetail::PolygonPath(const QPointF* points, int count, bool closed, Qt::FillRule rule) {
+  QPainterPath path;
+  path.setFillRule(rule);
+  if (count <= 0) return path;
+  thread_local QPolygonF polygon;  // kept between calls: resizing keeps its room
+  polygon.resize(count);
+  std::copy(points, points + count, polygon.begin());
+  path.addPolygon(polygon);
+  if (closed) path.closeSubpath();
+  return path;
+}
+
+TRegion::TRegion(std::vector<QPointF> polygon, Qt::FillRule rule) : FPathMade(false), FPolygon(std::move(polygon)) {
+  FPath.setFillRule(rule);
+  if (FPolygon.empty()) FPathMade = true;
+}
+
+const QPainterPath& TRegion::Path() const {
+  if (!FPathMade) {
+    FPath = canvasdetail::PolygonPath(FPolygon.data(), int(FPolygon.size()), true, FPath.fillRule());
+    FPathMade = true;
+  }
+  return FPath;
+}
+
 bool TRegion::Contains(int x, int y) const {
   // A large region is asked of its outline at the pixel's centre, which needs no
   // pixels at all and also answers beyond the raster window.
-  if (IsLargePath(FPath)) return FPath.contains(QPointF(x + 0.5, y + 0.5));
+  if (IsLargePath(Path())) return FPath.contains(QPointF(x + 0.5, y + 0.5));
   return ToQRegion().contains(QPoint(x, y));
 }
 
 const QRegion& TRegion::ToQRegion() const {
   if (!FPixelsValid) {
-    FPixels = Rasterise(FPath);
+    FPixels = Rasterise(Path());
     FPixelsValid = true;
   }
   return FPixels;
@@ -569,6 +595,8 @@ TRect TRegion::Box() const {
 bool TRegion::IsEmpty() const { return ToQRegion().isEmpty(); }
 
 void TRegion::Offset(int dx, int dy) {
+  Path();
+  FPolygon.clear();
   FPath.translate(dx, dy);
   // The pixels of a large region were cut to the raster window, which stays put.
   if (FPixelsValid && !IsLargePath(FPath)) FPixels.translate(dx, dy);
@@ -596,20 +624,17 @@ std::unique_ptr<TRegion> CreateEllipticRgn(int left, int top, int right, int bot
 }
 
 std::unique_ptr<TRegion> CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
-  QPainterPath path;
-  path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  std::vector<QPointF> polygon;
   if (points && count >= 3) {
-    // At once rather than by lineTo, which leaves out repeated points: so here.
-    QPolygonF polygon;
-    polygon.reserve(count);
-    for (int i = 0; i < count; ++i) {
-      const QPointF p(points[i].X, points[i].Y);
-      if (polygon.isEmpty() || polygon.constLast() != p) polygon.append(p);
-    }
-    path.addPolygon(polygon);
-    path.closeSubpath();
+    // Repeated points left out here, as lineTo would (addPolygon keeps them).
+    polygon.resize(size_t(count));
+    size_t kept = 0;
+    for (int i = 0; i < count; ++i)
+      if (i == 0 || !(points[i] == points[i - 1])) polygon[kept++] = QPointF(points[i].X, points[i].Y);
+    polygon.resize(kept);
   }
-  return std::make_unique<TRegion>(path);
+  return std::make_unique<TRegion>(std::move(polygon), rule);
 }
 
 std::unique_ptr<TRegion> CreatePolygonRgn(const std::vector<TPoint>& points, int fillMode) {

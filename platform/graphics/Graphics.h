@@ -325,7 +325,13 @@ class TRegion {
  public:
   TRegion() = default;
   explicit TRegion(QPainterPath path) : FPath(std::move(path)) {}
-  const QPainterPath& Path() const { return FPath; }
+  // One closed polygon, its repeated points left out. Its path is made when first
+  // asked for: a region made to be filled once is filled from its points.
+  TRegion(std::vector<QPointF> polygon, Qt::FillRule rule);
+  const QPainterPath& Path() const;
+  Qt::FillRule FillRule() const { return FPath.fillRule(); }
+  // The points of a region made as a polygon and not moved since; null otherwise.
+  const std::vector<QPointF>* Polygon() const { return FPolygon.empty() ? nullptr : &FPolygon; }
   bool Contains(int x, int y) const;
   TRect Box() const;  // pixel bounds, empty when the region is
   bool IsEmpty() const;
@@ -336,7 +342,9 @@ class TRegion {
   const QRegion& ToQRegion() const;
 
  private:
-  QPainterPath FPath;
+  mutable QPainterPath FPath;
+  mutable bool FPathMade = true;
+  std::vector<QPointF> FPolygon;
   mutable bool FPixelsValid = false;
   mutable QRegion FPixels;
 };

@@ -360,12 +360,13 @@ class TStrokeCache {
 
   // pen: null fills the figure itself. t: the painter's transform; wantRuns: false
   // asks for the outline.
-  TStroked Get(const QPainterPath& path, const QPen* pen, double threshold, const QTransform& t, bool wantRuns,
+  TStroked Get(const TFigure& figure, const QPen* pen, double threshold, const QTransform& t, bool wantRuns,
                QPainter::RenderHints hints) {
     TStroked result;
-    if (path.elementCount() > 0) {
-      const QPainterPath::Element first = path.elementAt(0);
-      const double ox = std::floor(first.x), oy = std::floor(first.y);
+    const bool byPoints = figure.KeyedByPoints();
+    if (byPoints ? figure.Count() > 0 : figure.Path().elementCount() > 0) {
+      const QPointF first = byPoints ? figure.Points()[0] : figure.Path().elementAt(0);
+      const double ox = std::floor(first.x()), oy = std::floor(first.y());
       if (std::abs(ox) < 1e15 && std::abs(oy) < 1e15) result.Origin = QPointF(ox, oy);
     }
     TPlacement placement;
@@ -375,7 +376,7 @@ class TStrokeCache {
     const bool thin = pen && IsThinPen(*pen) && t.type() <= QTransform::TxTranslate &&
                       t.dx() - std::floor(t.dx()) == 0.5 && t.dy() - std::floor(t.dy()) == 0.5 &&
                       !(hints & QPainter::Antialiasing);
-    const TKey key = MakeKey(path, result.Origin, pen, threshold, thin);
+    const TKey key = MakeKey(figure, result.Origin, pen, threshold, thin);
     ++FClock;
     TSlot* slot = nullptr;
     if (const size_t found = FEntries.IndexOf(key); found != TEntryTable::kNone) {
@@ -387,17 +388,17 @@ class TStrokeCache {
       }
       TEntry& entry = *slot->Entry;
       if (placed && entry.Made && entry.Under == placement) {  // too large for runs
-        if (!entry.HasOutline) MakeOutline(entry, path, result.Origin, pen, threshold, thin);
+        if (!entry.HasOutline) MakeOutline(entry, figure.Path(), result.Origin, pen, threshold, thin);
         result.Outline = &entry.Outline;
         return result;
       }
     } else {
       FScratch = TEntry{};
-      MakeOutline(FScratch, path, result.Origin, pen, threshold, thin);
+      MakeOutline(FScratch, figure.Path(), result.Origin, pen, threshold, thin);
       slot = Keep(key);
     }
     TEntry& entry = slot ? *slot->Entry : FScratch;
-    if (!entry.HasOutline) MakeOutline(entry, path, result.Origin, pen, threshold, thin);
+    if (!entry.HasOutline) MakeOutline(entry, figure.Path(), result.Origin, pen, threshold, thin);
     result.Outline = &entry.Outline;
     if (!placed || !slot) return result;
     // Runs pay off from the second fill under one placement: a figure filled only
@@ -461,7 +462,7 @@ class TStrokeCache {
     return true;
   }
 
-  static TKey MakeKey(const QPainterPath& path, QPointF origin, const QPen* pen, double threshold, bool thin) {
+  static TKey MakeKey(const TFigure& figure, QPointF origin, const QPen* pen, double threshold, bool thin) {
     THasher h;
     h.Add(uint64_t(pen != nullptr) | uint64_t(thin) << 1);
     if (pen) {
@@ -477,6 +478,19 @@ class TStrokeCache {
         for (qreal d : dashes) h.Add(d);
       }
     }
+    if (figure.KeyedByPoints()) {
+      // Its path follows from the points, whether it closes and the fill rule; the
+      // top bit keeps these keys apart from those of paths.
+      const int n = figure.Count();
+      h.Add(uint64_t(1) << 63 | uint64_t(figure.Rule()) | uint64_t(figure.Closed()) << 4 | uint64_t(uint32_t(n)) << 8);
+      // Whole units within 1e9 of the origin's: each pair fits one word.
+      for (const QPointF& p : std::span(figure.Points(), size_t(n))) {
+        const uint32_t x = uint32_t(int32_t(p.x() - origin.x())), y = uint32_t(int32_t(p.y() - origin.y()));
+        h.Add(uint64_t(x) | uint64_t(y) << 32);
+      }
+      return h.Key();
+    }
+    const QPainterPath& path = figure.Path();
     const int n = path.elementCount();
     h.Add(uint64_t(path.fillRule()) | uint64_t(uint32_t(n)) << 8);
     for (int i = 0; i < n; ++i) {
@@ -593,10 +607,33 @@ TStrokeCache& StrokeCache() {
 
 }  // namespace
 
-void FillKeptOutline(QPainter& painter, const QPainterPath& figure, const QPen* pen, double threshold,
+TFigure::TFigure(const QPointF* points, int count, bool closed, Qt::FillRule rule)
+    : FPoints(points), FCount(std::max(count, 0)), FClosed(closed), FRule(rule) {
+  // Whole units far from the limits: a path holds them as they are, and no two
+  // such points are close enough for closing the figure to merge them.
+  FKeyedByPoints = true;
+  for (const QPointF& p : std::span(FPoints, size_t(FCount))) {
+    const double x = p.x(), y = p.y();
+    if (!(std::abs(x) <= 1e9 && std::abs(y) <= 1e9) || x != double(int64_t(x)) || y != double(int64_t(y))) {
+      FKeyedByPoints = false;
+      break;
+    }
+  }
+}
+
+const QPainterPath& TFigure::Path() const {
+  if (FPath) return *FPath;
+  if (!FIsMade) {
+    FMade = PolygonPath(FPoints, FCount, FClosed, FRule);
+    FIsMade = true;
+  }
+  return FMade;
+}
+
+void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct) {
   if (!pen && !direct) {
-    painter.fillPath(figure, brush);
+    painter.fillPath(figure.Path(), brush);
     return;
   }
   const QTransform t = painter.transform();
@@ -607,7 +644,7 @@ void FillKeptOutline(QPainter& painter, const QPainterPath& figure, const QPen* 
     return;
   }
   if (!pen) {
-    painter.fillPath(figure, brush);
+    painter.fillPath(figure.Path(), brush);
   } else if (kept.Origin.isNull()) {
     painter.fillPath(*kept.Outline, brush);
   } else if (brush.style() == Qt::SolidPattern) {

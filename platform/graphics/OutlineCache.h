@@ -16,12 +16,37 @@
 
 namespace canvasdetail {
 
+// A figure to fill or stroke: a path, or one polygon whose repeated points are left
+// out (as PolygonPath takes it), whose path is made only when what was kept of it
+// does not serve. A polygon of whole units is known again by its points.
+class TFigure {
+ public:
+  TFigure(const QPainterPath& path) : FPath(&path) {}  // NOLINT(google-explicit-constructor): a path is a figure
+  TFigure(const QPointF* points, int count, bool closed, Qt::FillRule rule);
+  const QPainterPath& Path() const;
+  // The polygon's points when they are whole units that its path holds unchanged.
+  bool KeyedByPoints() const { return FKeyedByPoints; }
+  const QPointF* Points() const { return FPoints; }
+  int Count() const { return FCount; }
+  bool Closed() const { return FClosed; }
+  Qt::FillRule Rule() const { return FRule; }
+
+ private:
+  const QPainterPath* FPath = nullptr;  // null: the polygon
+  const QPointF* FPoints = nullptr;
+  int FCount = 0;
+  bool FClosed = false, FKeyedByPoints = false;
+  Qt::FillRule FRule = Qt::OddEvenFill;
+  mutable QPainterPath FMade;
+  mutable bool FIsMade = false;
+};
+
 // Fills a figure through the painter with its transform and clip: the figure
 // itself when pen is null, else the outline the pen strokes around it, curves
 // flattened within threshold. With direct given (the painter's device as pixels
 // that a solid fill may be written into), pixels kept from an earlier fill of the
 // same outline are written there instead of rasterizing it again.
-void FillKeptOutline(QPainter& painter, const QPainterPath& figure, const QPen* pen, double threshold,
+void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct);
 
 // Bytes the allocator gives to the kept outlines, runs and their table at most.

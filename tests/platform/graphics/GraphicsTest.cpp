@@ -3,8 +3,11 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "io/SysUtils.h"
 
@@ -236,6 +239,43 @@ TEST(GraphicsTest, PolygonRegionsFollowTheFillMode) {
   }
   EXPECT_FALSE(PtInRegion(*winding, 5, 5));
   EXPECT_EQ(winding->Kind(), COMPLEXREGION);
+}
+
+// A polygon region keeps its points and makes its outline when first asked for: the
+// outline is the one a path of the points with repeats left out gives, and a region
+// moved afterwards follows the moved outline, not the points it was made of.
+TEST(GraphicsTest, PolygonRegionsMakeTheOutlineOfTheirPoints) {
+  const std::vector<std::vector<TPoint>> polygons = {
+      {{0, 0}, {10, 0}, {0, 10}},
+      {{5, 5}, {5, 5}, {30, 5}, {30, 5}, {30, 20}, {5, 20}, {5, 5}},  // repeats, closing on the first
+      {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}},
+      {{-20, -7}, {13, -7}, {13, 40}, {13, 40}},
+      {{3, 3}, {3, 3}, {3, 3}},  // one point left
+      {{1, 1}, {9, 9}},          // too few for a region
+  };
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    for (int mode : {ALTERNATE, WINDING}) {
+      const std::vector<TPoint>& pts = polygons[i];
+      QPainterPath expected;
+      expected.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+      if (pts.size() >= 3) {
+        expected.moveTo(pts[0].X, pts[0].Y);
+        for (size_t k = 1; k < pts.size(); ++k) expected.lineTo(pts[k].X, pts[k].Y);
+        expected.closeSubpath();
+      }
+      auto region = CreatePolygonRgn(pts, mode);
+      EXPECT_EQ(region->FillRule(), expected.fillRule());
+      EXPECT_EQ(region->Path(), expected) << "polygon " << i;
+      const TRegion fromPath(expected);
+      for (int y = -10; y < 95; y += 3)
+        for (int x = -25; x < 100; x += 3)
+          ASSERT_EQ(region->Contains(x, y), fromPath.Contains(x, y)) << "polygon " << i << " at " << x << "," << y;
+      auto moved = CreatePolygonRgn(pts, mode);
+      moved->Offset(7, -4);
+      EXPECT_EQ(moved->Polygon(), nullptr);
+      EXPECT_EQ(moved->Path(), expected.translated(7, -4)) << "polygon " << i;
+    }
+  }
 }
 
 TEST(GraphicsTest, RegionsLeaveOutRightAndBottomEdges) {
