@@ -2,6 +2,8 @@
 // raster operation.
 #include "graphics/Canvas.h"
 
+#include <QtEndian>
+
 #include <cmath>
 #include <cstring>
 
@@ -122,8 +124,15 @@ bool TCanvas::CopyPixelsDirect(const QRectF& dest, const QImage& image, const QR
       continue;
     }
     const uchar* from = image.constScanLine(sy + y) + 3 * sx;  // blue, green, red
-    for (int x = 0; x < drawn.width(); ++x)
-      to[x] = 0xFF000000u | uint32_t(from[3 * x + 2]) << 16 | uint32_t(from[3 * x + 1]) << 8 | from[3 * x];
+    // Four bytes read at a pixel hold it in their low three, as the word the device
+    // wants; the row's last pixel is read byte by byte, so nothing past it is read.
+    const int last = drawn.width() - 1;
+    for (int x = 0; x < last; ++x) {
+      uint32_t bgrx;
+      std::memcpy(&bgrx, from + 3 * x, sizeof bgrx);
+      to[x] = 0xFF000000u | qFromLittleEndian(bgrx);
+    }
+    to[last] = 0xFF000000u | uint32_t(from[3 * last + 2]) << 16 | uint32_t(from[3 * last + 1]) << 8 | from[3 * last];
   }
   return true;
 }
