@@ -118,6 +118,34 @@ std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName) {
   return bitmap;
 }
 
+bool IsStretchedStrip(const TBitmap& Source, int W, int H) {
+  const bool row = Source.Height() == 1 && H > 1, column = !row && Source.Width() == 1 && W > 1;
+  return W > 0 && H > 0 && (row || column);
+}
+
+std::unique_ptr<TBitmap> StretchedStrip(TBitmap& Source, int W, int H) {
+  const bool row = Source.Height() == 1 && H > 1;
+  auto strip = std::make_unique<TBitmap>(row ? W : 1, row ? 1 : H, pf24bit);
+  const bool savedTransparent = Source.Transparent();
+  const TColor savedColor = Source.TransparentColor();
+  Source.SetTransparent(false);
+  if (!strip->Empty()) {
+    // Stretched over the whole box on a device one row (column) deep: the pixels
+    // of that row are those of the first row of the box.
+    TCanvas& canvas = strip->Canvas();
+    canvas.Brush().SetColor(clWhite);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(Rect(0, 0, W, H));
+    StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
+    canvas.ReleaseDevice();
+  }
+  Source.SetTransparent(savedTransparent);
+  strip->SetTransparentColor(savedColor);
+  strip->SetTransparentMode(tmFixed);
+  strip->SetTransparent(savedTransparent);
+  return strip;
+}
+
 std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angle, int OffX, int OffY) {
   const TColor savedColor = Source.TransparentColor();
   const TTransparentMode savedMode = Source.TransparentMode();
@@ -125,26 +153,24 @@ std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angl
   Source.SetTransparent(false);
 
   TBitmap work(std::max(W, 0), std::max(H, 0), pf24bit);
-  if (!work.Empty()) {
-    // A pattern one pixel high (or wide), as the linear gradients are, stretched
-    // over the box gives every row (column) the pixels of the first: the stretch is
-    // clipped to that one, which is then copied to the others.
-    const bool row = Source.Height() == 1 && H > 1, column = !row && Source.Width() == 1 && W > 1;
+  if (!work.Empty() && IsStretchedStrip(Source, W, H)) {
+    const std::unique_ptr<TBitmap> strip = StretchedStrip(Source, W, H);
+    if (Source.Height() == 1 && H > 1) {  // a row, else a column
+      for (int y = 0; y < H; ++y) std::memcpy(work.ScanLine(y), strip->ScanLine(0), size_t(3) * size_t(W));
+    } else {
+      for (int y = 0; y < H; ++y) {
+        const uint8_t* from = strip->ScanLine(y);
+        uint8_t* line = work.ScanLine(y);
+        for (int x = 0; x < W; ++x) std::memcpy(line + 3 * x, from, 3);
+      }
+    }
+  } else if (!work.Empty()) {
     TCanvas& canvas = work.Canvas();
-    if (row || column) canvas.IntersectClipRect(0, 0, column ? 1 : W, row ? 1 : H);
     canvas.Brush().SetColor(clWhite);
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect(Rect(0, 0, W, H));
     StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
     canvas.ReleaseDevice();
-    if (row) {
-      for (int y = 1; y < H; ++y) std::memcpy(work.ScanLine(y), work.ScanLine(0), size_t(3) * size_t(W));
-    } else if (column) {
-      for (int y = 0; y < H; ++y) {
-        uint8_t* line = work.ScanLine(y);
-        for (int x = 1; x < W; ++x) std::memcpy(line + 3 * x, line, 3);
-      }
-    }
   }
   Source.SetTransparent(savedTransparent);
 

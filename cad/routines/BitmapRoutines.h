@@ -20,6 +20,13 @@ std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName);
 // 24-bit bitmap keeps Source's transparency settings (mode fixed).
 std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angle, int OffX, int OffY);
 
+// A pattern one pixel high (or wide), as the linear gradients are, stretched over a
+// W x H box gives every row (column) the pixels of the first. IsStretchedStrip tells
+// whether Source is such a pattern for the box; StretchedStrip makes that first row
+// (W x 1) or column (1 x H) as RotateBitmap stretches it, with its transparency.
+bool IsStretchedStrip(const TBitmap& Source, int W, int H);
+std::unique_ptr<TBitmap> StretchedStrip(TBitmap& Source, int W, int H);
+
 void FlipBitmap(TBitmap& Bitmap, bool Horz, bool Vert);
 void GrayBitmap(TBitmap& Bitmap, bool Gray);
 void ContrastBitmap(TBitmap& Bitmap, int Contrast);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 #include "routines/BitmapRoutines.h"
 
 namespace {
@@ -167,8 +168,8 @@ uint64_t Mix(uint64_t x, uint64_t m) {
   return uint64_t(p) ^ uint64_t(p >> 64);
 }
 
-TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle) {
-  uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
+  uint64_t a = 0x243F6A8885A308D3ull ^ uint64_t(Strip), b = 0x13198A2E03707344ull;
   auto add = [&](uint64_t v) {
     a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
     b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
@@ -196,14 +197,16 @@ TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle) {
 
 class TTurnedGradients {
  public:
-  std::shared_ptr<const TBitmap> Get(TBitmap& Pattern, int W, int H, float Angle) {
-    const TTurnedKey key = KeyOf(Pattern, W, H, Angle);
+  // Strip: the first row or column alone of an unturned thin pattern.
+  std::shared_ptr<const TBitmap> Get(TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
+    const TTurnedKey key = KeyOf(Pattern, W, H, Angle, Strip);
     ++FClock;
     if (TSlot* slot = Find(key)) {
       slot->LastUse = FClock;
       return slot->Turned;
     }
-    std::shared_ptr<const TBitmap> turned = RotateBitmap(Pattern, W, H, -double(Angle), 0, 0);
+    std::shared_ptr<const TBitmap> turned =
+        Strip ? StretchedStrip(Pattern, W, H) : RotateBitmap(Pattern, W, H, -double(Angle), 0, 0);
     const size_t cost = CostOf(*turned);
     // One too large for a fair share is drawn and let go: a miss costs the drawing.
     if (cost > FBudget / 4) return turned;
@@ -314,8 +317,38 @@ TTurnedGradients& TurnedGradients() {
 }  // namespace
 
 std::shared_ptr<const TBitmap> TurnedGradient(TBitmap& Pattern, int W, int H, float Angle) {
-  return TurnedGradients().Get(Pattern, W, H, Angle);
+  return TurnedGradients().Get(Pattern, W, H, Angle, false);
 }
+
+void DrawTurnedGradient(TCanvas& Canvas, int X, int Y, TBitmap& Pattern, int W, int H, float Angle) {
+  if (Angle != 0 || !IsStretchedStrip(Pattern, W, H)) {
+    DrawBitmap(Canvas, X, Y, *TurnedGradient(Pattern, W, H, Angle));
+    return;
+  }
+  // Only the first row (column) is kept, a thousandth of the box or less: the box
+  // is laid out from it for each drawing, in a buffer kept between drawings.
+  const std::shared_ptr<const TBitmap> strip = TurnedGradients().Get(Pattern, W, H, Angle, true);
+  const QImage from = strip->DrawingImage();
+  const qsizetype stride = (qsizetype(W) * 3 + 3) & ~qsizetype(3);
+  const size_t bytes = size_t(stride) * size_t(H);
+  constexpr size_t kKeptBuffer = size_t(4) << 20;
+  thread_local std::vector<uchar> kept;
+  std::vector<uchar> own;
+  std::vector<uchar>& buffer = bytes <= kKeptBuffer ? kept : own;
+  if (buffer.size() < bytes) buffer.resize(bytes);
+  if (Pattern.Height() == 1 && H > 1) {  // a row, else a column
+    for (int y = 0; y < H; ++y) std::memcpy(buffer.data() + y * stride, from.constScanLine(0), size_t(3) * size_t(W));
+  } else {
+    for (int y = 0; y < H; ++y) {
+      const uchar* pixel = from.constScanLine(y);
+      uchar* line = buffer.data() + y * stride;
+      for (int x = 0; x < W; ++x) std::memcpy(line + 3 * x, pixel, 3);
+    }
+  }
+  const QImage box(buffer.data(), W, H, stride, from.format());
+  Canvas.Draw(X, Y, box, strip->Transparent() ? strip->TransparentColor() : clNone);
+}
+
 size_t TurnedGradientBytes() { return TurnedGradients().Cost(); }
 size_t TurnedGradientBudget() { return TurnedGradients().Budget(); }
 void SetTurnedGradientBudget(size_t Bytes) { TurnedGradients().SetBudget(Bytes); }

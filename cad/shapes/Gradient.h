@@ -10,6 +10,7 @@
 #include "shapes/Shape.h"
 
 class TBitmap;
+class TCanvas;
 
 // Routines indexed by TGradientStyle; the entry of gsNone does nothing.
 extern const TGradientPattern GradientPatterns[gsNone + 1];
@@ -24,6 +25,10 @@ void PaintGradientPattern(TGradientStyle Style, const TGradientRamp& Ramp, TBitm
 // drawing and let go.
 constexpr size_t kTurnedGradientBudget = size_t(64) << 20;
 std::shared_ptr<const TBitmap> TurnedGradient(TBitmap& Pattern, int W, int H, float Angle);
+// Draws the pattern stretched to W x H and turned by -Angle with its corner at
+// (X, Y), as DrawBitmap draws TurnedGradient's bitmap; an unturned pattern one pixel
+// high or wide keeps only its first row or column in the budget.
+void DrawTurnedGradient(TCanvas& Canvas, int X, int Y, TBitmap& Pattern, int W, int H, float Angle);
 // For tests: what the kept ones cost, the budget, and a budget of their own (which
 // also lets every kept one go).
 size_t TurnedGradientBytes();

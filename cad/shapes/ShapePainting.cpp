@@ -244,14 +244,14 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
         const long double scale = area > kMaxGradientPixels ? std::sqrt(kMaxGradientPixels / area) : 1.0L;
         const int sw = std::max(1, Round(w * scale)), sh = std::max(1, Round(h * scale));
         // Kept with the other shapes' within one budget; past it, turned for this drawing only.
-        const std::shared_ptr<const TBitmap> turned = TurnedGradient(*GradientBitmap, sw, sh, FAngle);
         TMyPoint origin;
         GetGradientOrigin(origin);
         Canvas.SelectClipRgn(region.get());
         const int x = Round(origin.X * z), y = Round(origin.Y * z);
         if (scale == 1.0L) {
-          DrawBitmap(Canvas, x, y, *turned);
+          DrawTurnedGradient(Canvas, x, y, *GradientBitmap, sw, sh, FAngle);
         } else {
+          const std::shared_ptr<const TBitmap> turned = TurnedGradient(*GradientBitmap, sw, sh, FAngle);
           const int right = Round((long double)x + turned->Width() / scale);
           const int bottom = Round((long double)y + turned->Height() / scale);
           StretchDrawBitmap(Canvas, Rect(x, y, right, bottom), *turned);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 #include "routines/BitmapRoutines.h"
 #include "CadHost.h"
 #include "shapes/Gradient.h"
@@ -352,4 +353,52 @@ TEST(GradientOfShape, BoxesAlikeShareOneTurnedPattern) {
   }
   EXPECT_GT(kept, size_t(200 * 150 * 3));
   EXPECT_EQ(TurnedGradientBytes(), kept);
+}
+
+// An unturned linear gradient keeps only its first row or column and lays the box
+// out from it: the pixels drawn are those of its whole turned bitmap, onto 32-bit
+// pixels written directly and 24-bit ones drawn by the painter, with and without a
+// clip of the shape's outline and a transparent colour.
+TEST(GradientOfShape, ThinGradientsLaidOutFromOneRowDrawTheirWholeBitmap) {
+  SetTurnedGradientBudget(kTurnedGradientBudget);
+  struct Case {
+    TGradientStyle Style;
+    int W, H;
+  };
+  const Case cases[] = {{gsLinearH, 37, 90}, {gsLinearV, 120, 33}, {gsReflectedH, 5, 300},
+                        {gsReflectedV, 301, 2}, {gsLinearV, 1, 40},  {gsLinearH, 64, 1}};
+  for (const Case& c : cases) {
+    for (const bool transparent : {false, true}) {
+      for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        for (const bool clipped : {false, true}) {
+          SCOPED_TRACE(std::to_string(c.Style) + " " + std::to_string(c.W) + " x " + std::to_string(c.H) +
+                       (transparent ? " transparent" : "") + (clipped ? " clipped" : "") + " format " +
+                       std::to_string(format));
+          const auto pattern = Pattern(c.Style);
+          pattern->SetTransparentColor(pattern->Pixel(0, 0));
+          pattern->SetTransparentMode(tmFixed);
+          pattern->SetTransparent(transparent);
+          auto paint = [&](bool whole) {
+            TQImageTarget target(c.W + 20, c.H + 20, format);
+            target.Image().fill(Qt::darkCyan);
+            TCanvas canvas(&target);
+            std::unique_ptr<TRegion> outline;
+            if (clipped) {
+              const std::vector<TPoint> corners = {{3, 12}, {c.W + 6, 4}, {c.W + 15, c.H + 9}, {8, c.H + 16}};
+              outline = CreatePolygonRgn(corners, WINDING);
+              canvas.SelectClipRgn(outline.get());
+            }
+            if (whole)
+              DrawBitmap(canvas, 7, 5, *TurnedGradient(*pattern, c.W, c.H, 0));
+            else
+              DrawTurnedGradient(canvas, 7, 5, *pattern, c.W, c.H, 0);
+            canvas.ReleaseDevice();
+            return target.Image().copy();
+          };
+          ASSERT_EQ(paint(false), paint(true));
+          ASSERT_EQ(paint(false), paint(true)) << "kept";
+        }
+      }
+    }
+  }
 }
