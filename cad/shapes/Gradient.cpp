@@ -325,28 +325,37 @@ void DrawTurnedGradient(TCanvas& Canvas, int X, int Y, TBitmap& Pattern, int W, 
     DrawBitmap(Canvas, X, Y, *TurnedGradient(Pattern, W, H, Angle));
     return;
   }
-  // Only the first row (column) is kept, a thousandth of the box or less: the box
-  // is laid out from it for each drawing, in a buffer kept between drawings.
+  // Only the first row (column) is kept, a thousandth of the box or less: the part
+  // of the box on the device is laid out from it for each drawing, in a buffer kept
+  // between drawings.
   const std::shared_ptr<const TBitmap> strip = TurnedGradients().Get(Pattern, W, H, Angle, true);
+  int left = 0, top = 0, right = W, bottom = H;
+  if (TRect device; Canvas.DeviceBounds(device)) {
+    left = std::clamp(device.Left - X, 0, W), right = std::clamp(device.Right - X, left, W);
+    top = std::clamp(device.Top - Y, 0, H), bottom = std::clamp(device.Bottom - Y, top, H);
+  }
+  const int w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0) return;
   const QImage from = strip->DrawingImage();
-  const qsizetype stride = (qsizetype(W) * 3 + 3) & ~qsizetype(3);
-  const size_t bytes = size_t(stride) * size_t(H);
+  const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+  const size_t bytes = size_t(stride) * size_t(h);
   constexpr size_t kKeptBuffer = size_t(4) << 20;
   thread_local std::vector<uchar> kept;
   std::vector<uchar> own;
   std::vector<uchar>& buffer = bytes <= kKeptBuffer ? kept : own;
   if (buffer.size() < bytes) buffer.resize(bytes);
   if (Pattern.Height() == 1 && H > 1) {  // a row, else a column
-    for (int y = 0; y < H; ++y) std::memcpy(buffer.data() + y * stride, from.constScanLine(0), size_t(3) * size_t(W));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(buffer.data() + y * stride, from.constScanLine(0) + 3 * left, size_t(3) * size_t(w));
   } else {
-    for (int y = 0; y < H; ++y) {
-      const uchar* pixel = from.constScanLine(y);
+    for (int y = 0; y < h; ++y) {
+      const uchar* pixel = from.constScanLine(top + y);
       uchar* line = buffer.data() + y * stride;
-      for (int x = 0; x < W; ++x) std::memcpy(line + 3 * x, pixel, 3);
+      for (int x = 0; x < w; ++x) std::memcpy(line + 3 * x, pixel, 3);
     }
   }
-  const QImage box(buffer.data(), W, H, stride, from.format());
-  Canvas.Draw(X, Y, box, strip->Transparent() ? strip->TransparentColor() : clNone);
+  const QImage part(buffer.data(), w, h, stride, from.format());
+  Canvas.Draw(X + left, Y + top, part, strip->Transparent() ? strip->TransparentColor() : clNone);
 }
 
 size_t TurnedGradientBytes() { return TurnedGradients().Cost(); }

@@ -129,6 +129,10 @@ class TCanvas : public TPersistent {
   void SetCopyMode(TCopyMode mode) { FCopyMode = mode; }
   // The clipping box in logical units (GetClipBox).
   TRect ClipRect();
+  // The pixels of a raster device in logical units, without rasterizing any clip:
+  // false for other devices, or where the device is not only moved from the
+  // logical units.
+  bool DeviceBounds(TRect& logical);
 
   // Lines and shapes.
   void MoveTo(int x, int y);

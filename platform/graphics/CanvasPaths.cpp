@@ -343,6 +343,18 @@ int TCanvas::GetClipBox(TRect& box) {
   return kind;
 }
 
+bool TCanvas::DeviceBounds(TRect& logical) {
+  if (!Begin()) return false;
+  // Vector devices (printers, metafiles) keep what lies beyond their page.
+  const QPaintEngine* engine = FPainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  const QTransform& t = DeviceTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  logical = TRect{int(std::floor(-t.dx())), int(std::floor(-t.dy())), int(std::ceil(FDevice->width() - t.dx())),
+                  int(std::ceil(FDevice->height() - t.dy()))};
+  return true;
+}
+
 TRect TCanvas::ClipRect() {
   TRect r;
   GetClipBox(r);

@@ -355,10 +355,11 @@ TEST(GradientOfShape, BoxesAlikeShareOneTurnedPattern) {
   EXPECT_EQ(TurnedGradientBytes(), kept);
 }
 
-// An unturned linear gradient keeps only its first row or column and lays the box
-// out from it: the pixels drawn are those of its whole turned bitmap, onto 32-bit
-// pixels written directly and 24-bit ones drawn by the painter, with and without a
-// clip of the shape's outline and a transparent colour.
+// An unturned linear gradient keeps only its first row or column and lays out the
+// part of the box on the device from it: the pixels drawn are those of its whole
+// turned bitmap, onto 32-bit pixels written directly and 24-bit ones drawn by the
+// painter, with and without a clip of the shape's outline and a transparent colour,
+// inside the device and reaching past any of its sides.
 TEST(GradientOfShape, ThinGradientsLaidOutFromOneRowDrawTheirWholeBitmap) {
   SetTurnedGradientBudget(kTurnedGradientBudget);
   struct Case {
@@ -370,9 +371,15 @@ TEST(GradientOfShape, ThinGradientsLaidOutFromOneRowDrawTheirWholeBitmap) {
   for (const Case& c : cases) {
     for (const bool transparent : {false, true}) {
       for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
-        for (const bool clipped : {false, true}) {
+        for (const int place : {0, 1, 2, 3}) {
+          const bool clipped = place != 0;
+          // Inside, past the top-left corner (through the viewport too), past the bottom-right.
+          const TPoint at = place == 1   ? TPoint{-9, -4}
+                            : place == 3 ? TPoint{c.W / 2 + 15, c.H / 2 + 12}
+                                         : TPoint{7, 5};
+          const TPoint origin = place == 2 ? TPoint{-c.W / 3, -c.H / 2} : TPoint{0, 0};
           SCOPED_TRACE(std::to_string(c.Style) + " " + std::to_string(c.W) + " x " + std::to_string(c.H) +
-                       (transparent ? " transparent" : "") + (clipped ? " clipped" : "") + " format " +
+                       (transparent ? " transparent" : "") + " place " + std::to_string(place) + " format " +
                        std::to_string(format));
           const auto pattern = Pattern(c.Style);
           pattern->SetTransparentColor(pattern->Pixel(0, 0));
@@ -382,6 +389,7 @@ TEST(GradientOfShape, ThinGradientsLaidOutFromOneRowDrawTheirWholeBitmap) {
             TQImageTarget target(c.W + 20, c.H + 20, format);
             target.Image().fill(Qt::darkCyan);
             TCanvas canvas(&target);
+            canvas.SetViewportOrg(origin.X, origin.Y);
             std::unique_ptr<TRegion> outline;
             if (clipped) {
               const std::vector<TPoint> corners = {{3, 12}, {c.W + 6, 4}, {c.W + 15, c.H + 9}, {8, c.H + 16}};
@@ -389,9 +397,9 @@ TEST(GradientOfShape, ThinGradientsLaidOutFromOneRowDrawTheirWholeBitmap) {
               canvas.SelectClipRgn(outline.get());
             }
             if (whole)
-              DrawBitmap(canvas, 7, 5, *TurnedGradient(*pattern, c.W, c.H, 0));
+              DrawBitmap(canvas, at.X, at.Y, *TurnedGradient(*pattern, c.W, c.H, 0));
             else
-              DrawTurnedGradient(canvas, 7, 5, *pattern, c.W, c.H, 0);
+              DrawTurnedGradient(canvas, at.X, at.Y, *pattern, c.W, c.H, 0);
             canvas.ReleaseDevice();
             return target.Image().copy();
           };
