@@ -118,6 +118,21 @@ std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName) {
   return bitmap;
 }
 
+namespace {
+
+// Stretches Source over the box (0, 0, W, H) of Target, on white; what lies beyond
+// Target's own pixels is left out.
+void StretchOnWhite(TBitmap& Target, TBitmap& Source, int W, int H) {
+  TCanvas& canvas = Target.Canvas();
+  canvas.Brush().SetColor(clWhite);
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.FillRect(Rect(0, 0, W, H));
+  StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
+  canvas.ReleaseDevice();
+}
+
+}  // namespace
+
 bool IsStretchedStrip(const TBitmap& Source, int W, int H) {
   const bool row = Source.Height() == 1 && H > 1, column = !row && Source.Width() == 1 && W > 1;
   return W > 0 && H > 0 && (row || column);
@@ -129,16 +144,9 @@ std::unique_ptr<TBitmap> StretchedStrip(TBitmap& Source, int W, int H) {
   const bool savedTransparent = Source.Transparent();
   const TColor savedColor = Source.TransparentColor();
   Source.SetTransparent(false);
-  if (!strip->Empty()) {
-    // Stretched over the whole box on a device one row (column) deep: the pixels
-    // of that row are those of the first row of the box.
-    TCanvas& canvas = strip->Canvas();
-    canvas.Brush().SetColor(clWhite);
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.FillRect(Rect(0, 0, W, H));
-    StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
-    canvas.ReleaseDevice();
-  }
+  // Stretched over the whole box on a device one row (column) deep: the pixels of
+  // that row are those of the first row of the box.
+  if (!strip->Empty()) StretchOnWhite(*strip, Source, W, H);
   Source.SetTransparent(savedTransparent);
   strip->SetTransparentColor(savedColor);
   strip->SetTransparentMode(tmFixed);
@@ -165,12 +173,7 @@ std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angl
       }
     }
   } else if (!work.Empty()) {
-    TCanvas& canvas = work.Canvas();
-    canvas.Brush().SetColor(clWhite);
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.FillRect(Rect(0, 0, W, H));
-    StretchDrawBitmap(canvas, Rect(0, 0, W, H), Source);
-    canvas.ReleaseDevice();
+    StretchOnWhite(work, Source, W, H);
   }
   Source.SetTransparent(savedTransparent);
 
