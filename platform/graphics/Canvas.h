@@ -305,6 +305,10 @@ class TCanvas : public TPersistent {
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
   // The path with every point moved by shift (the device's own units by default).
   QPainterPath PathAsQt(QPointF shift = QPointF()) const;
+  // Where the figure starting at FPath[start] ends when it is one of straight lines
+  // (a move, lines, the last perhaps closing it) that goes into a path at once;
+  // start itself otherwise.
+  size_t StraightFigureEnd(size_t start) const;
   // Empties the path and leaves it in State; always true.
   bool ResetPath(TPathState State);
   // The closed path in device units moved by shift, emptied from the canvas: every

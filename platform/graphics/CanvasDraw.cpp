@@ -339,6 +339,15 @@ void TCanvas::AddToPath(const QPainterPath& logical, bool closeEachFigure) {
   FFigureOpen = false;
 }
 
+size_t TCanvas::StraightFigureEnd(size_t start) const {
+  if (FPath[start].Type != PT_MOVETO) return start;
+  size_t end = start + 1;
+  while (end < FPath.size() && FPath[end].Type == PT_LINETO) ++end;
+  if (end < FPath.size() && FPath[end].Type == (PT_LINETO | PT_CLOSEFIGURE)) ++end;
+  const bool figureEnds = end == FPath.size() || (FPath[end].Type & ~PT_CLOSEFIGURE) == PT_MOVETO;
+  return end > start + 1 && figureEnds ? end : start;
+}
+
 QPainterPath TCanvas::PathAsQt(QPointF shift) const {
   QPainterPath path;
   path.setFillRule(FPolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -349,21 +358,16 @@ QPainterPath TCanvas::PathAsQt(QPointF shift) const {
     const TPathPoint& p = FPath[i];
     uint8_t kind = p.Type & ~PT_CLOSEFIGURE;
     bool close = (p.Type & PT_CLOSEFIGURE) != 0;
-    if (kind == PT_MOVETO && !close) {
-      // A figure of straight lines goes in at once: the same elements as point by
-      // point (lineTo leaves out repeated points), without the checks each lineTo makes.
-      size_t end = i + 1;
-      while (end < FPath.size() && FPath[end].Type == PT_LINETO) ++end;
-      if (end < FPath.size() && FPath[end].Type == (PT_LINETO | PT_CLOSEFIGURE)) ++end;
-      if (end > i + 1 && (end == FPath.size() || (FPath[end].Type & ~PT_CLOSEFIGURE) == PT_MOVETO)) {
-        lines.clear();
-        for (size_t k = i; k < end; ++k)
-          if (k == i || FPath[k - 1].P != FPath[k].P) lines.append(at(FPath[k]));
-        path.addPolygon(lines);
-        if (FPath[end - 1].Type & PT_CLOSEFIGURE) path.closeSubpath();
-        i = end - 1;
-        continue;
-      }
+    // A figure of straight lines goes in at once: the same elements as point by
+    // point (lineTo leaves out repeated points), without the checks each lineTo makes.
+    if (const size_t end = StraightFigureEnd(i); end > i) {
+      lines.clear();
+      for (size_t k = i; k < end; ++k)
+        if (k == i || FPath[k - 1].P != FPath[k].P) lines.append(at(FPath[k]));
+      path.addPolygon(lines);
+      if (FPath[end - 1].Type & PT_CLOSEFIGURE) path.closeSubpath();
+      i = end - 1;
+      continue;
     }
     if (kind == PT_MOVETO) {
       path.moveTo(at(p));

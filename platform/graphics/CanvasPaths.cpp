@@ -43,13 +43,8 @@ bool TCanvas::CloseFigure() {
 }
 
 bool TCanvas::TakeOnePolygon(QPointF shift, std::vector<QPointF>& points, bool& closed) {
-  // As PathAsQt takes a figure of straight lines at once: a move, lines, and the
-  // last line perhaps closing it.
   const size_t n = FPath.size();
-  if (FPathState != TPathState::Closed || n < 2 || FPath[0].Type != PT_MOVETO) return false;
-  for (size_t k = 1; k + 1 < n; ++k)
-    if (FPath[k].Type != PT_LINETO) return false;
-  if ((FPath[n - 1].Type & ~PT_CLOSEFIGURE) != PT_LINETO) return false;
+  if (FPathState != TPathState::Closed || n == 0 || StraightFigureEnd(0) != n) return false;
   closed = (FPath[n - 1].Type & PT_CLOSEFIGURE) != 0;
   points.resize(n);
   size_t kept = 0;
