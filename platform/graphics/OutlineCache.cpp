@@ -169,9 +169,17 @@ void WriteRuns(const TRunBlock& runs, int64_t ox, int64_t oy, const TDirectFill&
     }
     return;
   }
-  for (const TRunBlock::TRun& r : std::span(runs.Runs(), runs.Count)) {
+  // Runs go row by row from the top: a clip cutting the figure's rows (a strip
+  // scrolled into view) starts at its first row and stops past its last.
+  const std::span<const TRunBlock::TRun> all(runs.Runs(), runs.Count);
+  const int64_t firstRow = int64_t(clip.top()) - top;
+  auto from = all.begin();
+  if (firstRow > 0) {
+    from = std::partition_point(all.begin(), all.end(), [&](const TRunBlock::TRun& r) { return r.Y < firstRow; });
+  }
+  for (const TRunBlock::TRun& r : std::span(from, all.end())) {
     const int64_t y = top + r.Y;
-    if (y < clip.top() || y > clip.bottom()) continue;
+    if (y > clip.bottom()) break;
     const int64_t x0 = std::max<int64_t>(left + r.X, clip.left());
     const int64_t x1 = std::min<int64_t>(left + r.X + r.Len, int64_t(clip.right()) + 1);
     if (x0 >= x1) continue;
