@@ -642,12 +642,16 @@ TCanvas& TGraphicControl::Canvas() {
 const QImage& TGraphicControl::FrontImage() {
   SyncFront();
   FCanvas->ReleaseDevice();
-  return FFront;
+  const QRect shown = VisibleQRect() & FrontRect();
+  if (shown == FrontRect()) return FFront;
+  FShownCopy = FFront.copy(shown.translated(-FFrontOrigin));
+  return FShownCopy;
 }
 
 TPoint TGraphicControl::FrontOrigin() {
   SyncFront();
-  return Point(FFrontOrigin.x(), FFrontOrigin.y());
+  const QRect shown = VisibleQRect() & FrontRect();
+  return shown.isEmpty() ? Point(FFrontOrigin.x(), FFrontOrigin.y()) : Point(shown.left(), shown.top());
 }
 
 QSize TGraphicControl::FrontSizeFor(QSize visible) {
@@ -680,9 +684,28 @@ TRect TGraphicControl::VisibleRect() const {
   return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
+QRect TGraphicControl::FrontRectFor(const QRect& shown) const {
+  if (shown.isEmpty()) return shown;
+  // Per side: the margins where the control goes on, the shown part kept in the
+  // middle, moved inward at the control's edges.
+  auto span = [](int from, int length, int whole, int& start, int& size) {
+    size = int(std::min<int64_t>(int64_t(length) + 2 * FrontMargin, std::max(whole, length)));
+    const int64_t centred = int64_t(from) - (size - length) / 2;
+    start = int(std::clamp<int64_t>(centred, std::min<int64_t>(0, from), std::max<int64_t>(int64_t(whole) - size, from)));
+  };
+  int left = 0, top = 0, w = 0, h = 0;
+  span(shown.left(), shown.width(), width(), left, w);
+  span(shown.top(), shown.height(), height(), top, h);
+  if (w > MaxFrontSide || h > MaxFrontSide || int64_t(w) * h > MaxFrontPixels) return shown;
+  return QRect(left, top, w, h);
+}
+
 void TGraphicControl::SyncFront() {
-  const QRect want = VisibleQRect();
+  const QRect shown = VisibleQRect();
   const QRect have = FrontRect();
+  // The view moving inside the image, or nothing shown: the image stays.
+  if (have.contains(shown) && (!shown.isEmpty() || have.isEmpty())) return;
+  const QRect want = FrontRectFor(shown);
   if (want == have) return;
   FCanvas->ReleaseDevice();
   const QRect keep = want & have;
@@ -751,7 +774,7 @@ void TGraphicControl::Invalidate(const TRect& Rect) {
 
 void TGraphicControl::Update() {
   SyncFront();
-  if (!FDirty.isEmpty()) PaintFront();
+  PaintFront();
   TControl::Update();
 }
 
@@ -771,10 +794,12 @@ std::vector<QRect> PaintRectsOf(const QRegion& region) {
 }  // namespace
 
 void TGraphicControl::PaintFront() {
-  if (FPainting) return;
+  if (FPainting || FDirty.isEmpty()) return;
   const QRect front = FrontRect();
-  const QRegion dirty = std::exchange(FDirty, QRegion()) & front;
+  const QRect shown = VisibleQRect() & front;
+  const QRegion dirty = FDirty & shown;
   if (dirty.isEmpty()) return;
+  FDirty -= dirty;
   FPainting = true;
   struct TReset {
     TGraphicControl& c;
@@ -811,10 +836,11 @@ void TGraphicControl::BoundsChanged() {
 
 void TGraphicControl::paintEvent(QPaintEvent* e) {
   SyncFront();
-  if (!FDirty.isEmpty()) PaintFront();
+  PaintFront();
   FCanvas->ReleaseDevice();
   QPainter p(this);
-  p.drawImage(FFrontOrigin, FFront);
+  const QRect asked = e->region().boundingRect() & FrontRect();
+  if (!asked.isEmpty()) p.drawImage(asked.topLeft(), FFront, asked.translated(-FFrontOrigin));
   // The part of the control beyond a capped front image shows the background.
   const QRegion uncovered = e->region() - FrontRect();
   if (!uncovered.isEmpty()) {

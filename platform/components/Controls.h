@@ -274,10 +274,12 @@ class TControl : public QWidget, public TComponent {
 // A control without children that draws itself on its Canvas in Paint.
 //
 // The picture on screen is kept in a front image that covers only the part of the
-// control its parents show (a drawing control at a high zoom is far larger than any
-// window), so memory follows the window, not the control. Painting and Canvas()
-// work in control coordinates throughout; when the control is scrolled, the kept
-// pixels move with it and only the strip that comes into view is painted.
+// control its parents show and a margin around it (a drawing control at a high zoom
+// is far larger than any window), so memory follows the window, not the control.
+// Painting and Canvas() work in control coordinates throughout. Only the shown part
+// is painted; when the control is scrolled, the view moves over the front image and
+// only the strip that comes into view is painted, and the image's pixels move only
+// when the view leaves it.
 class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner = nullptr);
@@ -290,8 +292,8 @@ class TGraphicControl : public TControl {
   // renders the control; elsewhere (rubber bands, outlines) it changes the picture
   // on screen until the next paint of that part, as drawing on a window's surface does.
   TCanvas& Canvas();
-  // The front image as it stands, with pending canvas drawing flushed. Its pixel
-  // (0, 0) shows the control's point FrontOrigin().
+  // The shown part of the front image as it stands, with pending canvas drawing
+  // flushed. Its pixel (0, 0) shows the control's point FrontOrigin().
   const QImage& FrontImage();
   TPoint FrontOrigin();
   // The part of the control that its parents show, in control coordinates: the
@@ -301,8 +303,11 @@ class TGraphicControl : public TControl {
   TRect VisibleRect() const;
   static constexpr int MaxFrontSide = 8192;
   static constexpr int64_t MaxFrontPixels = int64_t(1) << 25;
-  // The front image's size for a visible part of the given size.
+  // The shown part's size for a visible part of the given size.
   static QSize FrontSizeFor(QSize visible);
+  // How far the front image reaches past the shown part on each side, where the
+  // control goes on and the caps leave room.
+  static constexpr int FrontMargin = 256;
 
   // The whole control is painted again at the next paint.
   void Invalidate() override;
@@ -322,14 +327,20 @@ class TGraphicControl : public TControl {
 
  private:
   class TFrontTarget;
-  // Moves the front image onto the visible part: kept pixels stay where they are in
-  // control coordinates, and what comes into view is marked for painting.
+  // Moves the front image over the visible part when the view has left it: kept
+  // pixels stay where they are in control coordinates, and what is new in the
+  // image is marked for painting.
   void SyncFront();
   QRect FrontRect() const { return QRect(FFrontOrigin, FFront.size()); }
   QRect VisibleQRect() const;
+  // Where the front image lies for a shown part: that part and the margins around
+  // it, inside the control.
+  QRect FrontRectFor(const QRect& shown) const;
+  // Paints what is to be painted in the shown part; the rest waits until it is shown.
   void PaintFront();
 
   QImage FFront;
+  QImage FShownCopy;  // FrontImage() of a front image larger than the shown part
   // The control point shown by the front image's pixel (0, 0).
   QPoint FFrontOrigin;
   // What is to be painted, in control coordinates.
