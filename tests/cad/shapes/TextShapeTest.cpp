@@ -390,24 +390,28 @@ TEST(TextLayout, RendersTheSameGlyphPixelsAtEachQuarterTurn) {
 }
 
 TEST(TextLayout, LargeTextCutByThePictureShowsTheSamePixelsAsWhenWhole) {
-  // Only the part of a text that lands on the picture is rendered; what shows must
-  // be what the whole text gives there, at every quarter turn and when flipped.
-  for (int quarter = 0; quarter <= 4; ++quarter) {
-    SCOPED_TRACE(quarter);
-    TCadHost host;
-    TMyText* text = AddText(host, 40, 30, 440, 330);  // centre (240, 180)
-    text->Font()->SetSize(150);
-    text->Lines()->Add("Wg");
-    text->SetInfo("Rq");
-    if (quarter < 4)
-      for (int k = 0; k < quarter; ++k) text->Rotate(TMyPoint{240, 180}, kPiF / 2);
-    else
-      text->FlipVertical();
-    const QImage whole = RenderShape(*text, 700, 600);
-    ASSERT_GT(InkCount(whole), 1000);
-    for (const TRect& cut : {TRect{0, 0, 200, 150}, TRect{0, 0, 260, 230}}) {
-      const QImage part = RenderShape(*text, cut.Right, cut.Bottom);
-      EXPECT_EQ(part, whole.copy(0, 0, cut.Right, cut.Bottom)) << cut.Right;
+  // A cell of ordinary size is rendered whole and a huge one only where it lands
+  // on the picture; either way, what shows must be what the whole text gives
+  // there, at every quarter turn and when flipped.
+  for (int size : {150, 300}) {
+    for (int quarter = 0; quarter <= 4; ++quarter) {
+      SCOPED_TRACE(quarter);
+      SCOPED_TRACE(size);
+      TCadHost host;
+      TMyText* text = AddText(host, 40, 30, 440, 330);  // centre (240, 180)
+      text->Font()->SetSize(size);
+      text->Lines()->Add("Wg");
+      text->SetInfo("Rq");
+      if (quarter < 4)
+        for (int k = 0; k < quarter; ++k) text->Rotate(TMyPoint{240, 180}, kPiF / 2);
+      else
+        text->FlipVertical();
+      const QImage whole = RenderShape(*text, 700, 600);
+      ASSERT_GT(InkCount(whole), 1000);
+      for (const TRect& cut : {TRect{0, 0, 200, 150}, TRect{0, 0, 260, 230}}) {
+        const QImage part = RenderShape(*text, cut.Right, cut.Bottom);
+        EXPECT_EQ(part, whole.copy(0, 0, cut.Right, cut.Bottom)) << cut.Right;
+      }
     }
   }
 }
@@ -814,12 +818,17 @@ TEST(TextLayout, KeptGlyphsStayWithinTheirBudgetByAllocation) {
   for (int i = 0; i < 50; ++i) paint(i);  // the painter and the font's own caches
   picture.Canvas().ReleaseDevice();
   const size_t before = AllocatedBytes();
-  for (int i = 50; i < 6000; ++i) paint(i);
+  // The cache lets go of everything when full: what it keeps at the end depends
+  // on where the last round started, so the most it kept shows that it filled.
+  size_t most = 0;
+  for (int i = 50; i < 6000; ++i) {
+    paint(i);
+    most = std::max(most, KeptGlyphBytes());
+  }
   picture.Canvas().ReleaseDevice();
   const size_t grown = AllocatedBytes() - std::min(AllocatedBytes(), before);
-  const size_t kept = KeptGlyphBytes();
   SetKeptGlyphBudget(kKeptGlyphBudget);
-  EXPECT_LE(kept, budget);
-  EXPECT_GT(kept, budget / 4) << "the test did not fill the cache";
+  EXPECT_LE(most, budget);
+  EXPECT_GT(most, budget / 2) << "the test did not fill the cache";
   EXPECT_LE(grown, budget + budget / 10);
 }
