@@ -236,6 +236,112 @@ bool BevelsLikeRoundJoins(const QPainterPath& figure) {
   return true;
 }
 
+// std::hypot of whole numbers below 128 in size from a table it made: the
+// library's hypot is not always the rounded square root, so only its own values
+// give the stroker's points.
+double Hypot(double x, double y) {
+  constexpr int kSide = 128;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(size_t(kSide) * kSide);
+    for (int a = 0; a < kSide; ++a)
+      for (int b = 0; b < kSide; ++b) t[size_t(a) * kSide + size_t(b)] = std::hypot(double(a), double(b));
+    return t;
+  }();
+  const double ax = std::abs(x), ay = std::abs(y);
+  if (ax < kSide && ay < kSide && ax == std::trunc(ax) && ay == std::trunc(ay))
+    return table[size_t(ax) * kSide + size_t(ay)];
+  return std::hypot(x, y);
+}
+
+// Whether the turn from the short cut (from prev's end to next's start) to prev is
+// more than a right angle counterclockwise, as QLineF::angleTo measures it: clear
+// cases by the signs of a cross and a dot product, those near the edges by angleTo.
+bool TurnsPastRightAngle(const QLineF& prev, const QLineF& next) {
+  const QLineF shortCut(prev.p2(), next.p1());
+  const double sx = shortCut.dx(), sy = -shortCut.dy(), px = prev.dx(), py = -prev.dy();
+  const double cross = sx * py - sy * px, dot = sx * px + sy * py;
+  const double margin = (std::abs(sx) + std::abs(sy)) * (std::abs(px) + std::abs(py)) * 1e-6;
+  if (margin > 0 && std::isfinite(margin) && std::abs(cross) > margin && std::abs(dot) > margin)
+    return !(cross > 0 && dot > 0);
+  const qreal angle = shortCut.angleTo(prev);
+  return angle > 90 && !qFuzzyCompare(angle, qreal(90));
+}
+
+// The stroker's walk along one side of a closed figure and back along the other:
+// each line moved half a unit to its left, a bevel (or the corner point, where the
+// moved lines cross) between them. The points go into one polygon per side, left
+// out where the path's lineTo would leave them out.
+class TBevelStroke {
+ public:
+  explicit TBevelStroke(QPainterPath& out) : FOut(out) {}
+
+  // One side, points in walking order; false where it does not close.
+  template <class TAt>
+  bool Side(int count, TAt at) {
+    const QPointF start = at(0);
+    QPointF prev = start;
+    bool first = true;
+    QLineF startTangent;
+    for (int i = 1; i < count; ++i) {
+      const QPointF e = at(i);
+      QLineF line(prev, e);
+      if (line.p1() == line.p2()) continue;
+      // Moved as normalVector() and setLength(0.5) move it.
+      const QPointF n1 = line.p1(), n2 = n1 + QPointF(line.dy(), -line.dx());
+      const double ndx = n2.x() - n1.x(), ndy = n2.y() - n1.y();
+      const double length = Hypot(ndx, ndy);
+      const QPointF m2 = length > 0 ? QPointF(n1.x() + 0.5 * (ndx / length), n1.y() + 0.5 * (ndy / length)) : n2;
+      line.translate(m2.x() - n1.x(), m2.y() - n1.y());
+      if (first) {
+        MoveTo(line.p1());
+        startTangent = line;
+        first = false;
+      } else {
+        Join(prev, line);
+      }
+      LineTo(line.p2());
+      prev = e;
+    }
+    if (first) return true;  // no line: nothing is drawn
+    if (!qFuzzyCompare(start.x(), prev.x()) || !qFuzzyCompare(start.y(), prev.y())) return false;
+    Join(prev, startTangent);
+    return true;
+  }
+
+  void Finish() {
+    if (!FFigure.isEmpty()) FOut.addPolygon(FFigure);
+    FFigure.clear();
+  }
+
+ private:
+  void MoveTo(QPointF p) {
+    FBack2 = FBack1;
+    FBack1 = p;
+    Finish();
+    FFigure.append(p);
+  }
+  void LineTo(QPointF p) {
+    FBack2 = FBack1;
+    FBack1 = p;
+    if (p != FFigure.constLast()) FFigure.append(p);
+  }
+  // A flat join from the last line drawn to next, which turns at focal.
+  void Join(QPointF focal, const QLineF& next) {
+    if (FBack1 == next.p1()) return;
+    const QLineF prev(FBack2, FBack1);
+    if (prev.intersects(next, nullptr) == QLineF::BoundedIntersection || TurnsPastRightAngle(prev, next)) {
+      LineTo(focal);
+      LineTo(next.p1());
+      return;
+    }
+    LineTo(next.p1());
+  }
+
+  QPainterPath& FOut;
+  QPolygonF FFigure;
+  QPointF FBack1, FBack2;  // the last two points drawn
+};
+
 // A key of 96 bits for a figure relative to its origin with its pen, from two
 // independent hashes of every coordinate's bits. Equal keys of unequal figures are
 // as likely as guessing a 96-bit number, so a figure is found without keeping or
@@ -517,13 +623,17 @@ class TStrokeCache {
       entry.Outline = relative;
     } else {
       QPen p = *pen;
+      bool made = false;
       if (thin && BevelsLikeRoundJoins(relative)) {
         p.setJoinStyle(Qt::BevelJoin);
         ++FStats.BevelledOutlines;
+        made = StrokeClosedLinesBevelled(relative, entry.Outline);
       }
-      QPainterPathStroker stroker(p);
-      stroker.setCurveThreshold(threshold);
-      entry.Outline = stroker.createStroke(relative);
+      if (!made) {
+        QPainterPathStroker stroker(p);
+        stroker.setCurveThreshold(threshold);
+        entry.Outline = stroker.createStroke(relative);
+      }
     }
     ++FStats.OutlinesMade;
     entry.HasOutline = true;
@@ -664,6 +774,30 @@ void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, 
   } else {
     painter.fillPath(kept.Outline->translated(kept.Origin), brush);
   }
+}
+
+bool StrokeClosedLinesBevelled(const QPainterPath& figure, QPainterPath& out) {
+  const int n = figure.elementCount();
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::ElementType type = figure.elementAt(i).type;
+    if (type != QPainterPath::MoveToElement && type != QPainterPath::LineToElement) return false;
+  }
+  QPainterPath stroke;
+  stroke.setFillRule(Qt::WindingFill);
+  TBevelStroke sides(stroke);
+  for (int start = 0; start < n;) {
+    int end = start + 1;
+    while (end < n && figure.elementAt(end).type != QPainterPath::MoveToElement) ++end;
+    if (end - start > 1) {
+      auto forward = [&](int i) { return QPointF(figure.elementAt(start + i)); };
+      auto backward = [&](int i) { return QPointF(figure.elementAt(end - 1 - i)); };
+      if (!sides.Side(end - start, forward) || !sides.Side(end - start, backward)) return false;
+    }
+    start = end;
+  }
+  sides.Finish();
+  out = std::move(stroke);
+  return true;
 }
 
 TKeptOutlineStats KeptOutlineStats() { return StrokeCache().Stats(); }

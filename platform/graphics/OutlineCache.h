@@ -49,6 +49,12 @@ class TFigure {
 void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct);
 
+// The outline QPainterPathStroker makes, element for element, around a figure of
+// closed straight lines for a solid pen one unit wide with bevel joins, made without
+// the angles its joins measure; false (out untouched) for a figure with an open or
+// curved part.
+bool StrokeClosedLinesBevelled(const QPainterPath& figure, QPainterPath& out);
+
 // Bytes the allocator gives to the kept outlines, runs and their table at most.
 constexpr size_t kKeptOutlineBudget = size_t(192) << 20;
 

@@ -158,6 +158,74 @@ TEST(OutlineCacheTest, ThinPensFillTheStrokersPixels) {
   EXPECT_GT(KeptOutlineStats().BevelledOutlines - bevelledBefore, 900u);
 }
 
+// The bevelled outline of closed lines is the stroker's own, element for element,
+// for figures of every size, with repeated points, lines turning back on
+// themselves, points far out and several closed parts; open and curved figures are
+// left to the stroker.
+TEST(OutlineCacheTest, ClosedLinesAreBevelledAsTheStrokerBevelsThem) {
+  QRandomGenerator rng(1213);
+  QPen pen(Qt::black, 1);
+  pen.setJoinStyle(Qt::BevelJoin);
+  QPainterPathStroker stroker(pen);
+  auto randomPart = [&](int kind) {
+    QPolygonF part;
+    if (kind == 0) {
+      // An ellipse's outline rounded to whole units, sometimes turned.
+      const double a = 1 + rng.bounded(400), b = 1 + rng.bounded(400);
+      const double cx = rng.bounded(-1000, 1000), cy = rng.bounded(-1000, 1000);
+      const double turn = rng.bounded(4) == 0 ? rng.bounded(360) * M_PI / 180 : 0;
+      for (int i = 0; i < 73; ++i) {
+        const double u = a * std::sin(i * M_PI / 36), v = b * std::cos(i * M_PI / 36);
+        part << QPointF(std::round(cx + u * std::cos(turn) - v * std::sin(turn)),
+                        std::round(cy + u * std::sin(turn) + v * std::cos(turn)));
+      }
+      return part;
+    }
+    static const int kReach[] = {0, 4, 30, 100000, 1000000000};  // by kind, 0 unused
+    const int reach = kReach[kind];
+    const int n = 2 + int(rng.bounded(kind == 3 ? 150 : 12));
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && rng.bounded(8) == 0) {
+        part << part.back();
+        continue;
+      }
+      part << QPointF(double(rng.bounded(-reach, reach + 1)), double(rng.bounded(-reach, reach + 1)));
+    }
+    return part;
+  };
+  for (int figure = 0; figure < 20000; ++figure) {
+    QPainterPath path;
+    for (int part = 0; part < 1 + (figure % 7 == 0); ++part) {
+      path.addPolygon(randomPart(figure % 5));
+      path.closeSubpath();
+    }
+    // The kept outlines are made relative to the figure's first point: small
+    // coordinates keep the last bit of every offset.
+    if (figure % 2) path.translate(-path.elementAt(0).x, -path.elementAt(0).y);
+    QPainterPath ours;
+    ASSERT_TRUE(canvasdetail::StrokeClosedLinesBevelled(path, ours)) << figure;
+    const QPainterPath theirs = stroker.createStroke(path);
+    ASSERT_EQ(ours.fillRule(), theirs.fillRule());
+    ASSERT_EQ(ours.elementCount(), theirs.elementCount()) << figure;
+    for (int i = 0; i < ours.elementCount(); ++i) {
+      const QPainterPath::Element a = ours.elementAt(i), b = theirs.elementAt(i);
+      ASSERT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << "figure " << figure << " element " << i;
+    }
+  }
+  QPainterPath open;
+  open.addPolygon(QPolygonF({QPointF(0, 0), QPointF(5, 0), QPointF(5, 5)}));
+  QPainterPath curved;
+  curved.moveTo(0, 0);
+  curved.cubicTo(5, 0, 5, 5, 0, 5);
+  curved.closeSubpath();
+  for (const QPainterPath& figure : {open, curved}) {
+    QPainterPath out;
+    out.lineTo(1, 1);
+    EXPECT_FALSE(canvasdetail::StrokeClosedLinesBevelled(figure, out));
+    EXPECT_EQ(out.elementCount(), 2);
+  }
+}
+
 // A figure's outline and runs are kept relative to the whole pixel it starts in:
 // moved by whole pixels (a scroll, a repaint at another spot, another copy of the
 // shape), also partly off the top and left of the picture, it is neither stroked
