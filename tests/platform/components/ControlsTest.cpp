@@ -787,6 +787,28 @@ class VisiblePart : public ControlsTest {
     probe->SetParent(&host);
   }
   static constexpr int kHuge = 5000000;
+
+  struct TScrollCase {
+    int Left, Top;
+    std::vector<TRect> Strips;  // from the top down
+  };
+  // From the control at (-1000, -1000), painted, scrolls to each place in turn: what
+  // is painted there are the strips, and the part shown shows the control's pattern.
+  void ScrollThrough(const std::vector<TScrollCase>& cases) {
+    probe->SetBounds(-1000, -1000, kHuge, kHuge);
+    probe->Update();
+    for (const TScrollCase& c : cases) {
+      probe->SetBounds(c.Left, c.Top, kHuge, kHuge);
+      probe->Painted.clear();
+      probe->Update();
+      std::vector<TRect> painted = probe->Painted;
+      std::sort(painted.begin(), painted.end(), [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
+      EXPECT_EQ(painted, c.Strips) << c.Left << "," << c.Top;
+      EXPECT_TRUE(ShowsPattern(*probe)) << c.Left << "," << c.Top;
+      EXPECT_EQ(probe->FrontImage().size(), QSize(300, 200)) << c.Left << "," << c.Top;
+    }
+  }
+
   QWidget host;
   TCheckerProbe* probe;
 };
@@ -823,56 +845,27 @@ TEST_F(VisiblePart, AHugeControlKeepsAndPaintsOnlyWhatItsParentShows) {
 }
 
 TEST_F(VisiblePart, ScrollingPaintsOnlyTheStripThatComesIntoView) {
-  probe->SetBounds(-1000, -1000, kHuge, kHuge);
-  probe->Update();
-  struct TCase {
-    int Left, Top;
-    std::vector<TRect> Strips;
-  };
-  const TCase cases[] = {
+  ScrollThrough({
       {-1010, -1000, {Rect(1300, 1000, 1310, 1200)}},  // 10 px to the left: a strip on the right
       {-1010, -995, {Rect(1010, 995, 1310, 1000)}},    // 5 px down: a strip at the top
       // Rows 1195 to 1200, shown at first, are still kept.
       {-1011, -1046, {Rect(1310, 1046, 1311, 1200), Rect(1011, 1200, 1311, 1246)}},
       {-50000, -1046, {Rect(50000, 1046, 50300, 1246)}},  // a jump: everything shown is new
-  };
-  for (const TCase& c : cases) {
-    probe->SetBounds(c.Left, c.Top, kHuge, kHuge);
-    probe->Painted.clear();
-    probe->Update();
-    std::vector<TRect> painted = probe->Painted;
-    std::sort(painted.begin(), painted.end(), [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
-    EXPECT_EQ(painted, c.Strips) << c.Left << "," << c.Top;
-    EXPECT_TRUE(ShowsPattern(*probe)) << c.Left << "," << c.Top;
-  }
+  });
 }
 
 TEST_F(VisiblePart, ScrollingBackOverWhatWasShownPaintsNothing) {
   constexpr int kMargin = TGraphicControl::FrontMargin;
-  probe->SetBounds(-1000, -1000, kHuge, kHuge);
-  probe->Update();
-  struct TCase {
-    int Left, Top;
-    std::vector<TRect> Strips;
-  };
-  const TCase cases[] = {
+  ScrollThrough({
       {-1040, -1000, {Rect(1300, 1000, 1340, 1200)}},
-      {-1000, -1000, {}},                                     // back: all of it kept
+      {-1000, -1000, {}},  // back: all of it kept
       {-1020, -1000, {}},
-      {-1000 - kMargin, -1000, {Rect(1340, 1000, 1300 + kMargin, 1200)}},  // to the image's edge
+      {-1000 - kMargin, -1000, {Rect(1340, 1000, 1300 + kMargin, 1200)}},           // to the image's edge
       {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1301 + kMargin, 1200)}},  // past it
       // The image moved with its pixels, centred on the part then shown: of the
       // start, only the column it left behind is painted again.
       {-1000, -1000, {Rect(1000, 1000, 1001, 1200)}},
-  };
-  for (const TCase& c : cases) {
-    probe->SetBounds(c.Left, c.Top, kHuge, kHuge);
-    probe->Painted.clear();
-    probe->Update();
-    EXPECT_EQ(probe->Painted, c.Strips) << c.Left << "," << c.Top;
-    EXPECT_TRUE(ShowsPattern(*probe)) << c.Left << "," << c.Top;
-    EXPECT_EQ(probe->FrontImage().size(), QSize(300, 200)) << c.Left;
-  }
+  });
 }
 
 TEST_F(VisiblePart, OutlinesDrawnBetweenPaintsStayWhereTheyWereDrawn) {
