@@ -199,8 +199,10 @@ bool IsThinPen(const QPen& pen) {
   return pen.widthF() == 1 && !pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.joinStyle() == Qt::RoundJoin;
 }
 
-bool BevelsLikeRoundJoins(const QPainterPath& figure) {
-  const int n = figure.elementCount();
+// One figure of lines between whole units, its points in order from the one it
+// moves to; at(i) gives the i-th.
+template <class TAt>
+bool FigureBevelsLikeRoundJoins(int count, TAt at) {
   double ux = 0, uy = 0, firstX = 0, firstY = 0;  // the last line's direction and the figure's first
   bool hasLine = false, hasFirst = false;
   auto turn = [&](double dx, double dy) {
@@ -215,25 +217,39 @@ bool BevelsLikeRoundJoins(const QPainterPath& figure) {
     hasLine = true;
     return !sharp;
   };
-  int start = 0;
-  for (int i = 0; i < n; ++i) {
-    const QPainterPath::Element e = figure.elementAt(i);
-    if (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement) return false;
-    if (e.x != std::trunc(e.x) || e.y != std::trunc(e.y) || std::abs(e.x) > 1e9 || std::abs(e.y) > 1e9)
+  QPointF before;
+  for (int i = 0; i < count; ++i) {
+    const QPointF e = at(i);
+    if (e.x() != std::trunc(e.x()) || e.y() != std::trunc(e.y()) || std::abs(e.x()) > 1e9 || std::abs(e.y()) > 1e9)
       return false;
-    if (e.type == QPainterPath::MoveToElement) {
-      start = i;
-      hasLine = hasFirst = false;
-    } else {
-      const QPainterPath::Element a = figure.elementAt(i - 1);
-      if ((a.x != e.x || a.y != e.y) && !turn(e.x - a.x, e.y - a.y)) return false;
-    }
-    // A figure ending on its first point also turns there.
-    const bool last = i + 1 == n || figure.elementAt(i + 1).type == QPainterPath::MoveToElement;
-    const QPainterPath::Element s0 = figure.elementAt(start);
-    if (last && hasFirst && i > start && e.x == s0.x && e.y == s0.y && !turn(firstX, firstY)) return false;
+    if (i > 0 && e != before && !turn(e.x() - before.x(), e.y() - before.y())) return false;
+    before = e;
+  }
+  // A figure ending on its first point also turns there.
+  const QPointF first = count > 0 ? at(0) : QPointF();
+  return !(count > 1 && hasFirst && before.x() == first.x() && before.y() == first.y() && !turn(firstX, firstY));
+}
+
+// Calls figure(count, at) for each figure of a path of straight lines; false when
+// one does, or for a path with curves.
+template <class TEach>
+bool EachFigureOfLines(const QPainterPath& path, TEach figure) {
+  const int n = path.elementCount();
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::ElementType type = path.elementAt(i).type;
+    if (type != QPainterPath::MoveToElement && type != QPainterPath::LineToElement) return false;
+  }
+  for (int start = 0; start < n;) {
+    int end = start + 1;
+    while (end < n && path.elementAt(end).type != QPainterPath::MoveToElement) ++end;
+    if (!figure(end - start, [&path, start](int i) { return QPointF(path.elementAt(start + i)); })) return false;
+    start = end;
   }
   return true;
+}
+
+bool BevelsLikeRoundJoins(const QPainterPath& path) {
+  return EachFigureOfLines(path, [](int count, auto at) { return FigureBevelsLikeRoundJoins(count, at); });
 }
 
 // std::hypot of whole numbers below 128 in size from a table it made: the
@@ -308,6 +324,14 @@ class TBevelStroke {
     return true;
   }
 
+  // Both sides of one figure, points in order from the one it moves to; false
+  // where it does not close.
+  template <class TAt>
+  bool Figure(int count, TAt at) {
+    if (count < 2) return true;
+    return Side(count, at) && Side(count, [&at, count](int i) { return at(count - 1 - i); });
+  }
+
   void Finish() {
     if (!FFigure.isEmpty()) FOut.addPolygon(FFigure);
     FFigure.clear();
@@ -338,8 +362,14 @@ class TBevelStroke {
   }
 
   QPainterPath& FOut;
-  QPolygonF FFigure;
-  QPointF FBack1, FBack2;  // the last two points drawn
+  QPolygonF& FFigure = Scratch();  // kept between outlines: clearing it keeps its room
+  QPointF FBack1, FBack2;          // the last two points drawn
+
+  static QPolygonF& Scratch() {
+    thread_local QPolygonF figure;
+    figure.clear();
+    return figure;
+  }
 };
 
 // A key of 96 bits for a figure relative to its origin with its pen, from two
@@ -502,17 +532,17 @@ class TStrokeCache {
       }
       TEntry& entry = *slot->Entry;
       if (placed && entry.Made && entry.Under == placement) {  // too large for runs
-        if (!entry.HasOutline) MakeOutline(entry, figure.Path(), result.Origin, pen, threshold, thin);
+        if (!entry.HasOutline) MakeOutline(entry, figure, result.Origin, pen, threshold, thin);
         result.Outline = &entry.Outline;
         return result;
       }
     } else {
       FScratch = TEntry{};
-      MakeOutline(FScratch, figure.Path(), result.Origin, pen, threshold, thin);
+      MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
       slot = Keep(key);
     }
     TEntry& entry = slot ? *slot->Entry : FScratch;
-    if (!entry.HasOutline) MakeOutline(entry, figure.Path(), result.Origin, pen, threshold, thin);
+    if (!entry.HasOutline) MakeOutline(entry, figure, result.Origin, pen, threshold, thin);
     result.Outline = &entry.Outline;
     if (!placed || !slot) return result;
     // Runs pay off from the second fill under one placement: a figure filled only
@@ -616,8 +646,39 @@ class TStrokeCache {
     return h.Key();
   }
 
-  void MakeOutline(TEntry& entry, const QPainterPath& path, QPointF origin, const QPen* pen, double threshold,
+  // A closed polygon of whole units with a thin pen whose joins may bevel is
+  // stroked from its points, without making its path.
+  bool MakeBevelledFromPoints(TEntry& entry, const TFigure& figure, QPointF origin) {
+    const int n = figure.Count();
+    if (!figure.KeyedByPoints() || !figure.Closed() || n < 2) return false;
+    // The points as the closed path has them, relative to the origin.
+    thread_local std::vector<QPointF> relative;
+    relative.clear();
+    for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
+    if (relative.back() != relative.front()) relative.push_back(relative.front());
+    const int count = int(relative.size());
+    auto at = [](int i) { return relative[size_t(i)]; };
+    if (!FigureBevelsLikeRoundJoins(count, at)) return false;
+    ++FStats.BevelledOutlines;
+    QPainterPath stroke;
+    stroke.setFillRule(Qt::WindingFill);
+    stroke.reserve(2 * count + 8);
+    TBevelStroke sides(stroke);
+    if (!sides.Figure(count, at)) return false;
+    sides.Finish();
+    entry.Outline = std::move(stroke);
+    return true;
+  }
+
+  void MakeOutline(TEntry& entry, const TFigure& figure, QPointF origin, const QPen* pen, double threshold,
                    bool thin) {
+    if (pen && thin && MakeBevelledFromPoints(entry, figure, origin)) {
+      ++FStats.OutlinesMade;
+      entry.HasOutline = true;
+      SetOutlineCost(entry);
+      return;
+    }
+    const QPainterPath& path = figure.Path();
     const QPainterPath relative = origin.isNull() ? path : path.translated(-origin);
     if (!pen) {
       entry.Outline = relative;
@@ -777,24 +838,11 @@ void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, 
 }
 
 bool StrokeClosedLinesBevelled(const QPainterPath& figure, QPainterPath& out) {
-  const int n = figure.elementCount();
-  for (int i = 0; i < n; ++i) {
-    const QPainterPath::ElementType type = figure.elementAt(i).type;
-    if (type != QPainterPath::MoveToElement && type != QPainterPath::LineToElement) return false;
-  }
   QPainterPath stroke;
   stroke.setFillRule(Qt::WindingFill);
+  stroke.reserve(2 * figure.elementCount() + 8);
   TBevelStroke sides(stroke);
-  for (int start = 0; start < n;) {
-    int end = start + 1;
-    while (end < n && figure.elementAt(end).type != QPainterPath::MoveToElement) ++end;
-    if (end - start > 1) {
-      auto forward = [&](int i) { return QPointF(figure.elementAt(start + i)); };
-      auto backward = [&](int i) { return QPointF(figure.elementAt(end - 1 - i)); };
-      if (!sides.Side(end - start, forward) || !sides.Side(end - start, backward)) return false;
-    }
-    start = end;
-  }
+  if (!EachFigureOfLines(figure, [&sides](int count, auto at) { return sides.Figure(count, at); })) return false;
   sides.Finish();
   out = std::move(stroke);
   return true;
