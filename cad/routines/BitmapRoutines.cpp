@@ -133,13 +133,15 @@ void StretchOnWhite(TBitmap& Target, TBitmap& Source, int W, int H) {
 
 }  // namespace
 
+bool StripIsRow(const TBitmap& Source, int H) { return Source.Height() == 1 && H > 1; }
+
 bool IsStretchedStrip(const TBitmap& Source, int W, int H) {
-  const bool row = Source.Height() == 1 && H > 1, column = !row && Source.Width() == 1 && W > 1;
+  const bool row = StripIsRow(Source, H), column = !row && Source.Width() == 1 && W > 1;
   return W > 0 && H > 0 && (row || column);
 }
 
 std::unique_ptr<TBitmap> StretchedStrip(TBitmap& Source, int W, int H) {
-  const bool row = Source.Height() == 1 && H > 1;
+  const bool row = StripIsRow(Source, H);
   auto strip = std::make_unique<TBitmap>(row ? W : 1, row ? 1 : H, pf24bit);
   const bool savedTransparent = Source.Transparent();
   const TColor savedColor = Source.TransparentColor();
@@ -162,16 +164,10 @@ std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angl
 
   TBitmap work(std::max(W, 0), std::max(H, 0), pf24bit);
   if (!work.Empty() && IsStretchedStrip(Source, W, H)) {
-    const std::unique_ptr<TBitmap> strip = StretchedStrip(Source, W, H);
-    if (Source.Height() == 1 && H > 1) {  // a row, else a column
-      for (int y = 0; y < H; ++y) std::memcpy(work.ScanLine(y), strip->ScanLine(0), size_t(3) * size_t(W));
-    } else {
-      for (int y = 0; y < H; ++y) {
-        const uint8_t* from = strip->ScanLine(y);
-        uint8_t* line = work.ScanLine(y);
-        for (int x = 0; x < W; ++x) std::memcpy(line + 3 * x, from, 3);
-      }
-    }
+    const std::unique_ptr<const TBitmap> strip = StretchedStrip(Source, W, H);
+    LayOutStrip(
+        StripIsRow(Source, H), 0, 0, W, H, [&strip](int i) { return strip->ScanLine(i); },
+        [&work](int y) { return work.ScanLine(y); });
   } else if (!work.Empty()) {
     StretchOnWhite(work, Source, W, H);
   }

@@ -3,6 +3,8 @@
 // image shapes work on 24-bit copies).
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -24,8 +26,25 @@ std::unique_ptr<TBitmap> RotateBitmap(TBitmap& Source, int W, int H, double Angl
 // W x H box gives every row (column) the pixels of the first. IsStretchedStrip tells
 // whether Source is such a pattern for the box; StretchedStrip makes that first row
 // (W x 1) or column (1 x H) as RotateBitmap stretches it, with its transparency.
+// StripIsRow: whether that strip is the first row (else the first column).
 bool IsStretchedStrip(const TBitmap& Source, int W, int H);
+bool StripIsRow(const TBitmap& Source, int H);
 std::unique_ptr<TBitmap> StretchedStrip(TBitmap& Source, int W, int H);
+
+// Lays out the part (Left, Top, W x H) of such a box from its strip, 3 bytes a
+// pixel: From(i) gives the strip's row i, To(y) where the part's row y goes.
+template <class TFrom, class TTo>
+void LayOutStrip(bool Row, int Left, int Top, int W, int H, TFrom From, TTo To) {
+  for (int y = 0; y < H; ++y) {
+    uint8_t* line = To(y);
+    if (Row) {
+      std::memcpy(line, From(0) + 3 * size_t(Left), size_t(3) * size_t(W));
+      continue;
+    }
+    const uint8_t* pixel = From(Top + y);
+    for (int x = 0; x < W; ++x) std::memcpy(line + 3 * x, pixel, 3);
+  }
+}
 
 void FlipBitmap(TBitmap& Bitmap, bool Horz, bool Vert);
 void GrayBitmap(TBitmap& Bitmap, bool Gray);

@@ -344,16 +344,9 @@ void DrawTurnedGradient(TCanvas& Canvas, int X, int Y, TBitmap& Pattern, int W, 
   std::vector<uchar> own;
   std::vector<uchar>& buffer = bytes <= kKeptBuffer ? kept : own;
   if (buffer.size() < bytes) buffer.resize(bytes);
-  if (Pattern.Height() == 1 && H > 1) {  // a row, else a column
-    for (int y = 0; y < h; ++y)
-      std::memcpy(buffer.data() + y * stride, from.constScanLine(0) + 3 * left, size_t(3) * size_t(w));
-  } else {
-    for (int y = 0; y < h; ++y) {
-      const uchar* pixel = from.constScanLine(top + y);
-      uchar* line = buffer.data() + y * stride;
-      for (int x = 0; x < w; ++x) std::memcpy(line + 3 * x, pixel, 3);
-    }
-  }
+  LayOutStrip(
+      StripIsRow(Pattern, H), left, top, w, h, [&from](int i) { return from.constScanLine(i); },
+      [&buffer, stride](int y) { return buffer.data() + y * stride; });
   const QImage part(buffer.data(), w, h, stride, from.format());
   Canvas.Draw(X + left, Y + top, part, strip->Transparent() ? strip->TransparentColor() : clNone);
 }
