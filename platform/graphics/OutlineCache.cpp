@@ -372,6 +372,20 @@ class TBevelStroke {
   }
 };
 
+// The bevelled outline that walk(sides) draws through a TBevelStroke, into out;
+// false (out untouched) where walk does.
+template <class TWalk>
+bool StrokeBevelled(int elements, QPainterPath& out, TWalk walk) {
+  QPainterPath stroke;
+  stroke.setFillRule(Qt::WindingFill);
+  stroke.reserve(2 * elements + 8);
+  TBevelStroke sides(stroke);
+  if (!walk(sides)) return false;
+  sides.Finish();
+  out = std::move(stroke);
+  return true;
+}
+
 // A key of 96 bits for a figure relative to its origin with its pen, from two
 // independent hashes of every coordinate's bits. Equal keys of unequal figures are
 // as likely as guessing a 96-bit number, so a figure is found without keeping or
@@ -660,29 +674,17 @@ class TStrokeCache {
     auto at = [](int i) { return relative[size_t(i)]; };
     if (!FigureBevelsLikeRoundJoins(count, at)) return false;
     ++FStats.BevelledOutlines;
-    QPainterPath stroke;
-    stroke.setFillRule(Qt::WindingFill);
-    stroke.reserve(2 * count + 8);
-    TBevelStroke sides(stroke);
-    if (!sides.Figure(count, at)) return false;
-    sides.Finish();
-    entry.Outline = std::move(stroke);
-    return true;
+    return StrokeBevelled(count, entry.Outline, [&](TBevelStroke& sides) { return sides.Figure(count, at); });
   }
 
   void MakeOutline(TEntry& entry, const TFigure& figure, QPointF origin, const QPen* pen, double threshold,
                    bool thin) {
-    if (pen && thin && MakeBevelledFromPoints(entry, figure, origin)) {
-      ++FStats.OutlinesMade;
-      entry.HasOutline = true;
-      SetOutlineCost(entry);
-      return;
-    }
-    const QPainterPath& path = figure.Path();
-    const QPainterPath relative = origin.isNull() ? path : path.translated(-origin);
     if (!pen) {
-      entry.Outline = relative;
-    } else {
+      const QPainterPath& path = figure.Path();
+      entry.Outline = origin.isNull() ? path : path.translated(-origin);
+    } else if (!thin || !MakeBevelledFromPoints(entry, figure, origin)) {
+      const QPainterPath& path = figure.Path();
+      const QPainterPath relative = origin.isNull() ? path : path.translated(-origin);
       QPen p = *pen;
       bool made = false;
       if (thin && BevelsLikeRoundJoins(relative)) {
@@ -838,14 +840,9 @@ void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, 
 }
 
 bool StrokeClosedLinesBevelled(const QPainterPath& figure, QPainterPath& out) {
-  QPainterPath stroke;
-  stroke.setFillRule(Qt::WindingFill);
-  stroke.reserve(2 * figure.elementCount() + 8);
-  TBevelStroke sides(stroke);
-  if (!EachFigureOfLines(figure, [&sides](int count, auto at) { return sides.Figure(count, at); })) return false;
-  sides.Finish();
-  out = std::move(stroke);
-  return true;
+  return StrokeBevelled(figure.elementCount(), out, [&figure](TBevelStroke& sides) {
+    return EachFigureOfLines(figure, [&sides](int count, auto at) { return sides.Figure(count, at); });
+  });
 }
 
 TKeptOutlineStats KeptOutlineStats() { return StrokeCache().Stats(); }
