@@ -642,7 +642,7 @@ TCanvas& TGraphicControl::Canvas() {
 const QImage& TGraphicControl::FrontImage() {
   SyncFront();
   FCanvas->ReleaseDevice();
-  const QRect shown = VisibleQRect() & FrontRect();
+  const QRect shown = ShownQRect();
   if (shown == FrontRect()) return FFront;
   FShownCopy = FFront.copy(shown.translated(-FFrontOrigin));
   return FShownCopy;
@@ -650,7 +650,7 @@ const QImage& TGraphicControl::FrontImage() {
 
 TPoint TGraphicControl::FrontOrigin() {
   SyncFront();
-  const QRect shown = VisibleQRect() & FrontRect();
+  const QRect shown = ShownQRect();
   return shown.isEmpty() ? Point(FFrontOrigin.x(), FFrontOrigin.y()) : Point(shown.left(), shown.top());
 }
 
@@ -796,8 +796,7 @@ std::vector<QRect> PaintRectsOf(const QRegion& region) {
 void TGraphicControl::PaintFront() {
   if (FPainting || FDirty.isEmpty()) return;
   const QRect front = FrontRect();
-  const QRect shown = VisibleQRect() & front;
-  const QRegion dirty = FDirty & shown;
+  const QRegion dirty = FDirty & ShownQRect();
   if (dirty.isEmpty()) return;
   FDirty -= dirty;
   FPainting = true;

@@ -333,6 +333,8 @@ class TGraphicControl : public TControl {
   void SyncFront();
   QRect FrontRect() const { return QRect(FFrontOrigin, FFront.size()); }
   QRect VisibleQRect() const;
+  // The part of the front image that is shown.
+  QRect ShownQRect() const { return VisibleQRect() & FrontRect(); }
   // Where the front image lies for a shown part: that part and the margins around
   // it, inside the control.
   QRect FrontRectFor(const QRect& shown) const;
