@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -386,6 +387,144 @@ bool StrokeBevelled(int elements, QPainterPath& out, TWalk walk) {
   return true;
 }
 
+// Whether the stroker's outline fills the pixel of a point where a line of d1
+// turns into one of d2, by at most a right angle. The joins' inner corner passes
+// through the point itself, so the rasterizer's rounding decides it; within a
+// unit of the point the outline holds nothing else, so Qt is asked once per turn,
+// with the two lines alone.
+bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
+  thread_local std::unordered_map<uint64_t, bool> known;
+  const uint64_t key = uint64_t(uint16_t(d1x)) | uint64_t(uint16_t(d1y)) << 16 | uint64_t(uint16_t(d2x)) << 32 |
+                       uint64_t(uint16_t(d2y)) << 48;
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  QPainterPath lines;
+  lines.moveTo(double(-d1x), double(-d1y));
+  lines.lineTo(0, 0);
+  lines.lineTo(double(d2x), double(d2y));
+  QPen pen(Qt::black, 1);
+  pen.setJoinStyle(Qt::BevelJoin);
+  pen.setCapStyle(Qt::FlatCap);
+  QImage image(3, 3, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setTransform(QTransform::fromTranslate(1.5, 1.5));
+  painter.fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
+  painter.end();
+  const bool filled = image.pixel(1, 1) != QColor(Qt::white).rgb();
+  if (known.size() >= 1 << 16) known.clear();
+  known.emplace(key, filled);
+  return filled;
+}
+
+// The pixels a solid pen one unit wide fills around closed lines between whole
+// units, drawn with their points on pixel centres, where no line turns by more
+// than a right angle. The band of a line holds the centres strictly within half
+// a unit of it: no centre lies exactly half a unit from such a line, and none but
+// its ends lies within a unit of them, so the band decides every pixel but the
+// points'; the stroker's outline, rounded to the rasterizer's fixed point, fills
+// the same ones as long as no centre lies near a band's edge. Null where one does,
+// where a point is passed twice or a line turns back further, or for a figure too
+// large: the stroker decides those. points are relative to the origin's pixel.
+TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) {
+  struct TSpan {
+    int32_t Y, X0, X1;
+  };
+  thread_local std::vector<TSpan> spans;
+  thread_local std::vector<std::pair<int64_t, int64_t>> at;
+  thread_local std::vector<uint64_t> sorted;
+  spans.clear();
+  at.clear();
+  sorted.clear();
+  constexpr int64_t kMaxSide = 16384;
+  int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (const QPointF& p : points) {
+    const int64_t x = int64_t(p.x()), y = int64_t(p.y());
+    if (!at.empty() && at.back() == std::pair(x, y)) continue;
+    if (at.empty()) minX = maxX = x, minY = maxY = y;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    if (maxX - minX >= kMaxSide || maxY - minY >= kMaxSide) return nullptr;
+    at.emplace_back(x, y);
+  }
+  if (at.size() > 1 && at.back() == at.front()) at.pop_back();
+  const size_t n = at.size();
+  if (n < 3) return nullptr;
+  for (const auto& [x, y] : at) sorted.push_back(uint64_t(x - minX) << 32 | uint64_t(y - minY));
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return nullptr;
+  // The points: each turn by a right angle at most, its pixel as the stroker's.
+  for (size_t i = 0; i < n; ++i) {
+    const auto [px, py] = at[(i + n - 1) % n];
+    const auto [vx, vy] = at[i];
+    const auto [nx, ny] = at[(i + 1) % n];
+    const int64_t d1x = vx - px, d1y = vy - py, d2x = nx - vx, d2y = ny - vy;
+    if (d1x * d2x + d1y * d2y < 0) return nullptr;
+    if (TurnFillsItsPoint(d1x, d1y, d2x, d2y)) spans.push_back({int32_t(vy - minY), int32_t(vx - minX), int32_t(vx - minX)});
+  }
+  // How near to a band's edge, in units across it, the rasterizer's fixed point
+  // could move a centre: the outline's points are rounded to a 64th of a pixel,
+  // and an edge's step from row to row to a 65536th, added up along its rows.
+  constexpr double kNear = 1.0 / 32, kNearPerRow = 1.0 / 65536;
+  for (size_t i = 0; i < n; ++i) {
+    const auto [ax, ay] = at[i];
+    const auto [bx, by] = at[(i + 1) % n];
+    const int64_t dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    const double length = std::sqrt(double(l2));
+    const double nearBand = 2 * (kNear + kNearPerRow * double(std::abs(dy) + 2)) * length;
+    const int64_t left = std::min(ax, bx), right = std::max(ax, bx);
+    for (int64_t y = std::min(ay, by); y <= std::max(ay, by); ++y) {
+      int64_t from = left, to = right;
+      if (dy != 0) {
+        // The band's middle on this row, and half its width along the row.
+        const double mid = double(ax) + double(dx) * double(y - ay) / double(dy);
+        const double half = (length + nearBand) / (2 * std::abs(double(dy)));
+        from = std::max(from, int64_t(std::floor(mid - half)) - 1);
+        to = std::min(to, int64_t(std::ceil(mid + half)) + 1);
+      }
+      int64_t first = 0, last = -1;
+      for (int64_t x = from; x <= to; ++x) {
+        // Centres beside a line's ends are a unit or more from it, but for the ends.
+        const int64_t along = dx * (x - ax) + dy * (y - ay);
+        if (along <= 0 || along >= l2) continue;
+        const int64_t across = std::abs(dx * (y - ay) - dy * (x - ax));
+        if (std::abs(2 * double(across) - length) < nearBand) return nullptr;
+        if (4 * across * across >= l2) continue;
+        if (last < first) first = x;
+        last = x;
+      }
+      if (last >= first) spans.push_back({int32_t(y - minY), int32_t(first - minX), int32_t(last - minX)});
+    }
+  }
+  // Into rows (a few spans each), then along each row, joining those that touch.
+  const size_t rows = size_t(maxY - minY + 1);
+  thread_local std::vector<uint32_t> rowStart;
+  thread_local std::vector<TSpan> byRow;
+  rowStart.assign(rows + 1, 0);
+  for (const TSpan& span : spans) ++rowStart[size_t(span.Y) + 1];
+  for (size_t y = 0; y < rows; ++y) rowStart[y + 1] += rowStart[y];
+  byRow.resize(spans.size());
+  for (const TSpan& span : spans) byRow[rowStart[size_t(span.Y)]++] = span;  // each row's start moves to its end
+  thread_local std::vector<TRunBlock::TRun> runs;
+  runs.clear();
+  for (size_t y = 0, i = 0; y < rows; ++y) {
+    const auto row = byRow.begin() + ptrdiff_t(i), end = byRow.begin() + ptrdiff_t(rowStart[y]);
+    std::sort(row, end, [](const TSpan& a, const TSpan& b) { return a.X0 < b.X0; });
+    for (auto it = row; it != end;) {
+      const int32_t x0 = it->X0;
+      int32_t x1 = it->X1;
+      for (++it; it != end && it->X0 <= x1 + 1; ++it) x1 = std::max(x1, it->X1);
+      runs.push_back({uint16_t(y), uint16_t(x0), uint16_t(x1 - x0 + 1)});
+    }
+    i = rowStart[y];
+  }
+  TRunsPtr block = NewRunBlock(runs);
+  block->Under = under;
+  block->Left = int(minX);
+  block->Top = int(minY);
+  block->Width = int(maxX - minX + 1);
+  block->Height = int(maxY - minY + 1);
+  return block;
+}
+
 // A key of 96 bits for a figure relative to its origin with its pen, from two
 // independent hashes of every coordinate's bits. Equal keys of unequal figures are
 // as likely as guessing a 96-bit number, so a figure is found without keeping or
@@ -419,6 +558,7 @@ struct TEntry {
   bool HasOutline = false;
   bool Seen = false;  // filled once under Under, without runs yet
   bool Made = false;  // runs made under Under: the slot holds them unless too large to keep
+  bool NoBand = false;  // a thin pen's band does not decide its pixels: the stroker does
   TPlacement Under;   // the last placement it was filled under
   size_t OutlineCost = 0;
 };
@@ -544,6 +684,10 @@ class TStrokeCache {
         result.Runs = slot->Runs.get();
         return result;
       }
+      if (placed && thin && !slot->Entry->NoBand && MakeBand(*slot, figure, result.Origin, placement)) {
+        result.Runs = slot->Runs.get();
+        return result;
+      }
       TEntry& entry = *slot->Entry;
       if (placed && entry.Made && entry.Under == placement) {  // too large for runs
         if (!entry.HasOutline) MakeOutline(entry, figure, result.Origin, pen, threshold, thin);
@@ -552,6 +696,21 @@ class TStrokeCache {
       }
     } else {
       FScratch = TEntry{};
+      if (placed && thin) {
+        TRunsPtr band = BandOf(figure, result.Origin, placement);
+        if (band) {
+          slot = Keep(key);
+          if (!slot) {
+            FLentRuns = std::move(band);
+            result.Runs = FLentRuns.get();
+            return result;
+          }
+          KeepBand(*slot, std::move(band), placement);
+          result.Runs = slot->Runs.get();
+          return result;
+        }
+        FScratch.NoBand = true;
+      }
       MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
       slot = Keep(key);
     }
@@ -599,6 +758,7 @@ class TStrokeCache {
     FNextRound = 0;
     FScratch = TEntry{};
     FLent = QPainterPath();
+    FLentRuns.reset();
     FCost = 0;
   }
 
@@ -703,6 +863,35 @@ class TStrokeCache {
     SetOutlineCost(entry);
   }
 
+  // The runs of a thin pen's band around a closed polygon, or null where the
+  // stroker has to decide.
+  TRunsPtr BandOf(const TFigure& figure, QPointF origin, const TPlacement& placement) {
+    const int n = figure.Count();
+    if (!figure.KeyedByPoints() || !figure.Closed() || n < 2) return nullptr;
+    thread_local std::vector<QPointF> relative;
+    relative.clear();
+    for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
+    TRunsPtr runs = ThinBandRuns(relative, placement);
+    if (runs) ++FStats.BandsMade;
+    return runs;
+  }
+
+  void KeepBand(TSlot& slot, TRunsPtr runs, const TPlacement& placement) {
+    TEntry& entry = *slot.Entry;
+    if (entry.HasOutline) DropOutline(entry);
+    entry.Seen = entry.Made = true;
+    entry.Under = placement;
+    SetRuns(slot, std::move(runs));
+  }
+
+  bool MakeBand(TSlot& slot, const TFigure& figure, QPointF origin, const TPlacement& placement) {
+    TRunsPtr band = BandOf(figure, origin, placement);
+    slot.Entry->NoBand = !band;
+    if (!band) return false;
+    KeepBand(slot, std::move(band), placement);
+    return true;
+  }
+
   // Takes the outline out of the entry, which then costs only its key and runs.
   QPainterPath DropOutline(TEntry& entry) {
     QPainterPath outline = std::move(entry.Outline);
@@ -776,6 +965,7 @@ class TStrokeCache {
   uint64_t FNextRound = 0;    // the lookup before which no round is tried
   TEntry FScratch;
   QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
+  TRunsPtr FLentRuns;  // runs handed out that no entry keeps
   size_t FCost = 0;    // of the entries and their runs, without the table's slots
   TKeptOutlineStats FStats;
   uint64_t FClock = 0;  // lookups so far

@@ -19,6 +19,7 @@
 namespace {
 
 using canvasdetail::KeptOutlineStats;
+using canvasdetail::TKeptOutlineStats;
 
 // Strokes a closed or open figure with a geometric pen, on a canvas moved by
 // (dx, dy), and returns the picture as 32-bit pixels.
@@ -139,8 +140,9 @@ TEST(OutlineCacheTest, ThinPensFillTheStrokersPixels) {
                       {PS_JOIN_ROUND | PS_ENDCAP_FLAT, Qt::RoundJoin, Qt::FlatCap},
                       {PS_JOIN_BEVEL | PS_ENDCAP_SQUARE, Qt::BevelJoin, Qt::SquareCap},
                       {PS_JOIN_BEVEL | PS_ENDCAP_FLAT, Qt::BevelJoin, Qt::FlatCap}};
-  const uint64_t bevelledBefore = KeptOutlineStats().BevelledOutlines;
+  int fast = 0, eligible = 0;  // figures that took the bands or the bevels, of those that could
   for (int figure = 0; figure < 1500; ++figure) {
+    const TKeptOutlineStats before = KeptOutlineStats();
     const std::vector<TPoint> pts = RandomFigure(rng, figure % 4);
     const bool closed = figure % 4 != 3;
     const Pen& pen = pens[rng.bounded(int(std::size(pens)))];
@@ -153,9 +155,54 @@ TEST(OutlineCacheTest, ThinPensFillTheStrokersPixels) {
           << "figure " << figure << " pass " << pass << ": " << Describe(pts);
     ASSERT_EQ(Differences(Stroke(pts, closed, pen.Style, 1, dx, dy, QImage::Format_RGB888), expected), "")
         << "figure " << figure << ": " << Describe(pts);
+    const TKeptOutlineStats after = KeptOutlineStats();
+    fast += after.BandsMade > before.BandsMade || after.BevelledOutlines > before.BevelledOutlines;
+    eligible += closed && pen.Join == Qt::RoundJoin;
   }
-  // Nearly every figure took the bevels; those turning straight back keep round joins.
-  EXPECT_GT(KeptOutlineStats().BevelledOutlines - bevelledBefore, 900u);
+  // Most closed figures with round joins took the bands or the bevels; those
+  // turning straight back (many of the random ones) keep round joins.
+  EXPECT_GT(fast, eligible / 2) << eligible;
+}
+
+// Closed figures of whole pixels are filled from their bands where no centre is
+// near a band's edge: large and small ellipses (turned or not, their points rounded
+// as the shapes round them) and polygons with long sides, many of which fall back
+// to the stroker, must all give the stroker's pixels.
+TEST(OutlineCacheTest, ThinBandsFillTheStrokersPixels) {
+  QRandomGenerator rng(20261214);
+  constexpr int kW = 360, kH = 280;
+  const uint64_t bandsBefore = KeptOutlineStats().BandsMade;
+  int figures = 0;
+  for (int figure = 0; figure < 1200; ++figure) {
+    std::vector<TPoint> pts;
+    if (figure % 3 != 2) {
+      const double cx = rng.bounded(-40, kW + 40), cy = rng.bounded(-40, kH + 40);
+      const double rx = 2 + rng.bounded(figure % 3 ? 250 : 25), ry = 2 + rng.bounded(figure % 3 ? 200 : 25);
+      const double turn = rng.bounded(4) == 0 ? rng.bounded(2 * M_PI) : 0;
+      for (int k = 0; k < 73; ++k) {
+        const double a = k * 2 * M_PI / 72, u = rx * std::cos(a), v = ry * std::sin(a);
+        pts.push_back(TPoint{int(std::lround(cx + u * std::cos(turn) - v * std::sin(turn))),
+                             int(std::lround(cy + u * std::sin(turn) + v * std::cos(turn)))});
+      }
+    } else {
+      // A convex polygon with few long sides.
+      const double cx = rng.bounded(kW), cy = rng.bounded(kH), r = 5 + rng.bounded(200);
+      const int n = 3 + int(rng.bounded(6));
+      for (int k = 0; k < n; ++k) {
+        const double a = (k + rng.generateDouble() * 0.8) * 2 * M_PI / n;
+        pts.push_back(TPoint{int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a)))});
+      }
+    }
+    const int dx = int(rng.bounded(-20, 20)), dy = int(rng.bounded(-20, 20));
+    const QImage expected = StrokeByQt(pts, true, Qt::RoundJoin, Qt::RoundCap, dx, dy, kW, kH);
+    ASSERT_EQ(Differences(Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, dx, dy, QImage::Format_RGB32, kW, kH),
+                          expected),
+              "")
+        << "figure " << figure << ": " << Describe(pts);
+    ++figures;
+  }
+  // Most small figures and some large ones take the bands.
+  EXPECT_GT(KeptOutlineStats().BandsMade - bandsBefore, uint64_t(figures / 4));
 }
 
 // The bevelled outline of closed lines is the stroker's own, element for element,
