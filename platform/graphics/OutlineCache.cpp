@@ -390,13 +390,9 @@ bool StrokeBevelled(int elements, QPainterPath& out, TWalk walk) {
 // Whether the stroker's outline fills the pixel of a point where a line of d1
 // turns into one of d2, by at most a right angle. The joins' inner corner passes
 // through the point itself, so the rasterizer's rounding decides it; within a
-// unit of the point the outline holds nothing else, so Qt is asked once per turn,
-// with the two lines alone.
-bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
-  thread_local std::unordered_map<uint64_t, bool> known;
-  const uint64_t key = uint64_t(uint16_t(d1x)) | uint64_t(uint16_t(d1y)) << 16 | uint64_t(uint16_t(d2x)) << 32 |
-                       uint64_t(uint16_t(d2y)) << 48;
-  if (const auto it = known.find(key); it != known.end()) return it->second;
+// unit of the point the outline holds nothing else, so Qt is asked, with the two
+// lines alone; TurnFillsItsPoint keeps its answers.
+bool AskTurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   QPainterPath lines;
   lines.moveTo(double(-d1x), double(-d1y));
   lines.lineTo(0, 0);
@@ -410,10 +406,54 @@ bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   painter.setTransform(QTransform::fromTranslate(1.5, 1.5));
   painter.fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
   painter.end();
-  const bool filled = image.pixel(1, 1) != QColor(Qt::white).rgb();
+  return image.pixel(1, 1) != QColor(Qt::white).rgb();
+}
+
+bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
+  // Short lines, as most are, in a table; the rest by their four numbers.
+  constexpr int64_t kReach = 8, kSide = 2 * kReach + 1;
+  if (std::max({std::abs(d1x), std::abs(d1y), std::abs(d2x), std::abs(d2y)}) <= kReach) {
+    thread_local std::vector<int8_t> table(size_t(kSide * kSide * kSide * kSide), -1);
+    int8_t& known = table[size_t((((d1x + kReach) * kSide + d1y + kReach) * kSide + d2x + kReach) * kSide + d2y + kReach)];
+    if (known < 0) known = AskTurnFillsItsPoint(d1x, d1y, d2x, d2y);
+    return known;
+  }
+  thread_local std::unordered_map<uint64_t, bool> known;
+  const uint64_t key = uint64_t(uint16_t(d1x)) | uint64_t(uint16_t(d1y)) << 16 | uint64_t(uint16_t(d2x)) << 32 |
+                       uint64_t(uint16_t(d2y)) << 48;
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  const bool filled = AskTurnFillsItsPoint(d1x, d1y, d2x, d2y);
   if (known.size() >= 1 << 16) known.clear();
   known.emplace(key, filled);
   return filled;
+}
+
+// Whether any point comes twice.
+bool PassesAPointTwice(std::span<const std::pair<int64_t, int64_t>> at, int64_t minX, int64_t minY, int64_t w,
+                       int64_t h) {
+  if (w * h <= int64_t(1) << 20) {
+    // A bit per pixel of the box, cleared again after.
+    thread_local std::vector<uint64_t> seen;
+    if (seen.size() < size_t(w * h + 63) / 64) seen.resize(size_t(w * h + 63) / 64);
+    bool twice = false;
+    size_t i = 0;
+    for (; i < at.size(); ++i) {
+      const uint64_t bit = uint64_t((at[i].second - minY) * w + (at[i].first - minX));
+      uint64_t& word = seen[bit / 64];
+      if (word >> (bit % 64) & 1) {
+        twice = true;
+        break;
+      }
+      word |= uint64_t(1) << (bit % 64);
+    }
+    for (size_t j = 0; j < i; ++j) seen[uint64_t((at[j].second - minY) * w + (at[j].first - minX)) / 64] = 0;
+    return twice;
+  }
+  thread_local std::vector<uint64_t> sorted;
+  sorted.clear();
+  for (const auto& [x, y] : at) sorted.push_back(uint64_t(x - minX) << 32 | uint64_t(y - minY));
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 // The pixels a solid pen one unit wide fills around closed lines between whole
@@ -431,10 +471,8 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
   };
   thread_local std::vector<TSpan> spans;
   thread_local std::vector<std::pair<int64_t, int64_t>> at;
-  thread_local std::vector<uint64_t> sorted;
   spans.clear();
   at.clear();
-  sorted.clear();
   constexpr int64_t kMaxSide = 16384;
   int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (const QPointF& p : points) {
@@ -448,9 +486,7 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
   if (at.size() > 1 && at.back() == at.front()) at.pop_back();
   const size_t n = at.size();
   if (n < 3) return nullptr;
-  for (const auto& [x, y] : at) sorted.push_back(uint64_t(x - minX) << 32 | uint64_t(y - minY));
-  std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return nullptr;
+  if (PassesAPointTwice(at, minX, minY, maxX - minX + 1, maxY - minY + 1)) return nullptr;
   // The points: each turn by a right angle at most, its pixel as the stroker's.
   for (size_t i = 0; i < n; ++i) {
     const auto [px, py] = at[(i + n - 1) % n];
@@ -470,6 +506,10 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
     const int64_t dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
     const double length = std::sqrt(double(l2));
     const double nearBand = 2 * (kNear + kNearPerRow * double(std::abs(dy) + 2)) * length;
+    // Twice the distance across, times the length, is |cross|: at most inside
+    // (well within half a unit), at least outside; between them is too near.
+    const int64_t inside = int64_t(std::floor((length - nearBand) / 2));
+    const int64_t outside = int64_t(std::ceil((length + nearBand) / 2));
     const int64_t left = std::min(ax, bx), right = std::max(ax, bx);
     for (int64_t y = std::min(ay, by); y <= std::max(ay, by); ++y) {
       int64_t from = left, to = right;
@@ -481,13 +521,13 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
         to = std::min(to, int64_t(std::ceil(mid + half)) + 1);
       }
       int64_t first = 0, last = -1;
-      for (int64_t x = from; x <= to; ++x) {
+      int64_t along = dx * (from - ax) + dy * (y - ay), cross = dx * (y - ay) - dy * (from - ax);
+      for (int64_t x = from; x <= to; ++x, along += dx, cross -= dy) {
         // Centres beside a line's ends are a unit or more from it, but for the ends.
-        const int64_t along = dx * (x - ax) + dy * (y - ay);
         if (along <= 0 || along >= l2) continue;
-        const int64_t across = std::abs(dx * (y - ay) - dy * (x - ax));
-        if (std::abs(2 * double(across) - length) < nearBand) return nullptr;
-        if (4 * across * across >= l2) continue;
+        const int64_t across = std::abs(cross);
+        if (across > inside && across < outside) return nullptr;
+        if (across > inside) continue;
         if (last < first) first = x;
         last = x;
       }
