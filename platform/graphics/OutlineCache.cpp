@@ -565,6 +565,89 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
   return block;
 }
 
+// The pixels Qt's rasterizer fills inside a polygon of whole units, without
+// antialiasing, worked out as it works them out: an edge covers the rows whose
+// centres lie below its top and at or above its bottom; where it crosses a row's
+// centre follows from its top point and its slope, both in 16.16 fixed point (the
+// slope cut toward zero); a pixel is inside past the crossings at or left of its
+// centre. Null for a polygon too large. points are relative to the origin's pixel,
+// on the pixels' corners.
+TRunsPtr PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule rule, const TPlacement& under) {
+  struct TEdge {
+    int64_t X, Slope;  // where it crosses its first row, and the step to the next, in 16.16
+    int32_t Top, Bottom;
+    int32_t Winding;
+  };
+  thread_local std::vector<TEdge> edges;
+  thread_local std::vector<std::pair<int64_t, int32_t>> crossings;
+  edges.clear();
+  if (points.empty()) return nullptr;
+  constexpr int64_t kMaxSide = 16384;
+  int64_t minX = int64_t(points[0].x()), maxX = minX, minY = int64_t(points[0].y()), maxY = minY;
+  for (const QPointF& p : points) {
+    minX = std::min(minX, int64_t(p.x())), maxX = std::max(maxX, int64_t(p.x()));
+    minY = std::min(minY, int64_t(p.y())), maxY = std::max(maxY, int64_t(p.y()));
+  }
+  if (maxX - minX >= kMaxSide || maxY - minY >= kMaxSide) return nullptr;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const QPointF& from = points[i];
+    const QPointF& to = points[(i + 1) % points.size()];
+    // In 26.6 fixed point from the box's corner.
+    int64_t ax = (int64_t(from.x()) - minX) * 64, ay = (int64_t(from.y()) - minY) * 64;
+    int64_t bx = (int64_t(to.x()) - minX) * 64, by = (int64_t(to.y()) - minY) * 64;
+    int32_t winding = 1;
+    if (ay > by) {
+      std::swap(ax, bx), std::swap(ay, by);
+      winding = -1;
+    }
+    const int32_t top = int32_t((ay + 32) >> 6), bottom = int32_t((by - 32) >> 6);
+    if (top > bottom) continue;
+    const int64_t x = 32768 + (ax << 10);
+    if (bx == ax) {
+      edges.push_back({x, 0, top, bottom, winding});
+      continue;
+    }
+    const int64_t slope = int64_t(double(bx - ax) / double(by - ay) * 65536.0);
+    edges.push_back({x + ((slope * ((int64_t(top) << 16) + 32768 - (ay << 10))) >> 16), slope, top, bottom, winding});
+  }
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Top < b.Top; });
+  thread_local std::vector<TRunBlock::TRun> runs;
+  thread_local std::vector<size_t> active;
+  runs.clear();
+  active.clear();
+  const int32_t rows = int32_t(maxY - minY + 1);
+  const bool oddEven = rule == Qt::OddEvenFill;
+  size_t next = 0;
+  for (int32_t y = 0; y < rows; ++y) {
+    while (next < edges.size() && edges[next].Top <= y) active.push_back(next++);
+    std::erase_if(active, [y](size_t e) { return edges[e].Bottom < y; });
+    if (active.empty()) continue;
+    crossings.clear();
+    for (const size_t e : active) crossings.emplace_back(edges[e].X + (y - edges[e].Top) * edges[e].Slope, edges[e].Winding);
+    std::sort(crossings.begin(), crossings.end());
+    int32_t winding = 0;
+    int64_t from = 0;
+    for (const auto& [x, w] : crossings) {
+      const int64_t at = x >> 16;
+      if ((oddEven ? winding & 1 : winding) != 0 && at > from) {
+        if (!runs.empty() && runs.back().Y == y && runs.back().X + runs.back().Len == from)
+          runs.back().Len = uint16_t(at - runs.back().X);
+        else
+          runs.push_back({uint16_t(y), uint16_t(from), uint16_t(at - from)});
+      }
+      winding += w;
+      from = at;
+    }
+  }
+  TRunsPtr block = NewRunBlock(runs);
+  block->Under = under;
+  block->Left = int(minX);
+  block->Top = int(minY);
+  block->Width = int(maxX - minX + 1);
+  block->Height = rows;
+  return block;
+}
+
 // A key of 96 bits for a figure relative to its origin with its pen, from two
 // independent hashes of every coordinate's bits. Equal keys of unequal figures are
 // as likely as guessing a 96-bit number, so a figure is found without keeping or
@@ -598,7 +681,7 @@ struct TEntry {
   bool HasOutline = false;
   bool Seen = false;  // filled once under Under, without runs yet
   bool Made = false;  // runs made under Under: the slot holds them unless too large to keep
-  bool NoBand = false;  // a thin pen's band does not decide its pixels: the stroker does
+  bool NotDirect = false;  // its pixels are not worked out directly: the stroker or the rasterizer decides
   TPlacement Under;   // the last placement it was filled under
   size_t OutlineCost = 0;
 };
@@ -710,10 +793,13 @@ class TStrokeCache {
     TPlacement placement;
     bool placed = false;
     if (wantRuns) placed = Place(t, result.Origin, hints, placement, result.X, result.Y);
-    // Thin pens with their points on pixel centres may bevel their joins.
-    const bool thin = pen && IsThinPen(*pen) && t.type() <= QTransform::TxTranslate &&
-                      t.dx() - std::floor(t.dx()) == 0.5 && t.dy() - std::floor(t.dy()) == 0.5 &&
-                      !(hints & QPainter::Antialiasing);
+    // Figures with their points on pixel centres: thin pens may bevel their joins,
+    // and their pixels may be worked out directly, as may those of fills with their
+    // points on pixels' corners (as regions are filled).
+    const double fx = t.dx() - std::floor(t.dx()), fy = t.dy() - std::floor(t.dy());
+    const bool moved = t.type() <= QTransform::TxTranslate && !(hints & QPainter::Antialiasing);
+    const bool thin = pen && IsThinPen(*pen) && moved && fx == 0.5 && fy == 0.5;
+    const bool direct = placed && byPoints && (thin || (!pen && moved && fx == 0 && fy == 0));
     const TKey key = MakeKey(figure, result.Origin, pen, threshold, thin);
     ++FClock;
     TSlot* slot = nullptr;
@@ -724,7 +810,7 @@ class TStrokeCache {
         result.Runs = slot->Runs.get();
         return result;
       }
-      if (placed && thin && !slot->Entry->NoBand && MakeBand(*slot, figure, result.Origin, placement)) {
+      if (direct && !slot->Entry->NotDirect && MakeDirect(*slot, figure, result.Origin, placement, pen)) {
         result.Runs = slot->Runs.get();
         return result;
       }
@@ -736,20 +822,20 @@ class TStrokeCache {
       }
     } else {
       FScratch = TEntry{};
-      if (placed && thin) {
-        TRunsPtr band = BandOf(figure, result.Origin, placement);
-        if (band) {
+      if (direct) {
+        TRunsPtr runs = DirectRunsOf(figure, result.Origin, placement, pen);
+        if (runs) {
           slot = Keep(key);
           if (!slot) {
-            FLentRuns = std::move(band);
+            FLentRuns = std::move(runs);
             result.Runs = FLentRuns.get();
             return result;
           }
-          KeepBand(*slot, std::move(band), placement);
+          KeepDirect(*slot, std::move(runs), placement);
           result.Runs = slot->Runs.get();
           return result;
         }
-        FScratch.NoBand = true;
+        FScratch.NotDirect = true;
       }
       MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
       slot = Keep(key);
@@ -903,20 +989,21 @@ class TStrokeCache {
     SetOutlineCost(entry);
   }
 
-  // The runs of a thin pen's band around a closed polygon, or null where the
-  // stroker has to decide.
-  TRunsPtr BandOf(const TFigure& figure, QPointF origin, const TPlacement& placement) {
+  // The runs of a thin pen's band around a closed polygon, or of a polygon filled
+  // without a pen, worked out without an outline; null where the stroker or the
+  // rasterizer has to decide.
+  TRunsPtr DirectRunsOf(const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
     const int n = figure.Count();
-    if (!figure.KeyedByPoints() || !figure.Closed() || n < 2) return nullptr;
+    if (n < 2 || (pen && !figure.Closed())) return nullptr;
     thread_local std::vector<QPointF> relative;
     relative.clear();
     for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
-    TRunsPtr runs = ThinBandRuns(relative, placement);
-    if (runs) ++FStats.BandsMade;
+    TRunsPtr runs = pen ? ThinBandRuns(relative, placement) : PolygonFillRuns(relative, figure.Rule(), placement);
+    if (runs) ++(pen ? FStats.BandsMade : FStats.FillsMade);
     return runs;
   }
 
-  void KeepBand(TSlot& slot, TRunsPtr runs, const TPlacement& placement) {
+  void KeepDirect(TSlot& slot, TRunsPtr runs, const TPlacement& placement) {
     TEntry& entry = *slot.Entry;
     if (entry.HasOutline) DropOutline(entry);
     entry.Seen = entry.Made = true;
@@ -924,11 +1011,11 @@ class TStrokeCache {
     SetRuns(slot, std::move(runs));
   }
 
-  bool MakeBand(TSlot& slot, const TFigure& figure, QPointF origin, const TPlacement& placement) {
-    TRunsPtr band = BandOf(figure, origin, placement);
-    slot.Entry->NoBand = !band;
-    if (!band) return false;
-    KeepBand(slot, std::move(band), placement);
+  bool MakeDirect(TSlot& slot, const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
+    TRunsPtr runs = DirectRunsOf(figure, origin, placement, pen);
+    slot.Entry->NotDirect = !runs;
+    if (!runs) return false;
+    KeepDirect(slot, std::move(runs), placement);
     return true;
   }
 

@@ -59,11 +59,11 @@ bool StrokeClosedLinesBevelled(const QPainterPath& figure, QPainterPath& out);
 constexpr size_t kKeptOutlineBudget = size_t(192) << 20;
 
 // For tests: what the cache holds by its own count of allocated bytes, its budget,
-// and how many outlines (of which with thin pens' bevels), runs and thin pens'
-// bands it has made.
+// and how many outlines (of which with thin pens' bevels), runs, thin pens'
+// bands and fills of polygons (these two without outlines) it has made.
 struct TKeptOutlineStats {
   size_t Bytes = 0, Budget = 0, Entries = 0;
-  uint64_t OutlinesMade = 0, BevelledOutlines = 0, RunsMade = 0, BandsMade = 0;
+  uint64_t OutlinesMade = 0, BevelledOutlines = 0, RunsMade = 0, BandsMade = 0, FillsMade = 0;
 };
 TKeptOutlineStats KeptOutlineStats();
 // A budget of its own for a test; also lets every kept outline go.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,37 @@ std::vector<TPoint> RandomFigure(QRandomGenerator& rng, int kind) {
   return pts;
 }
 
+// A closed figure of whole pixels in or around a w x h picture: an ellipse as the
+// shapes make it (large or small, turned or not), a box, a convex polygon with
+// few long sides, or random points crossing over themselves.
+std::vector<TPoint> ClosedFigure(QRandomGenerator& rng, int kind, int w, int h) {
+  std::vector<TPoint> pts;
+  if (kind <= 1) {
+    const double cx = rng.bounded(-40, w + 40), cy = rng.bounded(-40, h + 40);
+    const double rx = 2 + rng.bounded(kind ? 250 : 25), ry = 2 + rng.bounded(kind ? 200 : 25);
+    const double turn = rng.bounded(4) == 0 ? rng.bounded(2 * M_PI) : 0;
+    for (int k = 0; k < 73; ++k) {
+      const double a = k * 2 * M_PI / 72, u = rx * std::cos(a), v = ry * std::sin(a);
+      pts.push_back(TPoint{int(std::lround(cx + u * std::cos(turn) - v * std::sin(turn))),
+                           int(std::lround(cy + u * std::sin(turn) + v * std::cos(turn)))});
+    }
+  } else if (kind == 2) {
+    const int x = rng.bounded(-20, w), y = rng.bounded(-20, h), right = x + rng.bounded(80), bottom = y + rng.bounded(60);
+    pts = {{x, y}, {right, y}, {right, bottom}, {x, bottom}, {x, y}};
+  } else if (kind == 3) {
+    const double cx = rng.bounded(w), cy = rng.bounded(h), r = 5 + rng.bounded(200);
+    const int n = 3 + int(rng.bounded(6));
+    for (int k = 0; k < n; ++k) {
+      const double a = (k + rng.generateDouble() * 0.8) * 2 * M_PI / n;
+      pts.push_back(TPoint{int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a)))});
+    }
+  } else {
+    const int n = 3 + int(rng.bounded(8));
+    for (int k = 0; k < n; ++k) pts.push_back(TPoint{int(rng.bounded(-40, w + 40)), int(rng.bounded(-40, h + 40))});
+  }
+  return pts;
+}
+
 // The first pixels where two pictures differ, or nothing.
 std::string Differences(const QImage& got, const QImage& expected) {
   std::string out;
@@ -172,37 +204,59 @@ TEST(OutlineCacheTest, ThinBandsFillTheStrokersPixels) {
   QRandomGenerator rng(20261214);
   constexpr int kW = 360, kH = 280;
   const uint64_t bandsBefore = KeptOutlineStats().BandsMade;
-  int figures = 0;
-  for (int figure = 0; figure < 1200; ++figure) {
-    std::vector<TPoint> pts;
-    if (figure % 3 != 2) {
-      const double cx = rng.bounded(-40, kW + 40), cy = rng.bounded(-40, kH + 40);
-      const double rx = 2 + rng.bounded(figure % 3 ? 250 : 25), ry = 2 + rng.bounded(figure % 3 ? 200 : 25);
-      const double turn = rng.bounded(4) == 0 ? rng.bounded(2 * M_PI) : 0;
-      for (int k = 0; k < 73; ++k) {
-        const double a = k * 2 * M_PI / 72, u = rx * std::cos(a), v = ry * std::sin(a);
-        pts.push_back(TPoint{int(std::lround(cx + u * std::cos(turn) - v * std::sin(turn))),
-                             int(std::lround(cy + u * std::sin(turn) + v * std::cos(turn)))});
-      }
-    } else {
-      // A convex polygon with few long sides.
-      const double cx = rng.bounded(kW), cy = rng.bounded(kH), r = 5 + rng.bounded(200);
-      const int n = 3 + int(rng.bounded(6));
-      for (int k = 0; k < n; ++k) {
-        const double a = (k + rng.generateDouble() * 0.8) * 2 * M_PI / n;
-        pts.push_back(TPoint{int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a)))});
-      }
-    }
+  constexpr int kFigures = 1200;
+  for (int figure = 0; figure < kFigures; ++figure) {
+    const std::vector<TPoint> pts = ClosedFigure(rng, figure % 4, kW, kH);
     const int dx = int(rng.bounded(-20, 20)), dy = int(rng.bounded(-20, 20));
     const QImage expected = StrokeByQt(pts, true, Qt::RoundJoin, Qt::RoundCap, dx, dy, kW, kH);
     ASSERT_EQ(Differences(Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, dx, dy, QImage::Format_RGB32, kW, kH),
                           expected),
               "")
         << "figure " << figure << ": " << Describe(pts);
-    ++figures;
   }
   // Most small figures and some large ones take the bands.
-  EXPECT_GT(KeptOutlineStats().BandsMade - bandsBefore, uint64_t(figures / 4));
+  EXPECT_GT(KeptOutlineStats().BandsMade - bandsBefore, uint64_t(kFigures / 4));
+}
+
+// Polygon regions of whole pixels, filled as the shapes fill theirs, are worked out
+// as Qt's rasterizer works them out: the same pixels where a centre lies on an edge
+// or a point, for either fill rule, at every position.
+TEST(OutlineCacheTest, PolygonFillsAreTheRasterizersPixels) {
+  QRandomGenerator rng(20261215);
+  constexpr int kW = 300, kH = 220;
+  const TKeptOutlineStats before = KeptOutlineStats();
+  constexpr int kFigures = 2000;
+  for (int figure = 0; figure < kFigures; ++figure) {
+    const std::vector<TPoint> pts = ClosedFigure(rng, figure % 5, kW, kH);
+    const bool winding = rng.bounded(2) != 0;
+    const int dx = int(rng.bounded(-20, 20)), dy = int(rng.bounded(-20, 20));
+    QImage expected(kW, kH, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+      QPainterPath path;
+      QPolygonF poly;
+      for (const TPoint& p : pts) poly << QPointF(p.X, p.Y);
+      path.addPolygon(poly);
+      path.closeSubpath();
+      path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+      QPainter painter(&expected);
+      painter.setTransform(QTransform::fromTranslate(dx, dy));
+      painter.fillPath(path, QColor(0, 0, 255));
+    }
+    TQImageTarget target(kW, kH, QImage::Format_RGB32);
+    target.Image().fill(Qt::white);
+    TCanvas canvas(&target);
+    canvas.SetViewportOrg(dx, dy);
+    const std::unique_ptr<TRegion> region = CreatePolygonRgn(pts, winding ? WINDING : ALTERNATE);
+    canvas.FillRgn(*region, clBlue);
+    canvas.ReleaseDevice();
+    ASSERT_EQ(Differences(target.Image(), expected), "")
+        << "figure " << figure << (winding ? " winding: " : " alternate: ") << Describe(pts);
+  }
+  // Each was worked out (or found again, for a box of a size seen before) without
+  // going through the rasterizer.
+  EXPECT_EQ(KeptOutlineStats().OutlinesMade, before.OutlinesMade);
+  EXPECT_GT(KeptOutlineStats().FillsMade - before.FillsMade, uint64_t(kFigures * 9 / 10));
 }
 
 // The bevelled outline of closed lines is the stroker's own, element for element,
