@@ -54,12 +54,43 @@ struct TFreeRuns {
 };
 using TRunsPtr = std::unique_ptr<TRunBlock, TFreeRuns>;
 
-TRunsPtr NewRunBlock(const std::vector<TRunBlock::TRun>& runs) {
+TRunsPtr NewRunBlock(std::span<const TRunBlock::TRun> runs) {
   void* memory = ::operator new(sizeof(TRunBlock) + runs.size() * sizeof(TRunBlock::TRun));
   TRunsPtr block(new (memory) TRunBlock);
   block->Count = uint32_t(runs.size());
   std::copy(runs.begin(), runs.end(), block->Runs());
   return block;
+}
+
+TRunsPtr CopyOf(const TRunBlock& from) {
+  TRunsPtr block = NewRunBlock(std::span(from.Runs(), from.Count));
+  block->Under = from.Under;
+  block->Left = from.Left;
+  block->Top = from.Top;
+  block->Width = from.Width;
+  block->Height = from.Height;
+  return block;
+}
+
+// Runs worked out for one fill, in a block the thread keeps for them: valid until
+// the next are worked out. A figure filled once needs no block of its own.
+const TRunBlock* ScratchBlock(const std::vector<TRunBlock::TRun>& runs, const TPlacement& under, int64_t left,
+                              int64_t top, int64_t width, int64_t height) {
+  thread_local TRunsPtr block;
+  thread_local size_t room = 0;
+  if (!block || room < runs.size()) {
+    room = std::max(runs.size(), 2 * room);
+    void* memory = ::operator new(sizeof(TRunBlock) + room * sizeof(TRunBlock::TRun));
+    block.reset(new (memory) TRunBlock);
+  }
+  block->Count = uint32_t(runs.size());
+  std::copy(runs.begin(), runs.end(), block->Runs());
+  block->Under = under;
+  block->Left = int(left);
+  block->Top = int(top);
+  block->Width = int(width);
+  block->Height = int(height);
+  return block.get();
 }
 
 // A mask of one format painted on again and again, all clear between figures: a
@@ -465,7 +496,7 @@ bool PassesAPointTwice(std::span<const std::pair<int64_t, int64_t>> at, int64_t 
 // the same ones as long as no centre lies near a band's edge. Null where one does,
 // where a point is passed twice or a line turns back further, or for a figure too
 // large: the stroker decides those. points are relative to the origin's pixel.
-TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) {
+const TRunBlock* ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) {
   struct TSpan {
     int32_t Y, X0, X1;
   };
@@ -489,9 +520,9 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
   if (PassesAPointTwice(at, minX, minY, maxX - minX + 1, maxY - minY + 1)) return nullptr;
   // The points: each turn by a right angle at most, its pixel as the stroker's.
   for (size_t i = 0; i < n; ++i) {
-    const auto [px, py] = at[(i + n - 1) % n];
+    const auto [px, py] = at[i == 0 ? n - 1 : i - 1];
     const auto [vx, vy] = at[i];
-    const auto [nx, ny] = at[(i + 1) % n];
+    const auto [nx, ny] = at[i + 1 == n ? 0 : i + 1];
     const int64_t d1x = vx - px, d1y = vy - py, d2x = nx - vx, d2y = ny - vy;
     if (d1x * d2x + d1y * d2y < 0) return nullptr;
     if (TurnFillsItsPoint(d1x, d1y, d2x, d2y)) spans.push_back({int32_t(vy - minY), int32_t(vx - minX), int32_t(vx - minX)});
@@ -502,7 +533,7 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
   constexpr double kNear = 1.0 / 32, kNearPerRow = 1.0 / 65536;
   for (size_t i = 0; i < n; ++i) {
     const auto [ax, ay] = at[i];
-    const auto [bx, by] = at[(i + 1) % n];
+    const auto [bx, by] = at[i + 1 == n ? 0 : i + 1];
     const int64_t dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
     const double length = std::sqrt(double(l2));
     const double nearBand = 2 * (kNear + kNearPerRow * double(std::abs(dy) + 2)) * length;
@@ -511,14 +542,16 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
     const int64_t inside = int64_t(std::floor((length - nearBand) / 2));
     const int64_t outside = int64_t(std::ceil((length + nearBand) / 2));
     const int64_t left = std::min(ax, bx), right = std::max(ax, bx);
+    // The band's middle moves by step along a row from one row to the next; half
+    // is half its width along the row. Cut toward zero, the ends are a unit wider.
+    const double step = dy != 0 ? double(dx) / double(dy) : 0;
+    const double half = dy != 0 ? (length + nearBand) / (2 * std::abs(double(dy))) + 2 : 0;
     for (int64_t y = std::min(ay, by); y <= std::max(ay, by); ++y) {
       int64_t from = left, to = right;
       if (dy != 0) {
-        // The band's middle on this row, and half its width along the row.
-        const double mid = double(ax) + double(dx) * double(y - ay) / double(dy);
-        const double half = (length + nearBand) / (2 * std::abs(double(dy)));
-        from = std::max(from, int64_t(std::floor(mid - half)) - 1);
-        to = std::min(to, int64_t(std::ceil(mid + half)) + 1);
+        const double mid = double(ax) + step * double(y - ay);
+        from = std::max(from, int64_t(mid - half));
+        to = std::min(to, int64_t(mid + half));
       }
       int64_t first = 0, last = -1;
       int64_t along = dx * (from - ax) + dy * (y - ay), cross = dx * (y - ay) - dy * (from - ax);
@@ -556,13 +589,7 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
     }
     i = rowStart[y];
   }
-  TRunsPtr block = NewRunBlock(runs);
-  block->Under = under;
-  block->Left = int(minX);
-  block->Top = int(minY);
-  block->Width = int(maxX - minX + 1);
-  block->Height = int(maxY - minY + 1);
-  return block;
+  return ScratchBlock(runs, under, minX, minY, maxX - minX + 1, maxY - minY + 1);
 }
 
 // The pixels Qt's rasterizer fills inside a polygon of whole units, without
@@ -572,7 +599,7 @@ TRunsPtr ThinBandRuns(std::span<const QPointF> points, const TPlacement& under) 
 // slope cut toward zero); a pixel is inside past the crossings at or left of its
 // centre. Null for a polygon too large. points are relative to the origin's pixel,
 // on the pixels' corners.
-TRunsPtr PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule rule, const TPlacement& under) {
+const TRunBlock* PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule rule, const TPlacement& under) {
   struct TEdge {
     int64_t X, Slope;  // where it crosses its first row, and the step to the next, in 16.16
     int32_t Top, Bottom;
@@ -639,13 +666,7 @@ TRunsPtr PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule rule, con
       from = at;
     }
   }
-  TRunsPtr block = NewRunBlock(runs);
-  block->Under = under;
-  block->Left = int(minX);
-  block->Top = int(minY);
-  block->Width = int(maxX - minX + 1);
-  block->Height = rows;
-  return block;
+  return ScratchBlock(runs, under, minX, minY, maxX - minX + 1, rows);
 }
 
 // A key of 96 bits for a figure relative to its origin with its pen, from two
@@ -810,9 +831,12 @@ class TStrokeCache {
         result.Runs = slot->Runs.get();
         return result;
       }
-      if (direct && !slot->Entry->NotDirect && MakeDirect(*slot, figure, result.Origin, placement, pen)) {
-        result.Runs = slot->Runs.get();
-        return result;
+      if (direct && !slot->Entry->NotDirect) {
+        if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
+          result.Runs = FillDirect(*slot, *runs, placement);
+          return result;
+        }
+        slot->Entry->NotDirect = true;
       }
       TEntry& entry = *slot->Entry;
       if (placed && entry.Made && entry.Under == placement) {  // too large for runs
@@ -823,16 +847,12 @@ class TStrokeCache {
     } else {
       FScratch = TEntry{};
       if (direct) {
-        TRunsPtr runs = DirectRunsOf(figure, result.Origin, placement, pen);
-        if (runs) {
-          slot = Keep(key);
-          if (!slot) {
-            FLentRuns = std::move(runs);
-            result.Runs = FLentRuns.get();
-            return result;
-          }
-          KeepDirect(*slot, std::move(runs), placement);
-          result.Runs = slot->Runs.get();
+        if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
+          // Only the key stays until the figure is filled again under this placement.
+          FScratch.Seen = true;
+          FScratch.Under = placement;
+          Keep(key);
+          result.Runs = runs;
           return result;
         }
         FScratch.NotDirect = true;
@@ -884,7 +904,6 @@ class TStrokeCache {
     FNextRound = 0;
     FScratch = TEntry{};
     FLent = QPainterPath();
-    FLentRuns.reset();
     FCost = 0;
   }
 
@@ -990,33 +1009,35 @@ class TStrokeCache {
   }
 
   // The runs of a thin pen's band around a closed polygon, or of a polygon filled
-  // without a pen, worked out without an outline; null where the stroker or the
-  // rasterizer has to decide.
-  TRunsPtr DirectRunsOf(const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
+  // without a pen, worked out without an outline into the thread's block; null where
+  // the stroker or the rasterizer has to decide.
+  const TRunBlock* DirectRunsOf(const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
     const int n = figure.Count();
     if (n < 2 || (pen && !figure.Closed())) return nullptr;
     thread_local std::vector<QPointF> relative;
     relative.clear();
     for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
-    TRunsPtr runs = pen ? ThinBandRuns(relative, placement) : PolygonFillRuns(relative, figure.Rule(), placement);
+    const TRunBlock* runs =
+        pen ? ThinBandRuns(relative, placement) : PolygonFillRuns(relative, figure.Rule(), placement);
     if (runs) ++(pen ? FStats.BandsMade : FStats.FillsMade);
     return runs;
   }
 
-  void KeepDirect(TSlot& slot, TRunsPtr runs, const TPlacement& placement) {
+  // Runs worked out again for a kept figure: kept from its second fill under one
+  // placement on, as runs made through the rasterizer are.
+  const TRunBlock* FillDirect(TSlot& slot, const TRunBlock& runs, const TPlacement& placement) {
     TEntry& entry = *slot.Entry;
     if (entry.HasOutline) DropOutline(entry);
-    entry.Seen = entry.Made = true;
-    entry.Under = placement;
-    SetRuns(slot, std::move(runs));
-  }
-
-  bool MakeDirect(TSlot& slot, const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
-    TRunsPtr runs = DirectRunsOf(figure, origin, placement, pen);
-    slot.Entry->NotDirect = !runs;
-    if (!runs) return false;
-    KeepDirect(slot, std::move(runs), placement);
-    return true;
+    if (!entry.Seen || !(entry.Under == placement)) {
+      SetRuns(slot, nullptr);
+      entry.Seen = true;
+      entry.Made = false;
+      entry.Under = placement;
+      return &runs;
+    }
+    entry.Made = true;
+    SetRuns(slot, CopyOf(runs));
+    return slot.Runs.get();
   }
 
   // Takes the outline out of the entry, which then costs only its key and runs.
@@ -1092,7 +1113,6 @@ class TStrokeCache {
   uint64_t FNextRound = 0;    // the lookup before which no round is tried
   TEntry FScratch;
   QPainterPath FLent;  // an outline handed out whose entry no longer keeps it
-  TRunsPtr FLentRuns;  // runs handed out that no entry keeps
   size_t FCost = 0;    // of the entries and their runs, without the table's slots
   TKeptOutlineStats FStats;
   uint64_t FClock = 0;  // lookups so far

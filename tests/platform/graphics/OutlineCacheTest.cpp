@@ -243,15 +243,18 @@ TEST(OutlineCacheTest, PolygonFillsAreTheRasterizersPixels) {
       painter.setTransform(QTransform::fromTranslate(dx, dy));
       painter.fillPath(path, QColor(0, 0, 255));
     }
-    TQImageTarget target(kW, kH, QImage::Format_RGB32);
-    target.Image().fill(Qt::white);
-    TCanvas canvas(&target);
-    canvas.SetViewportOrg(dx, dy);
-    const std::unique_ptr<TRegion> region = CreatePolygonRgn(pts, winding ? WINDING : ALTERNATE);
-    canvas.FillRgn(*region, clBlue);
-    canvas.ReleaseDevice();
-    ASSERT_EQ(Differences(target.Image(), expected), "")
-        << "figure " << figure << (winding ? " winding: " : " alternate: ") << Describe(pts);
+    // Some are filled three times: worked out, kept, and from what was kept.
+    for (int pass = 0; pass < (figure % 10 ? 1 : 3); ++pass) {
+      TQImageTarget target(kW, kH, QImage::Format_RGB32);
+      target.Image().fill(Qt::white);
+      TCanvas canvas(&target);
+      canvas.SetViewportOrg(dx, dy);
+      const std::unique_ptr<TRegion> region = CreatePolygonRgn(pts, winding ? WINDING : ALTERNATE);
+      canvas.FillRgn(*region, clBlue);
+      canvas.ReleaseDevice();
+      ASSERT_EQ(Differences(target.Image(), expected), "")
+          << "figure " << figure << " pass " << pass << (winding ? " winding: " : " alternate: ") << Describe(pts);
+    }
   }
   // Each was worked out (or found again, for a box of a size seen before) without
   // going through the rasterizer.
