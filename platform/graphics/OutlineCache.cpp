@@ -846,13 +846,27 @@ class TStrokeCache {
       }
     } else {
       FScratch = TEntry{};
+      if (placed && FirstFill(key, placement)) {
+        // Filled once (at a zoom passed through, while dragged): nothing is kept but
+        // a mark that it was, so that a second fill keeps it.
+        if (direct) {
+          if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
+            result.Runs = runs;
+            return result;
+          }
+        }
+        MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
+        result.Outline = &FScratch.Outline;
+        return result;
+      }
+      if (placed) {
+        FScratch.Seen = true;
+        FScratch.Under = placement;
+      }
       if (direct) {
         if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
-          // Only the key stays until the figure is filled again under this placement.
-          FScratch.Seen = true;
-          FScratch.Under = placement;
-          Keep(key);
-          result.Runs = runs;
+          slot = Keep(key);
+          result.Runs = slot ? FillDirect(*slot, *runs, placement) : runs;
           return result;
         }
         FScratch.NotDirect = true;
@@ -889,7 +903,7 @@ class TStrokeCache {
 
   TKeptOutlineStats Stats() const {
     TKeptOutlineStats stats = FStats;
-    stats.Bytes = FCost + FEntries.SlotBytes();
+    stats.Bytes = FCost + FEntries.SlotBytes() + SeenBytes();
     stats.Budget = FBudget;
     stats.Entries = FEntries.Size();
     return stats;
@@ -900,6 +914,7 @@ class TStrokeCache {
   }
   void Clear() {
     FEntries.Clear();
+    std::vector<uint64_t>().swap(FSeen);
     FHand = 0;
     FNextRound = 0;
     FScratch = TEntry{};
@@ -1040,6 +1055,26 @@ class TStrokeCache {
     return slot.Runs.get();
   }
 
+  // Whether a figure not kept is filled for the first time under placement, as far
+  // as a table of marks (a slot per key, the last mark in it wins) remembers: a
+  // mark lost costs one more fill before the figure is kept, one mistaken keeps it
+  // from its first. The table takes a 128th of the budget.
+  bool FirstFill(const TKey& key, const TPlacement& placement) {
+    if (FSeen.empty()) FSeen.assign(std::max<size_t>(64, std::bit_floor(FBudget / 1024)), 0);
+    THasher h;
+    h.Add(key.B | uint64_t(uint32_t(placement.Hints)) << 32);
+    for (const double v : {placement.M11, placement.M12, placement.M21, placement.M22, placement.Fx, placement.Fy})
+      h.Add(v);
+    const uint64_t mark = h.Key().A | 1;
+    uint64_t& slot = FSeen[size_t(key.A) & (FSeen.size() - 1)];
+    if (slot == mark) return false;
+    slot = mark;
+    return true;
+  }
+  size_t SeenBytes() const { return FSeen.empty() ? 0 : Allocated(FSeen.size() * sizeof(uint64_t)); }
+  // Whether an entry of cost fits, with room for the table to grow by one step.
+  bool Fits(size_t cost) const { return FCost + cost + 2 * FEntries.SlotBytes() + SeenBytes() <= FBudget; }
+
   // Takes the outline out of the entry, which then costs only its key and runs.
   QPainterPath DropOutline(TEntry& entry) {
     QPainterPath outline = std::move(entry.Outline);
@@ -1075,9 +1110,8 @@ class TStrokeCache {
   TSlot* Keep(const TKey& key) {
     const size_t cost = kNodeCost + FScratch.OutlineCost;
     if (cost > FBudget / 8) return nullptr;
-    // Room for the table to grow by one step as well.
-    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) Evict(cost);
-    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) return nullptr;
+    if (!Fits(cost)) Evict(cost);
+    if (!Fits(cost)) return nullptr;
     TSlot& slot = FEntries.Add(key, std::move(FScratch));
     FScratch = TEntry{};
     slot.LastUse = uint32_t(FClock);
@@ -1094,21 +1128,22 @@ class TStrokeCache {
   void Evict(size_t cost) {
     if (FClock < FNextRound) return;
     const size_t slotCount = FEntries.SlotCount();
-    for (size_t seen = 0; seen < slotCount && FCost + cost + 2 * FEntries.SlotBytes() > FBudget; ++seen) {
+    for (size_t seen = 0; seen < slotCount && !Fits(cost); ++seen) {
       FHand = (FHand + 1) % slotCount;
       // An erase moves a later entry into this slot: look at it again.
       for (TSlot* s = &FEntries.At(FHand); s->Entry; s = &FEntries.At(FHand)) {
         if (uint32_t(uint32_t(FClock) - s->LastUse) < 2 * FEntries.Size()) break;
         FCost -= CostOf(*s);
         FEntries.EraseAt(FHand);
-        if (FCost + cost + 2 * FEntries.SlotBytes() <= FBudget) return;
+        if (Fits(cost)) return;
       }
     }
-    if (FCost + cost + 2 * FEntries.SlotBytes() > FBudget) FNextRound = FClock + FEntries.Size() / 4 + 1;
+    if (!Fits(cost)) FNextRound = FClock + FEntries.Size() / 4 + 1;
   }
 
   size_t FBudget = kKeptOutlineBudget;
   TEntryTable FEntries;
+  std::vector<uint64_t> FSeen;  // marks of figures filled once, by key and placement
   size_t FHand = 0;           // the slot the last round of evictions stopped at
   uint64_t FNextRound = 0;    // the lookup before which no round is tried
   TEntry FScratch;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +372,41 @@ TEST(OutlineCacheTest, FiguresMovedByWholePixelsReuseTheirOutlinesAndRuns) {
 
 // Runs are read off a mask of 32-bit pixels for figures up to a quarter million
 // pixels and off one of bytes beyond; both must give the painter's pixels.
+// A figure filled once (at a zoom passed through, while dragged) leaves nothing
+// kept but a mark; its second fill keeps it, and the third paints what was kept.
+TEST(OutlineCacheTest, AFigureIsKeptFromItsSecondFill) {
+  const int salt = 5 + int(QRandomGenerator::global()->bounded(300));
+  const std::vector<TPoint> pts = {{10, 12}, {60 + salt % 40, 8}, {95, 70}, {40, 90 - salt % 30}, {6, 50}};
+  struct Case {
+    const char* Name;
+    std::function<QImage()> Paint;
+  };
+  const Case cases[] = {
+      {"wide pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3, salt, 0); }},
+      {"thin pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, 0, salt); }},
+      {"polygon region", [&] {
+         TQImageTarget target(120, 100, QImage::Format_RGB32);
+         TCanvas canvas(&target);
+         canvas.SetViewportOrg(-salt, salt % 7);
+         canvas.FillRgn(*CreatePolygonRgn(pts, WINDING), clBlue);
+         canvas.ReleaseDevice();
+         return target.Image().copy();
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TKeptOutlineStats first = KeptOutlineStats();
+    const QImage once = c.Paint();
+    EXPECT_EQ(KeptOutlineStats().Entries, first.Entries);
+    EXPECT_EQ(c.Paint(), once);
+    const TKeptOutlineStats second = KeptOutlineStats();
+    EXPECT_EQ(second.Entries, first.Entries + 1);
+    EXPECT_EQ(c.Paint(), once);
+    const TKeptOutlineStats third = KeptOutlineStats();
+    EXPECT_EQ(third.OutlinesMade + third.RunsMade + third.BandsMade + third.FillsMade,
+              second.OutlinesMade + second.RunsMade + second.BandsMade + second.FillsMade);
+  }
+}
+
 TEST(OutlineCacheTest, RunsOfSmallAndLargeFiguresAreThePaintersPixels) {
   const int salt = int(QRandomGenerator::global()->bounded(40));
   for (const int size : {300, 1400}) {
