@@ -445,7 +445,8 @@ bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   constexpr int64_t kReach = 8, kSide = 2 * kReach + 1;
   if (std::max({std::abs(d1x), std::abs(d1y), std::abs(d2x), std::abs(d2y)}) <= kReach) {
     thread_local std::vector<int8_t> table(size_t(kSide * kSide * kSide * kSide), -1);
-    int8_t& known = table[size_t((((d1x + kReach) * kSide + d1y + kReach) * kSide + d2x + kReach) * kSide + d2y + kReach)];
+    int8_t& known =
+        table[size_t((((d1x + kReach) * kSide + d1y + kReach) * kSide + d2x + kReach) * kSide + d2y + kReach)];
     if (known < 0) known = AskTurnFillsItsPoint(d1x, d1y, d2x, d2y);
     return known;
   }
@@ -525,7 +526,8 @@ const TRunBlock* ThinBandRuns(std::span<const QPointF> points, const TPlacement&
     const auto [nx, ny] = at[i + 1 == n ? 0 : i + 1];
     const int64_t d1x = vx - px, d1y = vy - py, d2x = nx - vx, d2y = ny - vy;
     if (d1x * d2x + d1y * d2y < 0) return nullptr;
-    if (TurnFillsItsPoint(d1x, d1y, d2x, d2y)) spans.push_back({int32_t(vy - minY), int32_t(vx - minX), int32_t(vx - minX)});
+    if (TurnFillsItsPoint(d1x, d1y, d2x, d2y))
+      spans.push_back({int32_t(vy - minY), int32_t(vx - minX), int32_t(vx - minX)});
   }
   // How near to a band's edge, in units across it, the rasterizer's fixed point
   // could move a centre: the outline's points are rounded to a 64th of a pixel,
@@ -650,7 +652,8 @@ const TRunBlock* PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule r
     std::erase_if(active, [y](size_t e) { return edges[e].Bottom < y; });
     if (active.empty()) continue;
     crossings.clear();
-    for (const size_t e : active) crossings.emplace_back(edges[e].X + (y - edges[e].Top) * edges[e].Slope, edges[e].Winding);
+    for (const size_t e : active)
+      crossings.emplace_back(edges[e].X + (y - edges[e].Top) * edges[e].Slope, edges[e].Winding);
     std::sort(crossings.begin(), crossings.end());
     int32_t winding = 0;
     int64_t from = 0;

@@ -97,7 +97,8 @@ std::vector<TPoint> RandomFigure(QRandomGenerator& rng, int kind) {
     // Lines turning straight back, or nearly, where a bevel would pass through the point.
     const int x = rng.bounded(-10, 110), y = rng.bounded(-10, 90);
     const int ex = rng.bounded(-60, 60), ey = rng.bounded(-60, 60);
-    pts = {{x, y}, {x + ex, y + ey}, {x + int(rng.bounded(-1, 2)), y + int(rng.bounded(-1, 2))}, {x + ey / 3, y - ex / 3}};
+    pts = {
+        {x, y}, {x + ex, y + ey}, {x + int(rng.bounded(-1, 2)), y + int(rng.bounded(-1, 2))}, {x + ey / 3, y - ex / 3}};
   } else {
     // Lines of every slope and length, some far outside the picture.
     const int n = 2 + int(rng.bounded(7));
@@ -123,7 +124,8 @@ std::vector<TPoint> ClosedFigure(QRandomGenerator& rng, int kind, int w, int h) 
                            int(std::lround(cy + u * std::sin(turn) + v * std::cos(turn)))});
     }
   } else if (kind == 2) {
-    const int x = rng.bounded(-20, w), y = rng.bounded(-20, h), right = x + rng.bounded(80), bottom = y + rng.bounded(60);
+    const int x = rng.bounded(-20, w), y = rng.bounded(-20, h), right = x + rng.bounded(80),
+              bottom = y + rng.bounded(60);
     pts = {{x, y}, {right, y}, {right, bottom}, {x, bottom}, {x, y}};
   } else if (kind == 3) {
     const double cx = rng.bounded(w), cy = rng.bounded(h), r = 5 + rng.bounded(200);
