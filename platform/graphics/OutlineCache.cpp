@@ -62,13 +62,18 @@ TRunsPtr NewRunBlock(std::span<const TRunBlock::TRun> runs) {
   return block;
 }
 
+// Sets where a block's runs lie and the placement they were made under.
+void PlaceRuns(TRunBlock& block, const TPlacement& under, int64_t left, int64_t top, int64_t width, int64_t height) {
+  block.Under = under;
+  block.Left = int(left);
+  block.Top = int(top);
+  block.Width = int(width);
+  block.Height = int(height);
+}
+
 TRunsPtr CopyOf(const TRunBlock& from) {
   TRunsPtr block = NewRunBlock(std::span(from.Runs(), from.Count));
-  block->Under = from.Under;
-  block->Left = from.Left;
-  block->Top = from.Top;
-  block->Width = from.Width;
-  block->Height = from.Height;
+  PlaceRuns(*block, from.Under, from.Left, from.Top, from.Width, from.Height);
   return block;
 }
 
@@ -85,11 +90,7 @@ const TRunBlock* ScratchBlock(const std::vector<TRunBlock::TRun>& runs, const TP
   }
   block->Count = uint32_t(runs.size());
   std::copy(runs.begin(), runs.end(), block->Runs());
-  block->Under = under;
-  block->Left = int(left);
-  block->Top = int(top);
-  block->Width = int(width);
-  block->Height = int(height);
+  PlaceRuns(*block, under, left, top, width, height);
   return block.get();
 }
 
@@ -173,11 +174,7 @@ TRunsPtr MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter
   else
     TakeRuns(reinterpret_cast<uint32_t*>(bits), stride, w, h, runs);
   TRunsPtr block = NewRunBlock(runs);
-  block->Under = under;
-  block->Left = int(left);
-  block->Top = int(top);
-  block->Width = w;
-  block->Height = h;
+  PlaceRuns(*block, under, int64_t(left), int64_t(top), w, h);
   return block;
 }
 
@@ -849,14 +846,13 @@ class TStrokeCache {
       }
     } else {
       FScratch = TEntry{};
+      const TRunBlock* runs = direct ? DirectRunsOf(figure, result.Origin, placement, pen) : nullptr;
       if (placed && FirstFill(key, placement)) {
         // Filled once (at a zoom passed through, while dragged): nothing is kept but
         // a mark that it was, so that a second fill keeps it.
-        if (direct) {
-          if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
-            result.Runs = runs;
-            return result;
-          }
+        if (runs) {
+          result.Runs = runs;
+          return result;
         }
         MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
         result.Outline = &FScratch.Outline;
@@ -866,14 +862,12 @@ class TStrokeCache {
         FScratch.Seen = true;
         FScratch.Under = placement;
       }
-      if (direct) {
-        if (const TRunBlock* runs = DirectRunsOf(figure, result.Origin, placement, pen)) {
-          slot = Keep(key);
-          result.Runs = slot ? FillDirect(*slot, *runs, placement) : runs;
-          return result;
-        }
-        FScratch.NotDirect = true;
+      if (runs) {
+        slot = Keep(key);
+        result.Runs = slot ? FillDirect(*slot, *runs, placement) : runs;
+        return result;
       }
+      FScratch.NotDirect = direct;
       MakeOutline(FScratch, figure, result.Origin, pen, threshold, thin);
       slot = Keep(key);
     }
@@ -883,11 +877,7 @@ class TStrokeCache {
     if (!placed || !slot) return result;
     // Runs pay off from the second fill under one placement: a figure filled only
     // once (while dragged, at a zoom passed through) is filled from its outline.
-    if (!(entry.Under == placement) || !entry.Seen) {
-      SetRuns(*slot, nullptr);
-      entry.Seen = true;
-      entry.Made = false;
-      entry.Under = placement;
+    if (FirstUnder(*slot, placement)) {
       // Only the key stays until then: outlines of a large drawing would not fit.
       FLent = DropOutline(entry);
       result.Outline = &FLent;
@@ -983,18 +973,23 @@ class TStrokeCache {
     return h.Key();
   }
 
+  // A polygon's points relative to its origin, in a vector the thread keeps.
+  static std::vector<QPointF>& RelativePoints(const TFigure& figure, QPointF origin) {
+    thread_local std::vector<QPointF> relative;
+    relative.clear();
+    for (const QPointF& p : std::span(figure.Points(), size_t(figure.Count()))) relative.push_back(p - origin);
+    return relative;
+  }
+
   // A closed polygon of whole units with a thin pen whose joins may bevel is
   // stroked from its points, without making its path.
   bool MakeBevelledFromPoints(TEntry& entry, const TFigure& figure, QPointF origin) {
-    const int n = figure.Count();
-    if (!figure.KeyedByPoints() || !figure.Closed() || n < 2) return false;
+    if (!figure.KeyedByPoints() || !figure.Closed() || figure.Count() < 2) return false;
     // The points as the closed path has them, relative to the origin.
-    thread_local std::vector<QPointF> relative;
-    relative.clear();
-    for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
+    std::vector<QPointF>& relative = RelativePoints(figure, origin);
     if (relative.back() != relative.front()) relative.push_back(relative.front());
     const int count = int(relative.size());
-    auto at = [](int i) { return relative[size_t(i)]; };
+    auto at = [&relative](int i) { return relative[size_t(i)]; };
     if (!FigureBevelsLikeRoundJoins(count, at)) return false;
     ++FStats.BevelledOutlines;
     return StrokeBevelled(count, entry.Outline, [&](TBevelStroke& sides) { return sides.Figure(count, at); });
@@ -1030,11 +1025,8 @@ class TStrokeCache {
   // without a pen, worked out without an outline into the thread's block; null where
   // the stroker or the rasterizer has to decide.
   const TRunBlock* DirectRunsOf(const TFigure& figure, QPointF origin, const TPlacement& placement, const QPen* pen) {
-    const int n = figure.Count();
-    if (n < 2 || (pen && !figure.Closed())) return nullptr;
-    thread_local std::vector<QPointF> relative;
-    relative.clear();
-    for (const QPointF& p : std::span(figure.Points(), size_t(n))) relative.push_back(p - origin);
+    if (figure.Count() < 2 || (pen && !figure.Closed())) return nullptr;
+    const std::vector<QPointF>& relative = RelativePoints(figure, origin);
     const TRunBlock* runs =
         pen ? ThinBandRuns(relative, placement) : PolygonFillRuns(relative, figure.Rule(), placement);
     if (runs) ++(pen ? FStats.BandsMade : FStats.FillsMade);
@@ -1046,16 +1038,22 @@ class TStrokeCache {
   const TRunBlock* FillDirect(TSlot& slot, const TRunBlock& runs, const TPlacement& placement) {
     TEntry& entry = *slot.Entry;
     if (entry.HasOutline) DropOutline(entry);
-    if (!entry.Seen || !(entry.Under == placement)) {
-      SetRuns(slot, nullptr);
-      entry.Seen = true;
-      entry.Made = false;
-      entry.Under = placement;
-      return &runs;
-    }
+    if (FirstUnder(slot, placement)) return &runs;
     entry.Made = true;
     SetRuns(slot, CopyOf(runs));
     return slot.Runs.get();
+  }
+
+  // Whether a kept figure is filled for the first time under placement; if so, it
+  // is marked as filled once under it and what it kept for another goes.
+  bool FirstUnder(TSlot& slot, const TPlacement& placement) {
+    TEntry& entry = *slot.Entry;
+    if (entry.Seen && entry.Under == placement) return false;
+    SetRuns(slot, nullptr);
+    entry.Seen = true;
+    entry.Made = false;
+    entry.Under = placement;
+    return true;
   }
 
   // Whether a figure not kept is filled for the first time under placement, as far
