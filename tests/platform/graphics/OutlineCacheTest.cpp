@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +56,18 @@ QImage Fill(const std::vector<TPoint>& pts, int dx, int dy, QImage::Format forma
   canvas.Polygon(pts.data(), int(pts.size()));
   canvas.ReleaseDevice();
   return target.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+// Fills a polygon region in blue as the shapes fill their insides, on a canvas
+// moved by (dx, dy).
+QImage FillRegion(const std::vector<TPoint>& pts, int fillMode, int dx, int dy, int w = 120, int h = 100) {
+  TQImageTarget target(w, h, QImage::Format_RGB32);
+  target.Image().fill(Qt::white);
+  TCanvas canvas(&target);
+  canvas.SetViewportOrg(dx, dy);
+  canvas.FillRgn(*CreatePolygonRgn(pts, fillMode), clBlue);
+  canvas.ReleaseDevice();
+  return target.Image();
 }
 
 // The same stroke straight through Qt: the stroker's outline filled without
@@ -248,14 +259,7 @@ TEST(OutlineCacheTest, PolygonFillsAreTheRasterizersPixels) {
     }
     // Some are filled three times: worked out, kept, and from what was kept.
     for (int pass = 0; pass < (figure % 10 ? 1 : 3); ++pass) {
-      TQImageTarget target(kW, kH, QImage::Format_RGB32);
-      target.Image().fill(Qt::white);
-      TCanvas canvas(&target);
-      canvas.SetViewportOrg(dx, dy);
-      const std::unique_ptr<TRegion> region = CreatePolygonRgn(pts, winding ? WINDING : ALTERNATE);
-      canvas.FillRgn(*region, clBlue);
-      canvas.ReleaseDevice();
-      ASSERT_EQ(Differences(target.Image(), expected), "")
+      ASSERT_EQ(Differences(FillRegion(pts, winding ? WINDING : ALTERNATE, dx, dy, kW, kH), expected), "")
           << "figure " << figure << " pass " << pass << (winding ? " winding: " : " alternate: ") << Describe(pts);
     }
   }
@@ -386,14 +390,7 @@ TEST(OutlineCacheTest, AFigureIsKeptFromItsSecondFill) {
   const Case cases[] = {
       {"wide pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3, salt, 0); }},
       {"thin pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, 0, salt); }},
-      {"polygon region", [&] {
-         TQImageTarget target(120, 100, QImage::Format_RGB32);
-         TCanvas canvas(&target);
-         canvas.SetViewportOrg(-salt, salt % 7);
-         canvas.FillRgn(*CreatePolygonRgn(pts, WINDING), clBlue);
-         canvas.ReleaseDevice();
-         return target.Image().copy();
-       }}};
+      {"polygon region", [&] { return FillRegion(pts, WINDING, -salt, salt % 7); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const TKeptOutlineStats first = KeptOutlineStats();
