@@ -197,11 +197,21 @@ void TMyLine::DrawSegments(TCanvas& Canvas) {
 }
 
 void TMyLine::DrawArrowHead(TCanvas& Canvas, TMyPoint Tip, TMyPoint From) {
+  // The wing length goes over as a byte: longer wings wrap modulo 256.
+  const uint8_t length = static_cast<uint8_t>(Round(Zoom() * FArrowLength));
+  // Every point of the head lies within the offset and a wing of the tip: a head
+  // wholly outside what is painted (a strip scrolled into view) is not worked out.
+  const TExtPen* ext = Canvas.SelectedExtPen();
+  const long double pen = ext ? std::max(1, ext->Width()) * std::max(1.0f, Canvas.GetMiterLimit())
+                              : std::max(1, Canvas.Pen().Width());
+  const long double reach = 2.0L + FArrowOffset + length + pen;
+  if (std::isfinite(Tip.X) && std::isfinite(Tip.Y) && std::abs(Tip.X) < 1e9f && std::abs(Tip.Y) < 1e9f &&
+      !Canvas.RectVisible(Rect(int(std::floor(Tip.X - reach)), int(std::floor(Tip.Y - reach)),
+                               int(std::ceil(Tip.X + reach)), int(std::ceil(Tip.Y + reach)))))
+    return;
   TMyRect back;
   ArrowBackPoints(Tip, From, FArrowOffset, back);
   const TMyPoint t{back.Left, back.Top};
-  // The wing length goes over as a byte: longer wings wrap modulo 256.
-  const uint8_t length = static_cast<uint8_t>(Round(Zoom() * FArrowLength));
   TMyRect wings;
   ArrowWingPoints(t, From, length, static_cast<float>(FArrowAngle * std::numbers::pi_v<long double> / 180), wings);
   const TPoint head[3] = {RoundPoint(t), RoundPoint(TMyPoint{wings.Left, wings.Top}),

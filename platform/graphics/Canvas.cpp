@@ -263,8 +263,9 @@ void TCanvas::UseClip() {
   // On pixels a clip of whole pixels is given as a rectangle: the same pixels, and
   // images and fills under it take the painter's plain rectangle paths.
   const QPaintEngine* engine = FPainter.paintEngine();
-  QRect rect;
-  if (FHasClip && engine && engine->type() == QPaintEngine::Raster && IsPixelRect(FClip, rect))
+  bool pixelRect = false;
+  const QRect& rect = ClipPixels(pixelRect);
+  if (FHasClip && engine && engine->type() == QPaintEngine::Raster && pixelRect)
     FPainter.setClipRect(rect, Qt::ReplaceClip);
   else if (FHasClip)
     FPainter.setClipPath(FClip, Qt::ReplaceClip);

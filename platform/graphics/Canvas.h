@@ -236,6 +236,9 @@ class TCanvas : public TPersistent {
   int ExcludeClipRect(int left, int top, int right, int bottom);
   int GetClipBox(TRect& box);
   bool PtVisible(int x, int y);
+  // Whether any part of the rectangle (logical units, right and bottom outside) may
+  // show within the clip: false only when drawing there would change no pixel.
+  bool RectVisible(const TRect& rect);
 
   // Transforms: logical -> world transform (GM_ADVANCED only) -> mapping mode ->
   // viewport origin -> device pixels.
@@ -325,6 +328,20 @@ class TCanvas : public TPersistent {
   QPainterPath TextOutline(const QFont& font, int x, int y, const std::string& text, QRectF* cell);
   QPointF TextOrigin(const QFontMetrics& fm, int width) const;
   QImage* DeviceQImage();
+  // The clip as worked out once per clip: whether it is a rectangle of whole device
+  // pixels, and that rectangle or the box of whole pixels around it.
+  const QRect& ClipPixels(bool& isPixelRect);
+  void ClipChanged() {
+    FClipApplied = false;
+    FClipKnown = false;
+  }
+  // Whether a drawing within the logical box, reaching reach device pixels beyond
+  // it, misses every pixel it could change: an image's pixels within the clip.
+  bool MissesClip(double left, double top, double right, double bottom, int reach);
+  bool PointsMissClip(const TPoint* points, int count, int reach);
+  bool PointsMissClip(const std::vector<QPointF>& points, int reach);
+  // How far past its points a figure's pixels may reach, stroked with stroke.
+  int StrokeReach(const TStroke& stroke) const;
   void ArcFigure(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 
   TCanvasTarget* FTarget;
@@ -356,6 +373,9 @@ class TCanvas : public TPersistent {
   // Clip in device units; empty optional path means none.
   bool FHasClip = false;
   QPainterPath FClip;
+  bool FClipKnown = false;  // FClipRect and FClipIsPixelRect follow FClip
+  bool FClipIsPixelRect = false;
+  QRect FClipRect;
 
   TPathState FPathState = TPathState::None;
   std::vector<TPathPoint> FPath;

@@ -175,8 +175,9 @@ bool TCanvas::DirectTarget(TDirectFill& target) {
     return false;
   target.Clip = image->rect();
   if (FPainter.hasClipping()) {
-    QRect clip;
-    if (!FHasClip || !IsPixelRect(FClip, clip)) return false;
+    bool pixelRect = false;
+    const QRect& clip = ClipPixels(pixelRect);
+    if (!FHasClip || !pixelRect) return false;
     target.Clip &= clip;
   }
   // The buffer the painter writes into; bits() could detach the image from it.
@@ -554,6 +555,10 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     if (count > 2 && points[count - 1] == points[0]) FPath.pop_back();
     FPath.back().Type |= PT_CLOSEFIGURE;
     FFigureOpen = false;
+    return;
+  }
+  if (PointsMissClip(points, count, StrokeReach(CurrentStroke()))) {
+    EndOfCall();
     return;
   }
   QPolygonF poly;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "graphics/Bitmap.h"
 #include "graphics/CanvasDetail.h"
@@ -96,6 +97,10 @@ bool TCanvas::StrokePath() {
   if (!BeginPathDrawing()) return true;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return true;
+  if (onePolygon && PointsMissClip(polygon, StrokeReach(stroke))) {
+    EndOfCall();
+    return true;
+  }
   UseClip();
   if (onePolygon)
     StrokeLogicalPath(TFigure(polygon.data(), int(polygon.size()), closed,
@@ -238,10 +243,15 @@ bool TCanvas::FillRgn(const TRegion& region, const TBrush& brush) {
   SetComposition(QPainter::CompositionMode_SourceOver);
   QBrush b = MakeBrush(brush);
   if (b.style() != Qt::NoBrush) {
-    if (const std::vector<QPointF>* polygon = region.Polygon())
+    if (const std::vector<QPointF>* polygon = region.Polygon()) {
+      if (PointsMissClip(*polygon, 1)) {
+        EndOfCall();
+        return true;
+      }
       FillLogicalPath(TFigure(polygon->data(), int(polygon->size()), true, region.FillRule()), b);
-    else
+    } else {
       FillLogicalPath(region.Path(), b);
+    }
   }
   EndOfCall();
   return true;
@@ -273,7 +283,7 @@ bool TCanvas::InvertRgn(const TRegion& region) {
 }
 
 int TCanvas::SelectClipRgn(const TRegion* region) {
-  FClipApplied = false;
+  ClipChanged();
   if (!region) {
     FHasClip = false;
     FClip = QPainterPath();
@@ -294,7 +304,7 @@ int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
   rect = DeviceTransform().map(rect);
   FClip = FHasClip ? FClip.intersected(rect) : rect;
   FHasClip = true;
-  FClipApplied = false;
+  ClipChanged();
   return TRegion(FClip).Kind();
 }
 
@@ -313,7 +323,7 @@ int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom) {
   }
   FClip = base.subtracted(rect);
   FHasClip = true;
-  FClipApplied = false;
+  ClipChanged();
   return TRegion(FClip).Kind();
 }
 
@@ -354,6 +364,92 @@ TRect TCanvas::ClipRect() {
   TRect r;
   GetClipBox(r);
   return r;
+}
+
+const QRect& TCanvas::ClipPixels(bool& isPixelRect) {
+  if (!FClipKnown) {
+    FClipIsPixelRect = FHasClip && IsPixelRect(FClip, FClipRect);
+    if (FHasClip && !FClipIsPixelRect) {
+      // The pixels whose centres the clip takes lie within its box.
+      const QRectF box = FClip.boundingRect();
+      const double l = std::floor(box.left()), t = std::floor(box.top());
+      FClipRect = box.isEmpty() ? QRect() : QRect(QPoint(int(std::max(l, -1e9)), int(std::max(t, -1e9))),
+                                                  QPoint(int(std::min(std::ceil(box.right()), 1e9)),
+                                                         int(std::min(std::ceil(box.bottom()), 1e9))));
+    }
+    FClipKnown = true;
+  }
+  isPixelRect = FClipIsPixelRect;
+  return FClipRect;
+}
+
+bool TCanvas::MissesClip(double left, double top, double right, double bottom, int reach) {
+  const QImage* image = DeviceQImage();
+  if (!image) return false;
+  const QTransform& t = DeviceTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  QRect box = image->rect();
+  if (FHasClip) {
+    bool pixelRect = false;
+    box &= ClipPixels(pixelRect);
+  }
+  if (box.isEmpty()) return true;
+  // Pixels are taken by their centres: a pixel reached lies within reach of the box
+  // moved onto the device, and one more covers the rounding of the move.
+  const double r = reach + 1.0;
+  return right + t.dx() + r < box.left() || left + t.dx() - r > box.right() + 1.0 ||
+         bottom + t.dy() + r < box.top() || top + t.dy() - r > box.bottom() + 1.0;
+}
+
+namespace {
+
+double XOf(const TPoint& p) { return p.X; }
+double YOf(const TPoint& p) { return p.Y; }
+double XOf(const QPointF& p) { return p.x(); }
+double YOf(const QPointF& p) { return p.y(); }
+
+// The box around the points; false for none, or for any not finite.
+template <class TPt>
+bool BoxOfPoints(std::span<const TPt> points, double& left, double& top, double& right, double& bottom) {
+  if (points.empty()) return false;
+  left = right = XOf(points[0]);
+  top = bottom = YOf(points[0]);
+  bool finite = true;
+  for (const TPt& p : points) {
+    const double x = XOf(p), y = YOf(p);
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+    finite = finite && std::isfinite(x) && std::isfinite(y);
+  }
+  return finite;
+}
+
+}  // namespace
+
+bool TCanvas::PointsMissClip(const TPoint* points, int count, int reach) {
+  double left, top, right, bottom;
+  return count > 0 && BoxOfPoints(std::span(points, size_t(count)), left, top, right, bottom) &&
+         MissesClip(left, top, right, bottom, reach);
+}
+
+bool TCanvas::PointsMissClip(const std::vector<QPointF>& points, int reach) {
+  double left, top, right, bottom;
+  return BoxOfPoints(std::span(points), left, top, right, bottom) && MissesClip(left, top, right, bottom, reach);
+}
+
+int TCanvas::StrokeReach(const TStroke& stroke) const {
+  if (stroke.None) return 0;
+  if (stroke.Cosmetic) return 2;
+  // Half the width around the line, a square end's corner a little further, and a
+  // miter's point up to the miter limit times the width.
+  const double factor = stroke.Geometric && stroke.Join == PS_JOIN_MITER ? std::max(1.0f, FMiterLimit) : 1.0;
+  return int(std::min(1e6, std::ceil(stroke.Width * factor))) + 2;
+}
+
+bool TCanvas::RectVisible(const TRect& rect) {
+  const double left = std::min(rect.Left, rect.Right), right = std::max(rect.Left, rect.Right);
+  const double top = std::min(rect.Top, rect.Bottom), bottom = std::max(rect.Top, rect.Bottom);
+  return !MissesClip(left, top, right, bottom, 0);
 }
 
 bool TCanvas::PtVisible(int x, int y) {

@@ -175,5 +175,5 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   FBkMode = oldMode;
   FHasClip = hadClip;
   FClip = oldClip;
-  FClipApplied = false;
+  ClipChanged();
 }

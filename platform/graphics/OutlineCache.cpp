@@ -178,6 +178,34 @@ TRunsPtr MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter
   return block;
 }
 
+// The first run at or below row y. Rows hold about as many runs each, so the search
+// starts where y falls in proportion and widens from there: a block read from memory
+// not cached costs a few of its lines instead of those a halving search visits.
+std::span<const TRunBlock::TRun>::iterator FirstRunOfRow(std::span<const TRunBlock::TRun> runs, int64_t y,
+                                                         int64_t height) {
+  const auto below = [y](const TRunBlock::TRun& r) { return r.Y < y; };
+  const size_t n = runs.size();
+  const size_t guess = height > 0 ? size_t(std::clamp<int64_t>(int64_t(n) * y / height, 0, int64_t(n))) : 0;
+  // The run sought lies in [lo, hi]: the steps double away from the guess until they
+  // pass it, then halve back.
+  size_t lo = guess, hi = guess, step = 1;
+  if (guess < n && below(runs[guess])) {
+    lo = hi = guess + 1;
+    while (hi < n && below(runs[hi])) {
+      lo = hi + 1;
+      hi = std::min(n, lo + step);
+      step *= 2;
+    }
+  } else {
+    while (lo > 0 && !below(runs[lo - 1])) {
+      hi = lo - 1;
+      lo = hi > step ? hi - step : 0;
+      step *= 2;
+    }
+  }
+  return std::partition_point(runs.begin() + lo, runs.begin() + hi, below);
+}
+
 // Writes the runs with their origin on the device pixel (ox, oy).
 void WriteRuns(const TRunBlock& runs, int64_t ox, int64_t oy, const TDirectFill& target) {
   const QRect& clip = target.Clip;
@@ -198,14 +226,15 @@ void WriteRuns(const TRunBlock& runs, int64_t ox, int64_t oy, const TDirectFill&
     }
     return;
   }
+  if (left + runs.Width <= clip.left() || left > clip.right() || top + runs.Height <= clip.top() ||
+      top > clip.bottom())
+    return;
   // Runs go row by row from the top: a clip cutting the figure's rows (a strip
   // scrolled into view) starts at its first row and stops past its last.
   const std::span<const TRunBlock::TRun> all(runs.Runs(), runs.Count);
   const int64_t firstRow = int64_t(clip.top()) - top;
   auto from = all.begin();
-  if (firstRow > 0) {
-    from = std::partition_point(all.begin(), all.end(), [&](const TRunBlock::TRun& r) { return r.Y < firstRow; });
-  }
+  if (firstRow > 0) from = FirstRunOfRow(all, firstRow, runs.Height);
   for (const TRunBlock::TRun& r : std::span(from, all.end())) {
     const int64_t y = top + r.Y;
     if (y > clip.bottom()) break;

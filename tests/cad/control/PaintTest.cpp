@@ -13,6 +13,7 @@
 
 #include "CadHost.h"
 #include "shapes/Ellipse.h"
+#include "shapes/Line.h"
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
 
@@ -222,6 +223,32 @@ TEST_F(TPaint, PartialRepaintsLeaveNoHoles) {
   RenderControl(cad);
   const QImage before = cad.FrontImage().copy();
   EXPECT_EQ(RenderControlPart(cad, Rect(100, 100, 200, 200)), before);
+}
+
+// Scrolling paints thin strips: arrow heads and figures wholly outside a strip are
+// left out, and every strip must still show what the whole picture shows there.
+TEST_F(TPaint, StripsShowWhatTheWholePictureShows) {
+  NoGrid();
+  const TArrowStyle styles[] = {ADouble, ALeft, ARight};
+  for (int i = 0; i < 12; ++i) {
+    const float x = 20.0f + 29 * i, y = 30.0f + 17 * (i % 5);
+    auto* line = static_cast<TMyLine*>(
+        host.AddShape({{x, y}, {x + 40 - 7 * (i % 3), y + 150 - 40 * (i % 4)}}, std::make_unique<TMyLine>(&cad)));
+    line->SetArrowStyle(styles[i % 3]);
+    line->SetArrowLength(uint8_t(10 + 5 * i));
+    line->SetArrowOffset(uint8_t(i % 4));
+    line->Pen()->SetWidth(1 + i % 4);
+  }
+  Add({{40, 230}, {120, 210}, {90, 280}})->Brush()->SetColor(clBlue);
+  const QImage full = RenderArea(cad, Rect(0, 0, 400, 300));
+  for (int at = -3; at < 300; at += 7) {
+    for (const TRect strip : {Rect(0, at, 400, at + 1 + at % 23), Rect(at, 0, at + 2 + at % 41, 300)}) {
+      const TRect inside = Rect(std::max(0, strip.Left), std::max(0, strip.Top), std::min(400, strip.Right),
+                                std::min(300, strip.Bottom));
+      if (inside.Right <= inside.Left || inside.Bottom <= inside.Top) continue;
+      ASSERT_EQ(RenderArea(cad, inside), Crop(full, inside)) << inside.Left << ", " << inside.Top;
+    }
+  }
 }
 
 TEST_F(TPaint, CullingListsOnlyShapesNearTheArea) {

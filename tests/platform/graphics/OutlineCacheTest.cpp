@@ -203,10 +203,12 @@ TEST(OutlineCacheTest, ThinPensFillTheStrokersPixels) {
         << "figure " << figure << ": " << Describe(pts);
     const TKeptOutlineStats after = KeptOutlineStats();
     fast += after.BandsMade > before.BandsMade || after.BevelledOutlines > before.BevelledOutlines;
-    eligible += closed && pen.Join == Qt::RoundJoin;
+    // A figure wholly outside the picture is not drawn at all.
+    const bool shows = expected != StrokeByQt({}, closed, pen.Join, pen.Cap, dx, dy);
+    eligible += closed && pen.Join == Qt::RoundJoin && shows;
   }
-  // Most closed figures with round joins took the bands or the bevels; those
-  // turning straight back (many of the random ones) keep round joins.
+  // Most closed figures with round joins that show took the bands or the bevels;
+  // those turning straight back (many of the random ones) keep round joins.
   EXPECT_GT(fast, eligible / 2) << eligible;
 }
 
@@ -388,9 +390,9 @@ TEST(OutlineCacheTest, AFigureIsKeptFromItsSecondFill) {
     std::function<QImage()> Paint;
   };
   const Case cases[] = {
-      {"wide pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3, salt, 0); }},
-      {"thin pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, 0, salt); }},
-      {"polygon region", [&] { return FillRegion(pts, WINDING, -salt, salt % 7); }}};
+      {"wide pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 3, salt % 17, 0); }},
+      {"thin pen", [&] { return Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_ROUND, 1, 0, salt % 11); }},
+      {"polygon region", [&] { return FillRegion(pts, WINDING, -(salt % 9), salt % 7); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const TKeptOutlineStats first = KeptOutlineStats();
@@ -423,6 +425,51 @@ TEST(OutlineCacheTest, RunsOfSmallAndLargeFiguresAreThePaintersPixels) {
       EXPECT_EQ(paint(filled, QImage::Format_RGB32), expected) << (filled ? "filled" : "stroked");
       EXPECT_EQ(KeptOutlineStats().RunsMade, before.RunsMade + 1);
       EXPECT_EQ(paint(filled, QImage::Format_RGB32), expected) << (filled ? "filled" : "stroked") << " from runs";
+    }
+  }
+}
+
+// A strip scrolled into view paints a figure cut by the strip's clip: from its
+// kept runs, from runs worked out, or not at all when the figure lies wholly
+// outside; every strip must show what the whole picture shows there.
+TEST(OutlineCacheTest, FiguresCutByAStripAreThePicturesPixels) {
+  QRandomGenerator rng(20261213);
+  constexpr int kW = 160, kH = 130;
+  auto paint = [&](const std::vector<TPoint>& pts, int kind, const QRect& strip) {
+    TQImageTarget target(kW, kH, QImage::Format_RGB32);
+    target.Image().fill(Qt::white);
+    TCanvas canvas(&target);
+    if (!strip.isNull())
+      canvas.IntersectClipRect(strip.left(), strip.top(), strip.right() + 1, strip.bottom() + 1);
+    if (kind == 0) {
+      canvas.FillRgn(*CreatePolygonRgn(pts, WINDING), clBlue);
+    } else {
+      auto pen = ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND, kind == 1 ? 1 : 5, clBlack);
+      canvas.SelectExtPen(pen.get());
+      canvas.BeginPath();
+      canvas.Polygon(pts.data(), int(pts.size()));
+      canvas.EndPath();
+      canvas.StrokePath();
+      canvas.SelectExtPen(nullptr);
+    }
+    canvas.ReleaseDevice();
+    return target.Image();
+  };
+  for (int figure = 0; figure < 150; ++figure) {
+    const std::vector<TPoint> pts = ClosedFigure(rng, figure % 4, kW, kH);
+    const int kind = figure % 3;  // a region filled, a thin pen, a wide pen
+    const QImage whole = paint(pts, kind, QRect());
+    paint(pts, kind, QRect());  // kept from here on
+    for (int strip = 0; strip < 24; ++strip) {
+      const bool rows = strip % 2 == 0;
+      const int at = int(rng.bounded(-10, rows ? kH : kW)), size = 1 + int(rng.bounded(rows ? 30 : 50));
+      const QRect cut = rows ? QRect(0, at, kW, size) : QRect(at, 0, size, kH);
+      QImage expected(kW, kH, QImage::Format_RGB32);
+      expected.fill(Qt::white);
+      QPainter(&expected).drawImage(cut.topLeft(), whole, cut);
+      ASSERT_EQ(Differences(paint(pts, kind, cut), expected), "")
+          << "figure " << figure << " kind " << kind << " strip " << cut.x() << ", " << cut.y() << ", "
+          << cut.width() << " x " << cut.height() << ": " << Describe(pts);
     }
   }
 }
