@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
 #include "graphics/Bitmap.h"
 #include "graphics/CanvasDetail.h"
@@ -41,14 +41,61 @@ uint32_t TCanvas::SetTextAlign(uint32_t align) {
 namespace {
 
 // Measuring shapes the text anew each time; a drawing repainted measures the same
-// texts in the same fonts again. Kept within a budget of the bytes the allocator
-// gives to the table and its keys, and dropped whole when full.
-struct TExtents {
-  std::unordered_map<std::string, TSize> Sizes;
-  std::string Key;
-  size_t Bytes = 0;  // of the entries, without the table's buckets
-  size_t Budget = kKeptTextExtentBudget;
-  size_t Cost() const { return Bytes + AllocatedBytesOf(Sizes.bucket_count() * sizeof(void*)); }
+// texts in the same fonts again. Each extent is kept in a slot by a key of the
+// font and the text, so a lookup reads one slot; kept within a budget of the bytes
+// the allocator gives to the slots, and dropped whole when full.
+class TExtents {
+ public:
+  const TSize* Find(const TKey& key) const {
+    if (FSlots.empty()) return nullptr;
+    for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
+      const TSlot& slot = FSlots[i];
+      if (!slot.Used) return nullptr;
+      if (slot.A == key.A && slot.B == key.B) return &slot.Size;
+    }
+  }
+  // Keeps size under key, which is not kept.
+  void Add(const TKey& key, TSize size) {
+    if ((FCount + 1) * 4 > FSlots.size() * 3) {
+      const size_t grown = FSlots.empty() ? 256 : 2 * FSlots.size();
+      // The old slots and the new are both held while moving.
+      if (AllocatedBytesOf(grown * sizeof(TSlot)) + Cost() > FBudget) {
+        if (FSlots.empty()) return;
+        std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+        FCount = 0;
+      } else {
+        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(grown));
+        FMask = grown - 1;
+        for (const TSlot& slot : old)
+          if (slot.Used) Place(slot);
+      }
+    }
+    Place(TSlot{key.A, key.B, true, size});
+    ++FCount;
+  }
+  size_t Cost() const { return FSlots.empty() ? 0 : AllocatedBytesOf(FSlots.size() * sizeof(TSlot)); }
+  void SetBudget(size_t bytes) {
+    FBudget = bytes;
+    std::vector<TSlot>().swap(FSlots);
+    FMask = FCount = 0;
+  }
+  std::string Key;  // the bytes of the last font and text asked for
+
+ private:
+  struct TSlot {
+    uint64_t A = 0;
+    uint32_t B = 0;
+    bool Used = false;
+    TSize Size;
+  };
+  void Place(const TSlot& slot) {
+    size_t i = size_t(slot.A) & FMask;
+    while (FSlots[i].Used) i = (i + 1) & FMask;
+    FSlots[i] = slot;
+  }
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0, FCount = 0;
+  size_t FBudget = kKeptTextExtentBudget;
 };
 
 TExtents& Extents() {
@@ -61,39 +108,24 @@ TExtents& Extents() {
 namespace canvasdetail {
 
 size_t KeptTextExtentBytes() { return Extents().Cost(); }
-void SetKeptTextExtentBudget(size_t bytes) {
-  TExtents& extents = Extents();
-  extents.Budget = bytes;
-  extents.Sizes = {};
-  extents.Bytes = 0;
-}
+void SetKeptTextExtentBudget(size_t bytes) { Extents().SetBudget(bytes); }
 
 }  // namespace canvasdetail
 
 TSize TCanvas::TextExtent(const std::string& text) {
   TExtents& extents = Extents();
-  const TLogFont lf = FFont.GetLogFont();
-  std::string& key = extents.Key;
-  key.clear();
-  AppendFontKey(key, lf, FFont.Pitch(), FCharExtra);
-  key += text;
-  if (auto it = extents.Sizes.find(key); it != extents.Sizes.end()) return it->second;
+  std::string& bytes = extents.Key;
+  bytes.clear();
+  AppendFontKey(bytes, FFont.GetLogFont(), FFont.Pitch(), FCharExtra);
+  bytes += text;
+  THasher hasher;
+  hasher.AddBytes(bytes.data(), bytes.size());
+  const TKey key = hasher.Key();
+  if (const TSize* kept = extents.Find(key)) return *kept;
   QFontMetrics fm(TextFont());
   QString s = ToQString(text);
   const TSize size{s.isEmpty() ? 0 : fm.horizontalAdvance(s), fm.ascent() + fm.descent()};
-  // A node holds the key's characters in place up to 15 of them, beyond that apart.
-  using TNode = std::pair<const std::string, TSize>;
-  const size_t cost = AllocatedBytesOf(sizeof(TNode) + 2 * sizeof(void*)) +
-                      (key.size() > 15 ? AllocatedBytesOf(key.size() + 1) : 0);
-  if (cost > extents.Budget / 16) return size;
-  // Room for the table to double as well.
-  if (extents.Bytes + cost + 2 * AllocatedBytesOf((extents.Sizes.bucket_count() + 1) * sizeof(void*)) >
-      extents.Budget) {
-    extents.Sizes = {};
-    extents.Bytes = 0;
-  }
-  extents.Sizes.emplace(key, size);
-  extents.Bytes += cost;
+  extents.Add(key, size);
   return size;
 }
 

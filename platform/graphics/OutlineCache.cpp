@@ -698,32 +698,8 @@ const TRunBlock* PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule r
   return ScratchBlock(runs, under, minX, minY, maxX - minX + 1, rows);
 }
 
-// A key of 96 bits for a figure relative to its origin with its pen, from two
-// independent hashes of every coordinate's bits. Equal keys of unequal figures are
-// as likely as guessing a 96-bit number, so a figure is found without keeping or
-// comparing its points.
-struct TKey {
-  uint64_t A = 0;
-  uint32_t B = 0;
-  friend bool operator==(const TKey&, const TKey&) = default;
-};
-
-class THasher {
- public:
-  void Add(uint64_t v) {
-    FA = Mix(FA ^ v, 0x9E3779B97F4A7C15ull);
-    FB = Mix(FB + v, 0xC2B2AE3D27D4EB4Full);
-  }
-  void Add(double v) { Add(std::bit_cast<uint64_t>(v == 0 ? 0.0 : v)); }  // -0.0 and 0.0 make one figure
-  TKey Key() const { return {Mix(FA, 0xFF51AFD7ED558CCDull), uint32_t(Mix(FB ^ (FA >> 29), 0xC4CEB9FE1A85EC53ull))}; }
-
- private:
-  static uint64_t Mix(uint64_t x, uint64_t m) {
-    const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
-    return uint64_t(p) ^ uint64_t(p >> 64);
-  }
-  uint64_t FA = 0x243F6A8885A308D3ull, FB = 0x13198A2E03707344ull;
-};
+// Figures are kept by a key of the figure relative to its origin with its pen
+// (TKey): a figure is found without keeping or comparing its points.
 
 // What is kept of a figure besides its runs.
 struct TEntry {
