@@ -3,6 +3,7 @@
 // points), copied onto the control, and the selection's handles go on top.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "control/CAD.h"
 #include "control/Grid.h"
@@ -113,6 +114,25 @@ static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
   if (box.Empty) return false;
   const TPickBox area = OrderedBox(r);
   return box.Right >= area.Left && box.Left <= area.Right && box.Bottom >= area.Top && box.Top <= area.Bottom;
+}
+
+// Asks for the shapes' objects, then for what they hold, all at once before any is
+// used: a strip scrolled into view finds them out of the cache, and waiting for
+// each in turn costs more than testing and painting it. A few dozen at a time, so
+// that what was asked for is still there when it is used.
+static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes) {
+  for (int i : indexes)
+    if (const TMyShape* s = cad.Shapes[size_t(i)].get())
+      for (size_t at = 0; at < sizeof(TMyShape); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(s) + at);
+  for (int i : indexes)
+    if (const TMyShape* s = cad.Shapes[size_t(i)].get()) {
+      __builtin_prefetch(s->Points.data());
+      __builtin_prefetch(s->LinkPoints.data());
+      __builtin_prefetch(s->Pen());
+      __builtin_prefetch(s->Brush());
+      __builtin_prefetch(s->Font());
+      __builtin_prefetch(s->GradientBitmap.get());
+    }
 }
 
 static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
@@ -391,11 +411,16 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
     candidates.resize(Shapes.size());
     for (size_t i = 0; i < candidates.size(); ++i) candidates[i] = static_cast<int>(i);
   }
-  for (int i : candidates) {
-    const auto& s = Shapes[i];
-    if (!s || s->HasParent() || !IsLayerVisible(s->LayerId) || !MeetsRect(*this, *s, Rect)) continue;
-    PaintList.push_back(static_cast<uint32_t>(s->ListIndex));
-    listed.push_back(s.get());
+  constexpr size_t kAskedAhead = 64;
+  for (size_t from = 0; from < candidates.size(); from += kAskedAhead) {
+    const std::span<const int> some(candidates.data() + from, std::min(kAskedAhead, candidates.size() - from));
+    AskForShapes(*this, some);
+    for (int i : some) {
+      const auto& s = Shapes[size_t(i)];
+      if (!s || s->HasParent() || !IsLayerVisible(s->LayerId) || !MeetsRect(*this, *s, Rect)) continue;
+      PaintList.push_back(static_cast<uint32_t>(s->ListIndex));
+      listed.push_back(s.get());
+    }
   }
   TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
   {
