@@ -168,15 +168,25 @@ uint64_t Mix(uint64_t x, uint64_t m) {
   return uint64_t(p) ^ uint64_t(p >> 64);
 }
 
-TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
-  uint64_t a = 0x243F6A8885A308D3ull ^ uint64_t(Strip), b = 0x13198A2E03707344ull;
+// The hash of a pattern's pixels, kept by the bitmap's content stamp: a shape's
+// pattern changes far less often than the shape is painted, and reading it whole
+// for every paint costs more than the rest of finding its turned bitmap.
+TTurnedKey PatternHash(const TBitmap& Pattern) {
+  struct TKept {
+    uint64_t Stamp = 0;
+    TTurnedKey Hash;
+  };
+  thread_local std::vector<TKept> kept(1024);
+  const uint64_t stamp = Pattern.ContentStamp();
+  TKept& at = kept[size_t(stamp) & (kept.size() - 1)];
+  if (at.Stamp == stamp) return at.Hash;
+  uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
   auto add = [&](uint64_t v) {
     a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
     b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
   };
   add(uint64_t(uint32_t(Pattern.Width())) | uint64_t(uint32_t(Pattern.Height())) << 32);
-  add(uint64_t(uint32_t(W)) | uint64_t(uint32_t(H)) << 32);
-  add(uint64_t(std::bit_cast<uint32_t>(Angle)) | uint64_t(Pattern.BitsPerPixel()) << 32);
+  add(uint64_t(Pattern.BitsPerPixel()));
   const size_t rowBytes = (size_t(Pattern.Width()) * size_t(Pattern.BitsPerPixel()) + 7) / 8;
   for (int y = 0; y < Pattern.Height(); ++y) {
     const uint8_t* row = Pattern.ScanLine(y);
@@ -192,6 +202,19 @@ TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) 
     for (; x < rowBytes; ++x) tail = tail * 257 + row[x];
     add(tail);
   }
+  at = TKept{stamp, TTurnedKey{a, b}};
+  return at.Hash;
+}
+
+TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
+  const TTurnedKey pattern = PatternHash(Pattern);
+  uint64_t a = pattern.A ^ uint64_t(Strip), b = pattern.B;
+  auto add = [&](uint64_t v) {
+    a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
+    b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
+  };
+  add(uint64_t(uint32_t(W)) | uint64_t(uint32_t(H)) << 32);
+  add(uint64_t(std::bit_cast<uint32_t>(Angle)));
   return {Mix(a, 0xFF51AFD7ED558CCDull), Mix(b ^ (a >> 29), 0xC4CEB9FE1A85EC53ull)};
 }
 

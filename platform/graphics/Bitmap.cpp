@@ -1,6 +1,7 @@
 #include "graphics/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -209,7 +210,20 @@ const TClassInfo& TBitmap::StaticClassInfo() {
 
 const TClassInfo& TBitmap::ClassInfo() const { return StaticClassInfo(); }
 
-TBitmap::TBitmap() { FDib.BitCount = 32; }
+TBitmap::TBitmap() {
+  FDib.BitCount = 32;
+  NewStamp();
+}
+
+void TBitmap::NewStamp() {
+  static std::atomic<uint64_t> last{0};
+  FStamp = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint64_t TBitmap::ContentStamp() const {
+  ReleaseCanvas();  // drawing still open changes the pixels when it closes
+  return FStamp;
+}
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format) : TBitmap() {
   SetPixelFormat(format);
@@ -232,6 +246,7 @@ void TBitmap::SetDib(TDibData dib, TPixelFormat format) {
   ReleaseCanvas();
   FDib = std::move(dib);
   FPixelFormat = format;
+  NewStamp();
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -268,6 +283,7 @@ void TBitmap::SetSize(int width, int height) {
     }
   }
   FDib = std::move(dib);
+  NewStamp();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -305,11 +321,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   }
   FDib = std::move(dib);
   FPixelFormat = format;
+  NewStamp();
 }
 
 uint8_t* TBitmap::ScanLine(int row) {
   ReleaseCanvas();
   if (Empty() || row < 0 || row >= FDib.Height) BadScanLine();
+  // The row is written through the pointer from here on.
+  NewStamp();
   return FDib.Bits.data() + int64_t(row) * FDib.Stride();
 }
 
@@ -328,6 +347,7 @@ void TBitmap::SetPaletteColor(int index, TColor color) {
   if (index < 0 || index >= PaletteCount()) throw EInvalidOperation("Palette index out of range");
   ReleaseCanvas();
   FDib.Palette[size_t(index)] = ColorToRGB(color);
+  NewStamp();
 }
 
 void TBitmap::SetPalette(const std::vector<TColor>& palette) {
@@ -346,6 +366,7 @@ void TBitmap::SetPalette(const std::vector<TColor>& palette) {
   if (beyond) throw EInvalidOperation("Pixels use colours beyond the new palette");
   FDib.Palette.clear();
   for (TColor c : palette) FDib.Palette.push_back(ColorToRGB(c));
+  NewStamp();
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
@@ -359,6 +380,7 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= FDib.Width || y >= FDib.Height) return;
   TNearest nearest(FDib.Palette);
   SetPixelRgb(FDib, FDib.Bits.data() + int64_t(y) * FDib.Stride(), x, RgbOf(ColorToRGB(color)), &nearest);
+  NewStamp();
 }
 
 TColor TBitmap::TransparentColor() const {
@@ -476,6 +498,7 @@ void TBitmap::FromImage(const QImage& image, TPixelFormat format) {
 QPaintDevice* TBitmap::BeginCanvasPaint() {
   if (FPainting) return &FPaintImage;
   FPainting = true;
+  NewStamp();
   if (Empty()) {
     // Nothing to paint on: the canvas then draws nothing and calls EndCanvasPaint.
     FPaintConverted = false;
@@ -496,6 +519,7 @@ void TBitmap::EndCanvasPaint() {
   FPainting = false;
   if (FPaintConverted) ImageToDib(FPaintImage, FDib);
   FPaintImage = QImage();
+  NewStamp();
 }
 
 QImage TBitmap::DrawingImage() const {

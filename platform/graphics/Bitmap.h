@@ -106,6 +106,11 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   // The canvas drawing on this bitmap; created on first use.
   TCanvas& Canvas();
 
+  // A number that stands for the bitmap's pixels, format and palette as they are now:
+  // any change (drawing on its canvas included) gives a new one, never given to
+  // another bitmap, so what is worked out from the pixels can be kept by it.
+  uint64_t ContentStamp() const;
+
   // A displayable copy in QImage::Format_RGB32 (a null image for an empty bitmap).
   QImage ToImage() const;
   // The pixels for drawing at once: may share the bitmap's memory, so it must not
@@ -125,8 +130,10 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   // Finishes canvas drawing so that FDib holds every pixel drawn so far.
   void ReleaseCanvas() const;
   void SetDib(TDibData dib, TPixelFormat format);
+  void NewStamp();
 
   TDibData FDib;
+  uint64_t FStamp = 0;
   TPixelFormat FPixelFormat = pfDevice;
   bool FTransparent = false;
   TColor FTransparentColor = clDefault;

@@ -276,6 +276,12 @@ TEST(GradientOfShape, RepaintFollowsEveryChangeOfPatternSizeAndAngle) {
          for (int y = 0; y < b.Height(); ++y)
            for (int x = 0; x < b.Width() * 3; ++x) b.ScanLine(y)[x] ^= 0x5A;
        }},
+      {"pattern drawn on",
+       [](TMyShape& s) {
+         TCanvas& c = s.GradientBitmap->Canvas();
+         c.Brush().SetColor(clLime);
+         c.FillRect(Rect(0, 0, s.GradientBitmap->Width(), s.GradientBitmap->Height() / 2));
+       }},
       {"other style", [](TMyShape& s) { s.SetGradientStyle(gsLinearV); }},
       {"large pattern", [](TMyShape& s) { s.SetGradientStyle(gsRadialC); }},
   };

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/Bitmap.h"
@@ -338,6 +340,48 @@ TEST(Bitmap, ImagesConvertInAndOut) {
   EXPECT_EQ(bmp.PixelFormat(), pf8bit);
   EXPECT_THROW(bmp.FromImage(image, pfCustom), EInvalidOperation);
   EXPECT_THROW(bmp.SetPixelFormat(pfCustom), EInvalidOperation);
+}
+
+// What is worked out from a bitmap's pixels is kept by its content stamp: every
+// change gives a new stamp, reading gives none, and no two bitmaps share one.
+TEST(Bitmap, EveryChangeAndNoReadGivesANewContentStamp) {
+  TBitmap bmp(8, 6, pf8bit);
+  TBitmap other(8, 6, pf8bit);
+  EXPECT_NE(bmp.ContentStamp(), other.ContentStamp());
+  const std::pair<const char*, std::function<void()>> reads[] = {
+      {"read a row", [&] { (void)std::as_const(bmp).ScanLine(2); }},
+      {"read a pixel", [&] { (void)bmp.Pixel(1, 1); }},
+      {"drawing image", [&] { (void)bmp.DrawingImage(); }},
+      {"saved", [&] { (void)SaveBytes(bmp); }},
+      {"size kept", [&] { bmp.SetSize(8, 6); }},
+  };
+  for (const auto& [name, read] : reads) {
+    const uint64_t before = bmp.ContentStamp();
+    read();
+    EXPECT_EQ(bmp.ContentStamp(), before) << name;
+  }
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"row written", [&] { bmp.ScanLine(1)[0] = 3; }},
+      {"pixel set", [&] { bmp.SetPixel(2, 2, clRed); }},
+      {"palette colour", [&] { bmp.SetPaletteColor(3, clBlue); }},
+      {"palette", [&] { bmp.SetPalette(std::vector<TColor>(256, clGreen)); }},
+      {"resized", [&] { bmp.SetSize(9, 6); }},
+      {"format", [&] { bmp.SetPixelFormat(pf24bit); }},
+      {"drawn on its canvas",
+       [&] {
+         bmp.Canvas().Brush().SetColor(clYellow);
+         bmp.Canvas().FillRect(Rect(0, 0, 3, 3));
+       }},
+      {"assigned", [&] { bmp.Assign(other); }},
+      {"read from a stream", [&] { LoadBytes(bmp, SaveBytes(other)); }},
+      {"from an image", [&] { bmp.FromImage(QImage(4, 4, QImage::Format_RGB32), pf32bit); }},
+  };
+  for (const auto& [name, change] : changes) {
+    const uint64_t before = bmp.ContentStamp();
+    change();
+    EXPECT_NE(bmp.ContentStamp(), before) << name;
+    EXPECT_NE(bmp.ContentStamp(), other.ContentStamp()) << name;
+  }
 }
 
 TEST(BitmapCanvas, XorDrawnTwiceRestoresTheBytes) {
