@@ -306,8 +306,10 @@ class TGraphicControl : public TControl {
   // The shown part's size for a visible part of the given size.
   static QSize FrontSizeFor(QSize visible);
   // How far the front image reaches past the shown part on each side, where the
-  // control goes on and the caps leave room.
-  static constexpr int FrontMargin = 256;
+  // control goes on and the caps leave room: half a screen's height, so that
+  // scrolling back over what was just shown finds it painted, and the image moves
+  // its pixels only every few hundred pixels scrolled.
+  static constexpr int FrontMargin = 512;
 
   // The whole control is painted again at the next paint.
   void Invalidate() override;

@@ -860,8 +860,11 @@ TEST_F(VisiblePart, ScrollingBackOverWhatWasShownPaintsNothing) {
       {-1040, -1000, {Rect(1300, 1000, 1340, 1200)}},
       {-1000, -1000, {}},  // back: all of it kept
       {-1020, -1000, {}},
-      {-1000 - kMargin, -1000, {Rect(1340, 1000, 1300 + kMargin, 1200)}},           // to the image's edge
-      {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1301 + kMargin, 1200)}},  // past it
+      // On to the image's edge in steps narrower than the window, each painting what
+      // comes into view, then past it.
+      {-1000 - kMargin / 2, -1000, {Rect(1340, 1000, 1300 + kMargin / 2, 1200)}},
+      {-1000 - kMargin, -1000, {Rect(1300 + kMargin / 2, 1000, 1300 + kMargin, 1200)}},
+      {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1301 + kMargin, 1200)}},
       // The image moved with its pixels, centred on the part then shown: of the
       // start, only the column it left behind is painted again.
       {-1000, -1000, {Rect(1000, 1000, 1001, 1200)}},
