@@ -14,6 +14,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
 #include "routines/BitmapRoutines.h"
+#include "types/KeyHash.h"
 
 namespace {
 
@@ -156,73 +157,46 @@ namespace {
 constexpr size_t Allocated(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
 
 // A pattern's pixels, the size it is stretched to and the angle it is turned by,
-// hashed into 128 bits: shapes with like gradients share one turned bitmap, and a
+// hashed into a key: shapes with like gradients share one turned bitmap, and a
 // pattern changed in place is a new key.
-struct TTurnedKey {
-  uint64_t A = 0, B = 0;
-  friend bool operator==(const TTurnedKey&, const TTurnedKey&) = default;
-};
-
-uint64_t Mix(uint64_t x, uint64_t m) {
-  const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
-  return uint64_t(p) ^ uint64_t(p >> 64);
-}
 
 // The hash of a pattern's pixels, kept by the bitmap's content stamp: a shape's
 // pattern changes far less often than the shape is painted, and reading it whole
 // for every paint costs more than the rest of finding its turned bitmap.
-TTurnedKey PatternHash(const TBitmap& Pattern) {
+THashKey PatternHash(const TBitmap& Pattern) {
   struct TKept {
     uint64_t Stamp = 0;
-    TTurnedKey Hash;
+    THashKey Hash;
   };
   thread_local std::vector<TKept> kept(1024);
   const uint64_t stamp = Pattern.ContentStamp();
   TKept& at = kept[size_t(stamp) & (kept.size() - 1)];
   if (at.Stamp == stamp) return at.Hash;
-  uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
-  auto add = [&](uint64_t v) {
-    a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
-    b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
-  };
-  add(uint64_t(uint32_t(Pattern.Width())) | uint64_t(uint32_t(Pattern.Height())) << 32);
-  add(uint64_t(Pattern.BitsPerPixel()));
+  THasher hasher;
+  hasher.Add(uint64_t(uint32_t(Pattern.Width())) | uint64_t(uint32_t(Pattern.Height())) << 32);
+  hasher.Add(uint64_t(Pattern.BitsPerPixel()));
   const size_t rowBytes = (size_t(Pattern.Width()) * size_t(Pattern.BitsPerPixel()) + 7) / 8;
-  for (int y = 0; y < Pattern.Height(); ++y) {
-    const uint8_t* row = Pattern.ScanLine(y);
-    size_t x = 0;
-    // Four words at a time in two chains, then the rest byte by byte.
-    for (; x + 32 <= rowBytes; x += 32) {
-      uint64_t w[4];
-      std::memcpy(w, row + x, sizeof w);
-      a = Mix(a ^ w[0], 0x9E3779B97F4A7C15ull) + w[1];
-      b = Mix(b + w[2], 0xC2B2AE3D27D4EB4Full) ^ w[3];
-    }
-    uint64_t tail = rowBytes - x;
-    for (; x < rowBytes; ++x) tail = tail * 257 + row[x];
-    add(tail);
-  }
-  at = TKept{stamp, TTurnedKey{a, b}};
+  for (int y = 0; y < Pattern.Height(); ++y)
+    hasher.AddBytes(reinterpret_cast<const char*>(Pattern.ScanLine(y)), rowBytes);
+  at = TKept{stamp, hasher.Key()};
   return at.Hash;
 }
 
-TTurnedKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
-  const TTurnedKey pattern = PatternHash(Pattern);
-  uint64_t a = pattern.A ^ uint64_t(Strip), b = pattern.B;
-  auto add = [&](uint64_t v) {
-    a = Mix(a ^ v, 0x9E3779B97F4A7C15ull);
-    b = Mix(b + v, 0xC2B2AE3D27D4EB4Full);
-  };
-  add(uint64_t(uint32_t(W)) | uint64_t(uint32_t(H)) << 32);
-  add(uint64_t(std::bit_cast<uint32_t>(Angle)));
-  return {Mix(a, 0xFF51AFD7ED558CCDull), Mix(b ^ (a >> 29), 0xC4CEB9FE1A85EC53ull)};
+THashKey KeyOf(const TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
+  const THashKey pattern = PatternHash(Pattern);
+  THasher hasher;
+  hasher.Add(pattern.A);
+  hasher.Add(uint64_t(pattern.B) | uint64_t(Strip) << 32);
+  hasher.Add(uint64_t(uint32_t(W)) | uint64_t(uint32_t(H)) << 32);
+  hasher.Add(uint64_t(std::bit_cast<uint32_t>(Angle)));
+  return hasher.Key();
 }
 
 class TTurnedGradients {
  public:
   // Strip: the first row or column alone of an unturned thin pattern.
   std::shared_ptr<const TBitmap> Get(TBitmap& Pattern, int W, int H, float Angle, bool Strip) {
-    const TTurnedKey key = KeyOf(Pattern, W, H, Angle, Strip);
+    const THashKey key = KeyOf(Pattern, W, H, Angle, Strip);
     ++FClock;
     if (TSlot* slot = Find(key)) {
       slot->LastUse = FClock;
@@ -253,7 +227,7 @@ class TTurnedGradients {
   // Entries live in the slots, probed in a row: a lookup reads one slot where a
   // table of nodes with a list in order of use reads and writes several.
   struct TSlot {
-    TTurnedKey Key;
+    THashKey Key;
     std::shared_ptr<const TBitmap> Turned;  // null: free
     size_t Cost = 0;
     uint64_t LastUse = 0;  // the lookup count when last asked for
@@ -269,14 +243,14 @@ class TTurnedGradients {
     return FCost + cost + 2 * std::max(SlotBytes(), Allocated(64 * sizeof(TSlot))) <= FBudget;
   }
 
-  TSlot* Find(const TTurnedKey& key) {
+  TSlot* Find(const THashKey& key) {
     if (FSlots.empty()) return nullptr;
     for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
       if (!FSlots[i].Turned) return nullptr;
       if (FSlots[i].Key == key) return &FSlots[i];
     }
   }
-  void Add(const TTurnedKey& key, std::shared_ptr<const TBitmap> turned, size_t cost) {
+  void Add(const THashKey& key, std::shared_ptr<const TBitmap> turned, size_t cost) {
     if ((FCount + 1) * 4 > FSlots.size() * 3) {
       std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(FSlots.empty() ? 64 : 2 * FSlots.size()));
       FMask = FSlots.size() - 1;

@@ -46,7 +46,7 @@ namespace {
 // the allocator gives to the slots, and dropped whole when full.
 class TExtents {
  public:
-  const TSize* Find(const TKey& key) const {
+  const TSize* Find(const THashKey& key) const {
     if (FSlots.empty()) return nullptr;
     for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
       const TSlot& slot = FSlots[i];
@@ -55,7 +55,7 @@ class TExtents {
     }
   }
   // Keeps size under key, which is not kept.
-  void Add(const TKey& key, TSize size) {
+  void Add(const THashKey& key, TSize size) {
     if ((FCount + 1) * 4 > FSlots.size() * 3) {
       const size_t grown = FSlots.empty() ? 256 : 2 * FSlots.size();
       // The old slots and the new are both held while moving.
@@ -120,7 +120,7 @@ TSize TCanvas::TextExtent(const std::string& text) {
   bytes += text;
   THasher hasher;
   hasher.AddBytes(bytes.data(), bytes.size());
-  const TKey key = hasher.Key();
+  const THashKey key = hasher.Key();
   if (const TSize* kept = extents.Find(key)) return *kept;
   QFontMetrics fm(TextFont());
   QString s = ToQString(text);

@@ -699,7 +699,7 @@ const TRunBlock* PolygonFillRuns(std::span<const QPointF> points, Qt::FillRule r
 }
 
 // Figures are kept by a key of the figure relative to its origin with its pen
-// (TKey): a figure is found without keeping or comparing its points.
+// (THashKey): a figure is found without keeping or comparing its points.
 
 // What is kept of a figure besides its runs.
 struct TEntry {
@@ -726,7 +726,7 @@ class TEntryTable {
     TRunsPtr Runs;
   };
 
-  size_t IndexOf(const TKey& key) const {
+  size_t IndexOf(const THashKey& key) const {
     if (FSlots.empty()) return kNone;
     for (size_t i = size_t(key.A) & FMask;; i = (i + 1) & FMask) {
       if (!FSlots[i].Entry) return kNone;
@@ -734,7 +734,7 @@ class TEntryTable {
     }
   }
   // Adds entry under key, which the table does not hold.
-  TSlot& Add(const TKey& key, TEntry&& entry) {
+  TSlot& Add(const THashKey& key, TEntry&& entry) {
     if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
     size_t i = size_t(key.A) & FMask;
     while (FSlots[i].Entry) i = (i + 1) & FMask;
@@ -826,7 +826,7 @@ class TStrokeCache {
     const bool moved = t.type() <= QTransform::TxTranslate && !(hints & QPainter::Antialiasing);
     const bool thin = pen && IsThinPen(*pen) && moved && fx == 0.5 && fy == 0.5;
     const bool direct = placed && byPoints && (thin || (!pen && moved && fx == 0 && fy == 0));
-    const TKey key = MakeKey(figure, result.Origin, pen, threshold, thin);
+    const THashKey key = MakeKey(figure, result.Origin, pen, threshold, thin);
     ++FClock;
     TSlot* slot = nullptr;
     if (const size_t found = FEntries.IndexOf(key); found != TEntryTable::kNone) {
@@ -938,7 +938,7 @@ class TStrokeCache {
     return true;
   }
 
-  static TKey MakeKey(const TFigure& figure, QPointF origin, const QPen* pen, double threshold, bool thin) {
+  static THashKey MakeKey(const TFigure& figure, QPointF origin, const QPen* pen, double threshold, bool thin) {
     THasher h;
     h.Add(uint64_t(pen != nullptr) | uint64_t(thin) << 1);
     if (pen) {
@@ -1065,7 +1065,7 @@ class TStrokeCache {
   // as a table of marks (a slot per key, the last mark in it wins) remembers: a
   // mark lost costs one more fill before the figure is kept, one mistaken keeps it
   // from its first. The table takes a 128th of the budget.
-  bool FirstFill(const TKey& key, const TPlacement& placement) {
+  bool FirstFill(const THashKey& key, const TPlacement& placement) {
     if (FSeen.empty()) FSeen.assign(std::max<size_t>(64, std::bit_floor(FBudget / 1024)), 0);
     THasher h;
     h.Add(key.B | uint64_t(uint32_t(placement.Hints)) << 32);
@@ -1113,7 +1113,7 @@ class TStrokeCache {
 
   // The scratch entry kept under key, or null (the scratch entry stays) when it
   // costs too much or the kept ones are all still in use.
-  TSlot* Keep(const TKey& key) {
+  TSlot* Keep(const THashKey& key) {
     const size_t cost = kNodeCost + FScratch.OutlineCost;
     if (cost > FBudget / 8) return nullptr;
     if (!Fits(cost)) Evict(cost);
