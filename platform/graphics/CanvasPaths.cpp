@@ -292,8 +292,11 @@ int TCanvas::SelectClipRgn(const TRegion* region) {
   FHasClip = true;
   FClip = DeviceTransform().map(region->Path());
   FClip.setFillRule(region->Path().fillRule());
-  // A rectangle of whole pixels is one without rasterizing it.
-  if (QRect rect; IsPixelRect(FClip, rect)) return SIMPLEREGION;
+  // A rectangle of whole pixels is one without rasterizing it; worked out here, it
+  // is kept for the paints under this clip.
+  bool pixelRect = false;
+  ClipPixels(pixelRect);
+  if (pixelRect) return SIMPLEREGION;
   return TRegion(FClip).Kind();
 }
 
