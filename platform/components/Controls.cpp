@@ -793,11 +793,28 @@ std::vector<QRect> PaintRectsOf(const QRegion& region) {
 
 }  // namespace
 
+QRect TGraphicControl::AheadOf(const QRect& shown, const QRect& strip) {
+  QRect ahead = strip;
+  if (strip.top() == shown.top() && strip.bottom() == shown.bottom() && strip.width() < PaintAhead) {
+    if (strip.left() == shown.left()) ahead.setLeft(strip.right() + 1 - PaintAhead);
+    else if (strip.right() == shown.right()) ahead.setRight(strip.left() - 1 + PaintAhead);
+  } else if (strip.left() == shown.left() && strip.right() == shown.right() && strip.height() < PaintAhead) {
+    if (strip.top() == shown.top()) ahead.setTop(strip.bottom() + 1 - PaintAhead);
+    else if (strip.bottom() == shown.bottom()) ahead.setBottom(strip.top() - 1 + PaintAhead);
+  }
+  return ahead;
+}
+
 void TGraphicControl::PaintFront() {
   if (FPainting || FDirty.isEmpty()) return;
   const QRect front = FrontRect();
-  const QRegion dirty = FDirty & ShownQRect();
+  const QRect shown = ShownQRect();
+  QRegion dirty = FDirty & shown;
   if (dirty.isEmpty()) return;
+  // A strip scrolled in at an edge is painted a little beyond the edge too: the next
+  // steps the same way then find their pixels painted, and each shape the strips
+  // cross is set up once for several steps instead of at every one.
+  if (dirty.rectCount() == 1) dirty = FDirty & AheadOf(shown, dirty.boundingRect());
   FDirty -= dirty;
   FPainting = true;
   struct TReset {

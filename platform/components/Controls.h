@@ -310,6 +310,9 @@ class TGraphicControl : public TControl {
   // scrolling back over what was just shown finds it painted, and the image moves
   // its pixels only every few hundred pixels scrolled.
   static constexpr int FrontMargin = 512;
+  // A strip narrower than this scrolled in at an edge of the shown part is painted
+  // out to this width, into the image beyond the edge.
+  static constexpr int PaintAhead = 128;
 
   // The whole control is painted again at the next paint.
   void Invalidate() override;
@@ -337,6 +340,9 @@ class TGraphicControl : public TControl {
   QRect VisibleQRect() const;
   // The part of the front image that is shown.
   QRect ShownQRect() const { return VisibleQRect() & FrontRect(); }
+  // The strip with what lies beyond it out to PaintAhead, where it runs along a
+  // whole edge of the shown part; otherwise the strip.
+  static QRect AheadOf(const QRect& shown, const QRect& strip);
   // Where the front image lies for a shown part: that part and the margins around
   // it, inside the control.
   QRect FrontRectFor(const QRect& shown) const;

@@ -844,30 +844,37 @@ TEST_F(VisiblePart, AHugeControlKeepsAndPaintsOnlyWhatItsParentShows) {
   }
 }
 
-TEST_F(VisiblePart, ScrollingPaintsOnlyTheStripThatComesIntoView) {
+// A strip that comes into view along a whole edge is painted on beyond the edge to
+// PaintAhead, so that the next steps the same way find their pixels painted.
+constexpr int kAhead = TGraphicControl::PaintAhead;
+constexpr int kMargin = TGraphicControl::FrontMargin;
+static_assert(kMargin / 2 >= 2 * kAhead, "the steps below take the image's margin in strips wider than kAhead");
+
+TEST_F(VisiblePart, ScrollingPaintsOnlyTheStripThatComesIntoViewAndWhatLiesJustBeyond) {
   ScrollThrough({
-      {-1010, -1000, {Rect(1300, 1000, 1310, 1200)}},  // 10 px to the left: a strip on the right
-      {-1010, -995, {Rect(1010, 995, 1310, 1000)}},    // 5 px down: a strip at the top
-      // Rows 1195 to 1200, shown at first, are still kept.
-      {-1011, -1046, {Rect(1310, 1046, 1311, 1200), Rect(1011, 1200, 1311, 1246)}},
+      {-1010, -1000, {Rect(1300, 1000, 1300 + kAhead, 1200)}},  // 10 px to the left: a strip on the right
+      {-1010, -995, {Rect(1010, 1000 - kAhead, 1310, 1000)}},   // 5 px down: a strip at the top
+      // The column on the right came in painted; rows 1195 to 1200, shown at first,
+      // are still kept.
+      {-1011, -1046, {Rect(1011, 1200, 1311, 1200 + kAhead)}},
       {-50000, -1046, {Rect(50000, 1046, 50300, 1246)}},  // a jump: everything shown is new
   });
 }
 
 TEST_F(VisiblePart, ScrollingBackOverWhatWasShownPaintsNothing) {
-  constexpr int kMargin = TGraphicControl::FrontMargin;
   ScrollThrough({
-      {-1040, -1000, {Rect(1300, 1000, 1340, 1200)}},
-      {-1000, -1000, {}},  // back: all of it kept
+      {-1040, -1000, {Rect(1300, 1000, 1300 + kAhead, 1200)}},
+      {-1000 - kAhead, -1000, {}},  // on over what was painted beyond the edge
+      {-1000, -1000, {}},           // back: all of it kept
       {-1020, -1000, {}},
       // On to the image's edge in steps narrower than the window, each painting what
       // comes into view, then past it.
-      {-1000 - kMargin / 2, -1000, {Rect(1340, 1000, 1300 + kMargin / 2, 1200)}},
+      {-1000 - kMargin / 2, -1000, {Rect(1300 + kAhead, 1000, 1300 + kMargin / 2, 1200)}},
       {-1000 - kMargin, -1000, {Rect(1300 + kMargin / 2, 1000, 1300 + kMargin, 1200)}},
-      {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1301 + kMargin, 1200)}},
+      {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1300 + kMargin + kAhead, 1200)}},
       // The image moved with its pixels, centred on the part then shown: of the
-      // start, only the column it left behind is painted again.
-      {-1000, -1000, {Rect(1000, 1000, 1001, 1200)}},
+      // start, only the column it left behind is painted again, and on to the left.
+      {-1000, -1000, {Rect(1001 - kAhead, 1000, 1001, 1200)}},
   });
 }
 
