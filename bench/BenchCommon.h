@@ -22,7 +22,9 @@ struct TRatio {
   const char* Reference;
   int Digits = 2;               // decimals; a search far faster than its reference needs more
   double Goal = 0;              // the largest ratio aimed at; 0 for none
-  const char* Counter = nullptr;  // compares this counter of both runs instead of their times
+  // Compares this counter of both runs instead of their times; "a/b" compares counter a
+  // of ours with counter b of the reference (both may name one run).
+  const char* Counter = nullptr;
   const char* What = nullptr;   // a few words printed after the ratio
 };
 
@@ -45,15 +47,23 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 // (--benchmark_repetitions=N) the medians are compared.
 inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
   const std::map<std::string, double>& figures = ratio.Counter ? rep.Counters : rep.Times;
-  const std::string suffix = ratio.Counter ? std::string("#") + ratio.Counter : std::string();
-  auto find = [&](const std::string& name) {
+  const std::string counters = ratio.Counter ? ratio.Counter : "";
+  const size_t slash = counters.find('/');
+  const std::string oursCounter = counters.substr(0, slash);
+  const std::string referenceCounter = slash == std::string::npos ? oursCounter : counters.substr(slash + 1);
+  auto find = [&](const std::string& name, const std::string& counter) {
+    const std::string suffix = counter.empty() ? std::string() : "#" + counter;
     const auto median = figures.find(name + "_median" + suffix);
     return median != figures.end() ? median : figures.find(name + suffix);
   };
-  const auto a = find(ratio.Ours), b = find(ratio.Reference);
+  const auto a = find(ratio.Ours, oursCounter), b = find(ratio.Reference, referenceCounter);
   if (a == figures.end() || b == figures.end() || b->second <= 0) return;
   const double x = a->second / b->second;
-  std::printf("ratio %s / %s = %.*f", ratio.Ours, ratio.Reference, ratio.Digits, x);
+  if (slash == std::string::npos)
+    std::printf("ratio %s / %s = %.*f", ratio.Ours, ratio.Reference, ratio.Digits, x);
+  else
+    std::printf("ratio %s#%s / %s#%s = %.*f", ratio.Ours, oursCounter.c_str(), ratio.Reference,
+                referenceCounter.c_str(), ratio.Digits, x);
   // Judged as printed, so that a ratio shown as the goal meets it.
   const double scale = std::pow(10.0, ratio.Digits);
   const bool met = std::round(x * scale) <= std::round(ratio.Goal * scale);

@@ -212,26 +212,39 @@ void ScrollStep(QAbstractScrollArea& area, int k, int (&direction)[2], int& dx, 
   dy = k % 2 ? 0 : dir * d;
 }
 
-void BM_OursScroll(benchmark::State& state) {
-  TOurView view(Ours(int(state.range(0))));
-  view.Settle(kViewZoom);
-  int k = 0, direction[2] = {1, 1};
-  for (auto _ : state) {
+// Both views on screen, stepped in turns (ours, then Qt's), each step timed on its
+// own. Most of a step is the scroll bars' paint and the window's pixels moved, alike
+// on both sides, so a drift of the machine's speed between two separate runs would
+// outweigh the difference; in turns it falls on both alike. Counters: ours_ms and
+// qt_ms per step.
+void BM_ScrollInTurns(benchmark::State& state) {
+  TOurView ours(Ours(int(state.range(0))));
+  ours.Settle(kViewZoom);
+  TQtView qt(Theirs(int(state.range(0))).Scene.get());
+  qt.Settle(kViewZoom);
+  int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
+  double oursSeconds = 0, qtSeconds = 0;
+  auto step = [&](auto& view, QAbstractScrollArea& area, int (&direction)[2]) {
     int dx = 0, dy = 0;
-    ScrollStep(view.Area(), k++, direction, dx, dy);
-    TimedPaint(state, view, [&] { view.ScrollBy(dx, dy); });
-  }
-}
-
-void BM_QtScroll(benchmark::State& state) {
-  TQtView view(Theirs(int(state.range(0))).Scene.get());
-  view.Settle(kViewZoom);
-  int k = 0, direction[2] = {1, 1};
+    ScrollStep(area, k, direction, dx, dy);
+    const int before = view.Paints();
+    const double start = CpuSeconds();
+    view.ScrollBy(dx, dy);
+    Flush();
+    const double seconds = CpuSeconds() - start;
+    if (view.Paints() == before) state.SkipWithError("the step caused no paint event");
+    return seconds;
+  };
   for (auto _ : state) {
-    int dx = 0, dy = 0;
-    ScrollStep(view.View(), k++, direction, dx, dy);
-    TimedPaint(state, view, [&] { view.ScrollBy(dx, dy); });
+    const double o = step(ours, ours.Area(), oursDirection);
+    const double q = step(qt, qt.View(), qtDirection);
+    ++k;
+    oursSeconds += o;
+    qtSeconds += q;
+    state.SetIterationTime(o + q);
   }
+  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // ---- file to first picture ----
@@ -282,8 +295,7 @@ BENCHMARK(BM_OursPartialInView)->VIEW_SIZES;
 BENCHMARK(BM_QtPartialInView)->VIEW_SIZES;
 BENCHMARK(BM_OursDragStep)->VIEW_SIZES;
 BENCHMARK(BM_QtDragStep)->VIEW_SIZES;
-BENCHMARK(BM_OursScroll)->VIEW_SIZES;
-BENCHMARK(BM_QtScroll)->VIEW_SIZES;
+BENCHMARK(BM_ScrollInTurns)->VIEW_SIZES;
 BENCHMARK(BM_OursFileToPicture)->VIEW_SIZES;
 BENCHMARK(BM_QtFileToPicture)->VIEW_SIZES;
 
