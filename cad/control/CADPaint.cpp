@@ -116,23 +116,30 @@ static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
   return box.Right >= area.Left && box.Left <= area.Right && box.Bottom >= area.Top && box.Top <= area.Bottom;
 }
 
+static void AskForObject(const TMyShape* s) {
+  for (size_t at = 0; at < sizeof(TMyShape); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(s) + at);
+}
+
+// What painting a shape reads beside the shape object; the object must be asked
+// for first, or these reads wait for it.
+static void AskForParts(const TMyShape* s) {
+  __builtin_prefetch(s->Points.data());
+  __builtin_prefetch(s->LinkPoints.data());
+  __builtin_prefetch(s->Pen());
+  __builtin_prefetch(s->Brush());
+  __builtin_prefetch(s->Font());
+  __builtin_prefetch(s->GradientBitmap.get());
+}
+
 // Asks for the shapes' objects, then for what they hold, all at once before any is
 // used: a strip scrolled into view finds them out of the cache, and waiting for
 // each in turn costs more than testing and painting it. A few dozen at a time, so
 // that what was asked for is still there when it is used.
 static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes) {
   for (int i : indexes)
-    if (const TMyShape* s = cad.Shapes[size_t(i)].get())
-      for (size_t at = 0; at < sizeof(TMyShape); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(s) + at);
+    if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskForObject(s);
   for (int i : indexes)
-    if (const TMyShape* s = cad.Shapes[size_t(i)].get()) {
-      __builtin_prefetch(s->Points.data());
-      __builtin_prefetch(s->LinkPoints.data());
-      __builtin_prefetch(s->Pen());
-      __builtin_prefetch(s->Brush());
-      __builtin_prefetch(s->Font());
-      __builtin_prefetch(s->GradientBitmap.get());
-    }
+    if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskForParts(s);
 }
 
 static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
@@ -427,7 +434,14 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
     std::unique_ptr<TLinkHopIndex> hops;
     TValueScope<std::unique_ptr<TLinkHopIndex>*> wanted(FPaintHops, FCrossLine ? &hops : nullptr);
     TValueScope<TLinkHopIndex*> active(HopIndex, nullptr);
-    for (TMyShape* s : listed) DrawTree(*this, *s, ACanvas, 0);
+    // Between its test above and its drawing, the drawing of the shapes before it
+    // has pushed a shape out of the cache: it is asked for again a few shapes ahead.
+    constexpr size_t kObjectAhead = 4, kPartsAhead = 2;
+    for (size_t k = 0; k < listed.size(); ++k) {
+      if (k + kObjectAhead < listed.size()) AskForObject(listed[k + kObjectAhead]);
+      if (k + kPartsAhead < listed.size()) AskForParts(listed[k + kPartsAhead]);
+      DrawTree(*this, *listed[k], ACanvas, 0);
+    }
   }
   // Link marks show only with hot points and hot links on; without them the pass
   // would only fetch every painted shape again.
