@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "scene/SceneDrawing.h"
 #include "scene/SceneViews.h"
@@ -23,15 +24,23 @@ constexpr double kStepZoom = 4.0;
 constexpr int kSpot = 200;      // side of the partial repaint
 constexpr int kDragStep = 7;    // pixels each way of one drag step
 
-// Runs body timed, then checks that it made the window paint.
+// Runs body and delivers the paints it causes; the seconds it took. Checks that it
+// made the window paint.
 template <class V, class F>
-void TimedPaint(benchmark::State& state, V& view, F&& body) {
+double PaintSeconds(benchmark::State& state, V& view, F&& body) {
   const int before = view.Paints();
   const double start = CpuSeconds();
   body();
   Flush();
-  state.SetIterationTime(CpuSeconds() - start);
+  const double seconds = CpuSeconds() - start;
   if (view.Paints() == before) state.SkipWithError("the step caused no paint event");
+  return seconds;
+}
+
+// Runs body timed as the iteration, then checks that it made the window paint.
+template <class V, class F>
+void TimedPaint(benchmark::State& state, V& view, F&& body) {
+  state.SetIterationTime(PaintSeconds(state, view, std::forward<F>(body)));
 }
 
 // ---- a zoom step ----
@@ -227,13 +236,7 @@ void BM_ScrollInTurns(benchmark::State& state) {
   auto step = [&](auto& view, QAbstractScrollArea& area, int (&direction)[2]) {
     int dx = 0, dy = 0;
     ScrollStep(area, k, direction, dx, dy);
-    const int before = view.Paints();
-    const double start = CpuSeconds();
-    view.ScrollBy(dx, dy);
-    Flush();
-    const double seconds = CpuSeconds() - start;
-    if (view.Paints() == before) state.SkipWithError("the step caused no paint event");
-    return seconds;
+    return PaintSeconds(state, view, [&] { view.ScrollBy(dx, dy); });
   };
   for (auto _ : state) {
     const double o = step(ours, ours.Area(), oursDirection);
