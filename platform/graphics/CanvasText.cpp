@@ -79,7 +79,7 @@ class TExtents {
     std::vector<TSlot>().swap(FSlots);
     FMask = FCount = 0;
   }
-  std::string Key;  // the bytes of the last font and text asked for
+  std::string KeyBytes;  // the last font and text asked for, hashed into the key
 
  private:
   struct TSlot {
@@ -114,7 +114,7 @@ void SetKeptTextExtentBudget(size_t bytes) { Extents().SetBudget(bytes); }
 
 TSize TCanvas::TextExtent(const std::string& text) {
   TExtents& extents = Extents();
-  std::string& bytes = extents.Key;
+  std::string& bytes = extents.KeyBytes;
   bytes.clear();
   AppendFontKey(bytes, FFont.GetLogFont(), FFont.Pitch(), FCharExtra);
   bytes += text;

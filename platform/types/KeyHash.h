@@ -1,5 +1,4 @@
-// Keys of 96 bits hashed from what a cache keeps something by, so that it finds
-// what it keeps without keeping or comparing what it was made from.
+// Keys of 96 bits for the caches that keep things by what they were made from.
 #pragma once
 
 #include <bit>
