@@ -177,40 +177,33 @@ void TCustomComponentComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+namespace {
+
+// Runs a key handler with the key's virtual code; true when it took the key.
+bool KeyTaken(TObject* Sender, const TKeyEvent& Handler, const QKeyEvent* e) {
+  uint16_t key = VirtualKeyOf(e->key());
+  if (!key || !Handler) return false;
+  RunGuarded([&] { Handler(Sender, key, ShiftStateOf(e->modifiers())); });
+  return key == 0;
+}
+
+}  // namespace
+
 void TCustomComponentComboBox::keyPressEvent(QKeyEvent* e) {
-  bool swallowed = false;
-  RunGuarded([&] {
-    if (uint16_t key = VirtualKeyOf(e->key()); key && OnKeyDown) {
-      OnKeyDown(this, key, ShiftStateOf(e->modifiers()));
-      swallowed = key == 0;
-    }
-    const QString text = e->text();
-    if (!swallowed && OnKeyPress && text.size() == 1 && text[0].unicode() < 0x80) {
-      char c = char(text[0].unicode());
-      OnKeyPress(this, c);
-      swallowed = c == 0;
-    }
-  });
-  if (swallowed) {
-    e->accept();
-    return;
+  bool taken = KeyTaken(this, OnKeyDown, e);
+  const QString text = e->text();
+  if (!taken && OnKeyPress && text.size() == 1 && text[0].unicode() < 0x80) {
+    char c = char(text[0].unicode());
+    RunGuarded([&] { OnKeyPress(this, c); });
+    taken = c == 0;
   }
-  QComboBox::keyPressEvent(e);
+  if (taken) e->accept();
+  else QComboBox::keyPressEvent(e);
 }
 
 void TCustomComponentComboBox::keyReleaseEvent(QKeyEvent* e) {
-  bool swallowed = false;
-  RunGuarded([&] {
-    if (uint16_t key = VirtualKeyOf(e->key()); key && OnKeyUp) {
-      OnKeyUp(this, key, ShiftStateOf(e->modifiers()));
-      swallowed = key == 0;
-    }
-  });
-  if (swallowed) {
-    e->accept();
-    return;
-  }
-  QComboBox::keyReleaseEvent(e);
+  if (KeyTaken(this, OnKeyUp, e)) e->accept();
+  else QComboBox::keyReleaseEvent(e);
 }
 
 void TCustomComponentComboBox::InspectorUpdated() {

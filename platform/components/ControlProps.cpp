@@ -361,17 +361,6 @@ void TControlProps::ListenToFocus(TControlProps* props, bool listen) {
   }
 }
 
-void TControlProps::SetColor(TColor Value) {
-  FColor = Value;
-  FParentColor = false;
-  ApplyColor();
-}
-
-void TControlProps::SetParentColor(bool Value) {
-  FParentColor = Value;
-  ApplyColor();
-}
-
 // A TControl keeps its own colour, font and tool tip; only plain widgets take
 // them from here.
 bool TControlProps::Plain() const { return dynamic_cast<const TControl*>(FControl) == nullptr; }
@@ -392,37 +381,15 @@ void TControlProps::ApplyColor() {
   FControl->setPalette(p);
 }
 
-void TControlProps::SetParentFont(bool Value) {
-  FParentFont = Value;
-  ApplyFont();
-}
-
 void TControlProps::ApplyFont() {
   if (!Plain()) return;
   FControl->setFont(FParentFont ? QFont() : FFont.ToQFont());
   if (FParentFont) FControl->setAttribute(Qt::WA_SetFont, false);
 }
 
-void TControlProps::SetHint(const std::string& Value) {
-  FHint = Value;
-  ApplyToolTip();
-}
-
 bool TControlProps::ShowHint() const {
-  if (!FParentShowHint) return FShowHint;
-  if (auto* p = dynamic_cast<const TControl*>(FControl->parentWidget())) return p->ShowHint();
-  return FShowHint;
-}
-
-void TControlProps::SetShowHint(bool Value) {
-  FShowHint = Value;
-  FParentShowHint = false;
-  ApplyToolTip();
-}
-
-void TControlProps::SetParentShowHint(bool Value) {
-  FParentShowHint = Value;
-  ApplyToolTip();
+  const auto* parent = dynamic_cast<const TControl*>(FControl->parentWidget());
+  return FParentShowHint && parent ? parent->ShowHint() : FShowHint;
 }
 
 void TControlProps::ApplyToolTip() {

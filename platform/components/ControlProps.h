@@ -149,19 +149,19 @@ class TControlProps : public TComponent {
   // palette and font; the parent's are taken while ParentColor / ParentFont hold,
   // which setting a colour or a font of the control's own ends.
   TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
+  void SetColor(TColor Value) { FColor = Value; SetParentColor(false); }
   bool ParentColor() const { return FParentColor; }
-  void SetParentColor(bool Value);
+  void SetParentColor(bool Value) { FParentColor = Value; ApplyColor(); }
   TFont& Font() { return FFont; }
   bool ParentFont() const { return FParentFont; }
-  void SetParentFont(bool Value);
+  void SetParentFont(bool Value) { FParentFont = Value; ApplyFont(); }
   const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& Value);
+  void SetHint(const std::string& Value) { FHint = Value; ApplyToolTip(); }
   // The parent control's while ParentShowHint holds.
   bool ShowHint() const;
-  void SetShowHint(bool Value);
+  void SetShowHint(bool Value) { FShowHint = Value; SetParentShowHint(false); }
   bool ParentShowHint() const { return FParentShowHint; }
-  void SetParentShowHint(bool Value);
+  void SetParentShowHint(bool Value) { FParentShowHint = Value; ApplyToolTip(); }
 
   // Kept as set; nothing on this platform reads them.
   bool Ctl3D = true;
@@ -223,146 +223,89 @@ namespace controlprops_detail {
 template <class T>
 constexpr bool IsControl = std::is_base_of_v<TControl, T>;
 
+// Accessors of a field that TControlProps keeps for the control.
+template <class T, class V>
+auto Get(V TControlProps::*field) {
+  return [field](T& c) { return c.ControlProps().*field; };
+}
+template <class T, class V>
+auto Put(V TControlProps::*field) {
+  return [field](T& c, V v) { c.ControlProps().*field = std::move(v); };
+}
+// Accessors of a setting that TControlProps serves through its own getter and setter.
+template <class T, class V>
+auto Get(V (TControlProps::*getter)() const) {
+  return [getter](T& c) { return (c.ControlProps().*getter)(); };
+}
+template <class T, class V>
+auto Put(void (TControlProps::*setter)(V)) {
+  return [setter](T& c, V v) { (c.ControlProps().*setter)(v); };
+}
+
+// An event that a TControl has of its own and TControlProps keeps for other controls.
+template <class T, class F>
+TClassBuilder<T>&& DragEvent(TClassBuilder<T>&& b, const std::string& n, F TControl::*own, F TControlProps::*kept,
+                             const TTypeInfo& type) {
+  if constexpr (IsControl<T>) return std::move(b).Event(n, own, type);
+  else return std::move(b).Event(n, Get<T>(kept), Put<T>(kept), type);
+}
+
 template <class T>
 TClassBuilder<T>&& Publish(TClassBuilder<T>&& b, const std::string& n, const TControlPropDefaults& d) {
-  auto props = [](T& c) -> TControlProps& { return c.ControlProps(); };
+  using P = TControlProps;
   if constexpr (IsControl<T>) {
+    // What TControl holds itself.
     if (n == "Align") return std::move(b).Property(n, &TControl::Align, &TControl::SetAlign, alNone);
-  }
-  if (n == "Anchors")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).Anchors(); }, [props](T& c, TAnchors v) { props(c).SetAnchors(v); },
-        TypeInfoAnchors(), DefaultAnchors);
-  if (n == "BorderStyle")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).BorderStyle; }, [props](T& c, TBorderStyle v) { props(c).BorderStyle = v; },
-        bsSingle);
-  if (n == "Color") {
-    if constexpr (IsControl<T>)
-      return std::move(b).Property(n, &TControl::Color, &TControl::SetColor, TypeInfoColor(), d.Color);
-    else
-      return std::move(b).Property(
-          n, [props](T& c) { return props(c).Color(); }, [props](T& c, TColor v) { props(c).SetColor(v); },
-          TypeInfoColor(), d.Color);
-  }
-  if (n == "Constraints") return std::move(b).Property(n, [props](T& c) -> TSizeConstraints& { return props(c).Constraints(); });
-  if (n == "Ctl3D")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).Ctl3D; }, [props](T& c, bool v) { props(c).Ctl3D = v; }, true);
-  if (n == "DragCursor")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).DragCursor; }, [props](T& c, TCursor v) { props(c).DragCursor = v; },
-        TypeInfoCursor(), crDrag);
-  if (n == "DragMode")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).DragMode; },
-        [props](T& c, TControlDragMode v) { props(c).DragMode = v; }, dmManual);
-  if (n == "Enabled") {
-    if constexpr (IsControl<T>)
-      return std::move(b).Property(n, &TControl::Enabled, &TControl::SetEnabled, true);
-    else
-      return std::move(b).Property(
-          n, [](T& c) { return c.isEnabled(); }, [](T& c, bool v) { c.setEnabled(v); }, true);
-  }
-  if (n == "Font") return std::move(b).Property(n, [](T& c) -> TFont& { return c.Font(); });
-  if (n == "ImeMode")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).ImeMode; }, [props](T& c, TImeMode v) { props(c).ImeMode = v; },
-        imDontCare);
-  if (n == "ImeName")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).ImeName; },
-        [props](T& c, const std::string& v) { props(c).ImeName = v; }, TypeInfoImeName());
-  if (n == "IntegralHeight")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).IntegralHeight; }, [props](T& c, bool v) { props(c).IntegralHeight = v; },
-        false);
-  if (n == "ParentColor")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).ParentColor(); }, [props](T& c, bool v) { props(c).SetParentColor(v); },
-        false);
-  if (n == "ParentCtl3D")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).ParentCtl3D; }, [props](T& c, bool v) { props(c).ParentCtl3D = v; }, true);
-  if (n == "ParentFont")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).ParentFont(); }, [props](T& c, bool v) { props(c).SetParentFont(v); },
-        true);
-  if (n == "ParentShowHint") {
-    if constexpr (IsControl<T>)
+    if (n == "Color") return std::move(b).Property(n, &TControl::Color, &TControl::SetColor, TypeInfoColor(), d.Color);
+    if (n == "Enabled") return std::move(b).Property(n, &TControl::Enabled, &TControl::SetEnabled, true);
+    if (n == "Hint") return std::move(b).Property(n, &TControl::Hint, &TControl::SetHint);
+    if (n == "ParentShowHint")
       return std::move(b).Property(n, &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
-    else
-      return std::move(b).Property(
-          n, [props](T& c) { return props(c).ParentShowHint(); },
-          [props](T& c, bool v) { props(c).SetParentShowHint(v); }, true);
-  }
-  if (n == "PopupMenu")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).PopupMenu(); }, [props](T& c, TPopupMenu* v) { props(c).SetPopupMenu(v); });
-  if (n == "ShowHint") {
     // Written only where the control does not take the parent's.
-    if constexpr (IsControl<T>)
+    if (n == "ShowHint")
       return std::move(b)
           .Property(n, &TControl::ShowHint, &TControl::SetShowHint)
           .Stored([](T& c) { return !c.ParentShowHint(); });
-    else
+    if (n == "Visible") return std::move(b).Property(n, &TControl::Visible, &TControl::SetVisible, true);
+  } else {
+    if (n == "Color") return std::move(b).Property(n, Get<T>(&P::Color), Put<T>(&P::SetColor), TypeInfoColor(), d.Color);
+    if (n == "Enabled")
+      return std::move(b).Property(n, [](T& c) { return c.isEnabled(); }, [](T& c, bool v) { c.setEnabled(v); }, true);
+    if (n == "Hint") return std::move(b).Property(n, Get<T>(&P::Hint), Put<T>(&P::SetHint));
+    if (n == "ParentShowHint") return std::move(b).Property(n, Get<T>(&P::ParentShowHint), Put<T>(&P::SetParentShowHint), true);
+    if (n == "ShowHint")
       return std::move(b)
-          .Property(
-              n, [props](T& c) { return props(c).ShowHint(); }, [props](T& c, bool v) { props(c).SetShowHint(v); })
-          .Stored([props](T& c) { return !props(c).ParentShowHint(); });
-  }
-  if (n == "Hint") {
-    if constexpr (IsControl<T>)
-      return std::move(b).Property(n, &TControl::Hint, &TControl::SetHint);
-    else
-      return std::move(b).Property(
-          n, [props](T& c) { return props(c).Hint(); }, [props](T& c, const std::string& v) { props(c).SetHint(v); });
-  }
-  if (n == "TabOrder")
-    return std::move(b).Property(
-        n, [props](T& c) { return int32_t(props(c).TabOrder()); }, [props](T& c, int32_t v) { props(c).SetTabOrder(v); },
-        TypeInfoTabOrder(), -1);
-  if (n == "TabStop")
-    return std::move(b).Property(
-        n, [props](T& c) { return props(c).TabStop(); }, [props](T& c, bool v) { props(c).SetTabStop(v); }, true);
-  if (n == "Visible") {
-    if constexpr (IsControl<T>)
-      return std::move(b).Property(n, &TControl::Visible, &TControl::SetVisible, true);
-    else
-      // Visible unless hidden on purpose: a child of a window not yet shown counts as visible.
+          .Property(n, Get<T>(&P::ShowHint), Put<T>(&P::SetShowHint))
+          .Stored([](T& c) { return !c.ControlProps().ParentShowHint(); });
+    // Visible unless hidden on purpose: a child of a window not yet shown counts as visible.
+    if (n == "Visible")
       return std::move(b).Property(
           n, [](T& c) { return !(c.isHidden() && c.testAttribute(Qt::WA_WState_ExplicitShowHide)); },
           [](T& c, bool v) { c.setVisible(v); }, true);
   }
-  if (n == "OnEnter")
-    return std::move(b).Event(
-        n, [props](T& c) { return props(c).OnEnter; }, [props](T& c, TNotifyEvent v) { props(c).OnEnter = v; });
-  if (n == "OnExit")
-    return std::move(b).Event(
-        n, [props](T& c) { return props(c).OnExit; }, [props](T& c, TNotifyEvent v) { props(c).OnExit = v; });
-  if constexpr (IsControl<T>) {
-    if (n == "OnDragDrop") return std::move(b).Event(n, &TControl::OnDragDrop, TypeInfoDragDropEvent());
-    if (n == "OnDragOver") return std::move(b).Event(n, &TControl::OnDragOver, TypeInfoDragOverEvent());
-    if (n == "OnEndDrag") return std::move(b).Event(n, &TControl::OnEndDrag, TypeInfoEndDragEvent());
-    if (n == "OnStartDrag") return std::move(b).Event(n, &TControl::OnStartDrag, TypeInfoStartDragEvent());
-  } else {
-    if (n == "OnDragDrop")
-      return std::move(b).Event(
-          n, [props](T& c) { return props(c).OnDragDrop; }, [props](T& c, TDragDropEvent v) { props(c).OnDragDrop = v; },
-          TypeInfoDragDropEvent());
-    if (n == "OnDragOver")
-      return std::move(b).Event(
-          n, [props](T& c) { return props(c).OnDragOver; }, [props](T& c, TDragOverEvent v) { props(c).OnDragOver = v; },
-          TypeInfoDragOverEvent());
-    if (n == "OnEndDrag")
-      return std::move(b).Event(
-          n, [props](T& c) { return props(c).OnEndDrag; }, [props](T& c, TEndDragEvent v) { props(c).OnEndDrag = v; },
-          TypeInfoEndDragEvent());
-    if (n == "OnStartDrag")
-      return std::move(b).Event(
-          n, [props](T& c) { return props(c).OnStartDrag; },
-          [props](T& c, TStartDragEvent v) { props(c).OnStartDrag = v; }, TypeInfoStartDragEvent());
-  }
+  if (n == "Anchors") return std::move(b).Property(n, Get<T>(&P::Anchors), Put<T>(&P::SetAnchors), TypeInfoAnchors(), DefaultAnchors);
+  if (n == "BorderStyle") return std::move(b).Property(n, Get<T>(&P::BorderStyle), Put<T>(&P::BorderStyle), bsSingle);
+  if (n == "Constraints")
+    return std::move(b).Property(n, [](T& c) -> TSizeConstraints& { return c.ControlProps().Constraints(); });
+  if (n == "Ctl3D") return std::move(b).Property(n, Get<T>(&P::Ctl3D), Put<T>(&P::Ctl3D), true);
+  if (n == "DragCursor") return std::move(b).Property(n, Get<T>(&P::DragCursor), Put<T>(&P::DragCursor), TypeInfoCursor(), crDrag);
+  if (n == "DragMode") return std::move(b).Property(n, Get<T>(&P::DragMode), Put<T>(&P::DragMode), dmManual);
+  if (n == "Font") return std::move(b).Property(n, [](T& c) -> TFont& { return c.Font(); });
+  if (n == "ImeMode") return std::move(b).Property(n, Get<T>(&P::ImeMode), Put<T>(&P::ImeMode), imDontCare);
+  if (n == "ImeName") return std::move(b).Property(n, Get<T>(&P::ImeName), Put<T>(&P::ImeName), TypeInfoImeName());
+  if (n == "IntegralHeight") return std::move(b).Property(n, Get<T>(&P::IntegralHeight), Put<T>(&P::IntegralHeight), false);
+  if (n == "ParentColor") return std::move(b).Property(n, Get<T>(&P::ParentColor), Put<T>(&P::SetParentColor), false);
+  if (n == "ParentCtl3D") return std::move(b).Property(n, Get<T>(&P::ParentCtl3D), Put<T>(&P::ParentCtl3D), true);
+  if (n == "ParentFont") return std::move(b).Property(n, Get<T>(&P::ParentFont), Put<T>(&P::SetParentFont), true);
+  if (n == "PopupMenu") return std::move(b).Property(n, Get<T>(&P::PopupMenu), Put<T>(&P::SetPopupMenu));
+  if (n == "TabOrder") return std::move(b).Property(n, Get<T>(&P::TabOrder), Put<T>(&P::SetTabOrder), TypeInfoTabOrder(), -1);
+  if (n == "TabStop") return std::move(b).Property(n, Get<T>(&P::TabStop), Put<T>(&P::SetTabStop), true);
+  if (n == "OnEnter") return std::move(b).Event(n, Get<T>(&P::OnEnter), Put<T>(&P::OnEnter));
+  if (n == "OnExit") return std::move(b).Event(n, Get<T>(&P::OnExit), Put<T>(&P::OnExit));
+  if (n == "OnDragDrop") return DragEvent(std::move(b), n, &TControl::OnDragDrop, &P::OnDragDrop, TypeInfoDragDropEvent());
+  if (n == "OnDragOver") return DragEvent(std::move(b), n, &TControl::OnDragOver, &P::OnDragOver, TypeInfoDragOverEvent());
+  if (n == "OnEndDrag") return DragEvent(std::move(b), n, &TControl::OnEndDrag, &P::OnEndDrag, TypeInfoEndDragEvent());
+  if (n == "OnStartDrag") return DragEvent(std::move(b), n, &TControl::OnStartDrag, &P::OnStartDrag, TypeInfoStartDragEvent());
   throw EPropertyError("No usual control property " + n);
 }
 

@@ -21,83 +21,69 @@
 
 namespace {
 
+enum : uint8_t { kInsp = 1, kBox = 2, kBoth = 3 };
+
 struct Expected {
+  uint8_t Of;            // the inspector's, the combo box's or both
   const char* Name;
   TTypeKind Kind;
   const char* Value;     // the text the property model reads at the start
   const char* Written;   // a text written and read back; nullptr for read-only rows
 };
 
-// The inspector's usual settings in their registry order, as a new inspector has them.
-const std::vector<Expected> kInspector = {
-    {"Align", tkEnumeration, "alNone", "alTop"},
-    {"Anchors", tkSet, "[akLeft,akTop]", "[akRight,akBottom]"},
-    {"BorderStyle", tkEnumeration, "bsSingle", "bsNone"},
-    {"Color", tkInteger, "clBtnFace", "clRed"},
-    {"Constraints", tkClass, "(TSizeConstraints)", nullptr},
-    {"Ctl3D", tkEnumeration, "True", "False"},
-    {"DragCursor", tkInteger, "crDrag", "crHandPoint"},
-    {"DragMode", tkEnumeration, "dmManual", "dmAutomatic"},
-    {"Enabled", tkEnumeration, "True", "False"},
-    {"Font", tkClass, "(TFont)", nullptr},
-    {"ImeMode", tkEnumeration, "imDontCare", "imChinese"},
-    {"ImeName", tkLString, "", "Pinyin"},
-    {"IntegralHeight", tkEnumeration, "False", "True"},
-    {"ParentColor", tkEnumeration, "False", "True"},
-    {"ParentCtl3D", tkEnumeration, "True", "False"},
-    {"ParentFont", tkEnumeration, "True", "False"},
-    {"ParentShowHint", tkEnumeration, "True", "False"},
-    {"PopupMenu", tkClass, "", nullptr},
-    {"ShowHint", tkEnumeration, "False", "True"},
-    {"TabOrder", tkInteger, "1", "0"},
-    {"TabStop", tkEnumeration, "True", "False"},
-    {"Visible", tkEnumeration, "True", "False"},
-    {"OnDragDrop", tkMethod, "", nullptr},
-    {"OnDragOver", tkMethod, "", nullptr},
-    {"OnEndDrag", tkMethod, "", nullptr},
-    {"OnEnter", tkMethod, "", nullptr},
-    {"OnExit", tkMethod, "", nullptr},
-    {"OnStartDrag", tkMethod, "", nullptr},
+// The usual settings in their registry order, as a new inspector and a new combo
+// box on a window have them.
+const std::vector<Expected> kUsual = {
+    {kInsp, "Align", tkEnumeration, "alNone", "alTop"},
+    {kBoth, "Anchors", tkSet, "[akLeft,akTop]", "[akRight,akBottom]"},
+    {kInsp, "BorderStyle", tkEnumeration, "bsSingle", "bsNone"},
+    {kInsp, "Color", tkInteger, "clBtnFace", "clRed"},
+    {kBox, "Color", tkInteger, "clWindow", "clYellow"},
+    {kBoth, "Constraints", tkClass, "(TSizeConstraints)", nullptr},
+    {kBoth, "Ctl3D", tkEnumeration, "True", "False"},
+    {kBoth, "DragCursor", tkInteger, "crDrag", "crHandPoint"},
+    {kBoth, "DragMode", tkEnumeration, "dmManual", "dmAutomatic"},
+    {kBox, "DropDownCount", tkInteger, "8", "12"},
+    {kBoth, "Enabled", tkEnumeration, "True", "False"},
+    {kBoth, "Font", tkClass, "(TFont)", nullptr},
+    {kBox, "Hint", tkLString, "", "Pick one"},
+    {kBoth, "ImeMode", tkEnumeration, "imDontCare", "imChinese"},
+    {kBoth, "ImeName", tkLString, "", "Pinyin"},
+    {kInsp, "IntegralHeight", tkEnumeration, "False", "True"},
+    {kBoth, "ParentColor", tkEnumeration, "False", "True"},
+    {kBoth, "ParentCtl3D", tkEnumeration, "True", "False"},
+    {kBoth, "ParentFont", tkEnumeration, "True", "False"},
+    {kBoth, "ParentShowHint", tkEnumeration, "True", "False"},
+    {kBoth, "PopupMenu", tkClass, "", nullptr},
+    {kBoth, "ShowHint", tkEnumeration, "False", "True"},
+    {kBox, "Sorted", tkEnumeration, "False", "True"},
+    // The box came into the window before the inspector.
+    {kInsp, "TabOrder", tkInteger, "1", "0"},
+    {kBox, "TabOrder", tkInteger, "0", "1"},
+    {kBoth, "TabStop", tkEnumeration, "True", "False"},
+    {kBoth, "Visible", tkEnumeration, "True", "False"},
+    {kBox, "OnChange", tkMethod, "", nullptr},
+    {kBoth, "OnDragDrop", tkMethod, "", nullptr},
+    {kBoth, "OnDragOver", tkMethod, "", nullptr},
+    {kBox, "OnDrawItem", tkMethod, "", nullptr},
+    {kBox, "OnDropDown", tkMethod, "", nullptr},
+    {kBoth, "OnEndDrag", tkMethod, "", nullptr},
+    {kBoth, "OnEnter", tkMethod, "", nullptr},
+    {kBoth, "OnExit", tkMethod, "", nullptr},
+    {kBox, "OnKeyDown", tkMethod, "", nullptr},
+    {kBox, "OnKeyPress", tkMethod, "", nullptr},
+    {kBox, "OnKeyUp", tkMethod, "", nullptr},
+    {kBox, "OnMeasureItem", tkMethod, "", nullptr},
+    {kBoth, "OnStartDrag", tkMethod, "", nullptr},
 };
 
-// The combo box's usual settings in their registry order.
-const std::vector<Expected> kComboBox = {
-    {"Anchors", tkSet, "[akLeft,akTop]", "[akLeft,akTop,akRight]"},
-    {"Color", tkInteger, "clWindow", "clYellow"},
-    {"Constraints", tkClass, "(TSizeConstraints)", nullptr},
-    {"Ctl3D", tkEnumeration, "True", "False"},
-    {"DragCursor", tkInteger, "crDrag", "crCross"},
-    {"DragMode", tkEnumeration, "dmManual", "dmAutomatic"},
-    {"DropDownCount", tkInteger, "8", "12"},
-    {"Enabled", tkEnumeration, "True", "False"},
-    {"Font", tkClass, "(TFont)", nullptr},
-    {"Hint", tkLString, "", "Pick one"},
-    {"ImeMode", tkEnumeration, "imDontCare", "imOpen"},
-    {"ImeName", tkLString, "", "Pinyin"},
-    {"ParentColor", tkEnumeration, "False", "True"},
-    {"ParentCtl3D", tkEnumeration, "True", "False"},
-    {"ParentFont", tkEnumeration, "True", "False"},
-    {"ParentShowHint", tkEnumeration, "True", "False"},
-    {"PopupMenu", tkClass, "", nullptr},
-    {"ShowHint", tkEnumeration, "False", "True"},
-    {"Sorted", tkEnumeration, "False", "True"},
-    {"TabOrder", tkInteger, "0", "1"},
-    {"TabStop", tkEnumeration, "True", "False"},
-    {"Visible", tkEnumeration, "True", "False"},
-    {"OnChange", tkMethod, "", nullptr},
-    {"OnDragDrop", tkMethod, "", nullptr},
-    {"OnDragOver", tkMethod, "", nullptr},
-    {"OnDrawItem", tkMethod, "", nullptr},
-    {"OnDropDown", tkMethod, "", nullptr},
-    {"OnEndDrag", tkMethod, "", nullptr},
-    {"OnEnter", tkMethod, "", nullptr},
-    {"OnExit", tkMethod, "", nullptr},
-    {"OnKeyDown", tkMethod, "", nullptr},
-    {"OnKeyPress", tkMethod, "", nullptr},
-    {"OnKeyUp", tkMethod, "", nullptr},
-    {"OnMeasureItem", tkMethod, "", nullptr},
-    {"OnStartDrag", tkMethod, "", nullptr},
-};
+std::vector<Expected> UsualOf(uint8_t of) {
+  std::vector<Expected> r;
+  for (const Expected& e : kUsual) {
+    if (e.Of & of) r.push_back(e);
+  }
+  return r;
+}
 
 // Reads every expected row through a property list of the object, then writes
 // and reads back the writable ones.
@@ -166,9 +152,11 @@ struct Host {
 }  // namespace
 
 TEST(CompInspControlProps, TheInspectorPublishesTheUsualControlSettings) {
-  CheckOrder(TComponentInspector::StaticClassInfo(), kInspector);
+  const auto expected = UsualOf(kInsp);
+  EXPECT_EQ(expected.size(), 28u);
+  CheckOrder(TComponentInspector::StaticClassInfo(), expected);
   Host h;
-  CheckPublished(*h.insp, kInspector);
+  CheckPublished(*h.insp, expected);
   // Font and constraints open into their own settings.
   TPropertyList list;
   list.SetInstance(h.insp);
@@ -177,9 +165,11 @@ TEST(CompInspControlProps, TheInspectorPublishesTheUsualControlSettings) {
 }
 
 TEST(CompInspControlProps, TheComboBoxPublishesTheUsualComboBoxSettings) {
-  CheckOrder(TComponentComboBox::StaticClassInfo(), kComboBox);
+  const auto expected = UsualOf(kBox);
+  EXPECT_EQ(expected.size(), 35u) << "34 usual ones and the hint";
+  CheckOrder(TComponentComboBox::StaticClassInfo(), expected);
   Host h;
-  CheckPublished(*h.combo, kComboBox);
+  CheckPublished(*h.combo, expected);
 }
 
 TEST(CompInspControlProps, InspectorSettingsActOnTheControl) {
