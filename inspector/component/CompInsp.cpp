@@ -185,7 +185,9 @@ void TCompInspList::Update() {
 // ---------------------------------------------------------------- the inspector
 
 TCustomComponentInspector::TCustomComponentInspector(TComponent* AOwner)
-    : TCustomInspector(AOwner), FInspList(std::make_unique<TCompInspList>(this)) {}
+    : TCustomInspector(AOwner),
+      FInspList(std::make_unique<TCompInspList>(this)),
+      FControlProps(std::make_unique<TControlProps>(this, this)) {}
 
 TCustomComponentInspector::~TCustomComponentInspector() {
   Destroying();
@@ -303,7 +305,8 @@ const TClassInfo& TComponentInspector::ClassInfo() const { return StaticClassInf
 
 const TClassInfo& TComponentInspector::StaticClassInfo() {
   using T = TComponentInspector;
-  static const TClassInfo info =
+  // The inspector starts in the button face colour, so that is its declared default.
+  static const TClassInfo info = PublishControlProperties(
       TClassInfo::Derive<T>("TComponentInspector", TCustomComponentInspector::StaticClassInfo())
           .Property("Root", &T::Root, &T::SetRoot)
           .Property(
@@ -348,6 +351,11 @@ const TClassInfo& TComponentInspector::StaticClassInfo() {
           .Event("OnValueDoubleClick", &T::OnValueDoubleClick)
           .Event("OnFillEventList", &T::OnFillEventList)
           .Event("OnChange", &T::OnChange)
-          .Event("OnCustomizeInspector", &T::OnCustomizeInspector);
+          .Event("OnCustomizeInspector", &T::OnCustomizeInspector),
+      {"Align", "Anchors", "BorderStyle", "Color", "Constraints", "Ctl3D", "DragCursor", "DragMode", "Enabled",
+       "Font", "ImeMode", "ImeName", "IntegralHeight", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint",
+       "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter",
+       "OnExit", "OnStartDrag"},
+      {.Color = clBtnFace});
   return info;
 }

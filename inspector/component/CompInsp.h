@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "io/Classes.h"
 #include "components/Components.h"
+#include "components/ControlProps.h"
 #include "InspCtrl.h"
 #include "ItemInspector.h"
 #include "PropEdit.h"
@@ -170,6 +172,8 @@ class TCustomComponentInspector : public TCustomInspector {
   // inspector: a component inspector with this one's root and look; Customize
   // runs CustomizeInspector on it.
   TItemInspectorFactory ItemInspectorFactory(bool Customize);
+  // The usual control settings beyond TControl's (anchors, tab order, focus events...).
+  TControlProps& ControlProps() { return *FControlProps; }
 
   TSetStringEnableEvent OnSetValue;
   TCallEditorEnableEvent OnCallEditor;
@@ -189,6 +193,7 @@ class TCustomComponentInspector : public TCustomInspector {
   void WatchInstances();
   std::unique_ptr<TCompInspList> FInspList;
   std::vector<TCustomComponentComboBox*> FLinkedCombos;
+  std::unique_ptr<TControlProps> FControlProps;
 };
 
 class TComponentInspector : public TCustomComponentInspector {
@@ -226,13 +231,42 @@ class TCustomComponentComboBox : public QComboBox, public TComponent {
   virtual bool FilterComponent(TComponent* AComponent);
   virtual void GetComponentText(TComponent* AComponent, std::string& Text);
 
+  // The usual combo-box settings.
+  TControlProps& ControlProps() { return *FControlProps; }
+  TFont& Font() { return FControlProps->Font(); }
+  // The rows the open list shows before it scrolls.
+  int DropDownCount() const { return maxVisibleItems(); }
+  void SetDropDownCount(int Value) { setMaxVisibleItems(std::max(1, Value)); }
+  // Items in alphabetical order of their text (case ignored) instead of the
+  // drawing's order; the selected object stays selected.
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  // A user's pick, before the linked inspector follows it.
+  virtual void Change();
+  virtual void DropDown();
+
   TFilterComponentEvent OnFilter;
   TGetComponentTextEvent OnGetComponentText;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnDropDown;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  // Kept as set: the box lists its items as text, it draws none itself.
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+
+  void showPopup() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   void FillList();
-  void Add(TComponent* AComponent);
   void Picked(int Index);
+  std::unique_ptr<TControlProps> FControlProps;
+  bool FSorted = false;
   TComponent* FRoot = nullptr;
   TCustomComponentInspector* FComponentInspector = nullptr;
   std::vector<TComponent*> FItems;
