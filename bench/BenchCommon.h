@@ -26,6 +26,8 @@ struct TRatio {
   // of ours with counter b of the reference (both may name one run).
   const char* Counter = nullptr;
   const char* What = nullptr;   // a few words printed after the ratio
+  // With Reference null: ours against this fixed figure, in the run's time unit.
+  double Fixed = 0;
 };
 
 // Keeps the time per iteration of every run so the ratios can be printed at the end.
@@ -43,6 +45,16 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> Counters;  // by "<run name>#<counter name>"
 };
 
+// Ends a ratio's line: the goal, judged as printed so that a ratio shown as the
+// goal meets it, and what the pair measures.
+inline void PrintGoal(const TRatio& ratio, double x) {
+  const double scale = std::pow(10.0, ratio.Digits);
+  const bool met = std::round(x * scale) <= std::round(ratio.Goal * scale);
+  if (ratio.Goal > 0) std::printf("   goal <= %.2f: %s", ratio.Goal, met ? "met" : "not met");
+  if (ratio.What) std::printf("   (%s)", ratio.What);
+  std::printf("\n");
+}
+
 // Prints nothing when either case was filtered out or failed. With repetitions
 // (--benchmark_repetitions=N) the medians are compared.
 inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
@@ -56,20 +68,24 @@ inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
     const auto median = figures.find(name + "_median" + suffix);
     return median != figures.end() ? median : figures.find(name + suffix);
   };
-  const auto a = find(ratio.Ours, oursCounter), b = find(ratio.Reference, referenceCounter);
-  if (a == figures.end() || b == figures.end() || b->second <= 0) return;
+  const auto a = find(ratio.Ours, oursCounter);
+  if (a == figures.end()) return;
+  if (!ratio.Reference) {
+    if (ratio.Fixed <= 0) return;
+    const double x = a->second / ratio.Fixed;
+    std::printf("ratio %s / %g = %.*f", ratio.Ours, ratio.Fixed, ratio.Digits, x);
+    PrintGoal(ratio, x);
+    return;
+  }
+  const auto b = find(ratio.Reference, referenceCounter);
+  if (b == figures.end() || b->second <= 0) return;
   const double x = a->second / b->second;
   if (slash == std::string::npos)
     std::printf("ratio %s / %s = %.*f", ratio.Ours, ratio.Reference, ratio.Digits, x);
   else
     std::printf("ratio %s#%s / %s#%s = %.*f", ratio.Ours, oursCounter.c_str(), ratio.Reference,
                 referenceCounter.c_str(), ratio.Digits, x);
-  // Judged as printed, so that a ratio shown as the goal meets it.
-  const double scale = std::pow(10.0, ratio.Digits);
-  const bool met = std::round(x * scale) <= std::round(ratio.Goal * scale);
-  if (ratio.Goal > 0) std::printf("   goal <= %.2f: %s", ratio.Goal, met ? "met" : "not met");
-  if (ratio.What) std::printf("   (%s)", ratio.What);
-  std::printf("\n");
+  PrintGoal(ratio, x);
 }
 
 // Reads the benchmark arguments, runs check (when given; false ends the program with

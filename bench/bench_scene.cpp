@@ -1,12 +1,15 @@
-// A large mixed drawing (gradient boxes, ellipses, lines with arrow heads, triangles
-// and texts on a 1920 x 1080 page) built through the control's public calls, and
-// the same primitives as Graphics View items (scene/SceneDrawing.h), drawing the
-// same ink. Printed side by side: full, first and partial repaints and the shape
-// under a point; through the real control in a scroll area against a
-// QGraphicsView (scene/SceneControl.cpp): a zoom step, a partial repaint, a drag
-// step, scrolling and opening a file; peak memory (scene/SceneMemory.cpp). Then our
-// own figures for saving, loading, undoing a move of 1000 shapes, and drawings of
-// which a third are link lines.
+// A large dense drawing (boxes, ellipses, lines with arrow heads, triangles and
+// texts on a 1920 x 1080 page) built through the control's public calls, and the
+// same primitives as Graphics View items (scene/SceneDrawing.h), drawing the same
+// ink. Printed side by side: full, first and partial repaints (and the full repaint
+// with gradient boxes) and the shape under a point; through the real control in a
+// scroll area against a QGraphicsView (scene/SceneControl.cpp): a zoom step, a
+// partial repaint, a drag step, scrolling and opening a file. A sparse drawing on a
+// page larger than the window, with rectangles joined by link lines, in the
+// designer's own scroll box (scene/SceneSparse.h, scene/SceneDesigner.cpp): a zoom
+// step, scrolling, moving a linked rectangle, building by code. Peak memory of both
+// drawings (scene/SceneMemory.cpp). Then our own figures for saving, loading,
+// undoing a move of 1000 shapes, and drawings of which a third are link lines.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -69,14 +72,16 @@ void BM_OursRepaint(benchmark::State& state) {
 // The first paint of a drawing not painted before, as after opening a file: a zoom
 // not used before gives every shape new screen coordinates. Both sides step through
 // the same zooms (1 + k/1024), never the identity, which Qt paints by a faster path.
+// Setting our zoom is timed with the paint, as the reference's transform is.
 double FirstPaintZoom(int& k) { return 1.0 + ++k / 1024.0; }
 
 void BM_OursFirstRepaint(benchmark::State& state) {
   TMyCAD& cad = Ours(int(state.range(0)));
   static int k = 0;
   for (auto _ : state) {
-    cad.SetZoom(FirstPaintZoom(k));
+    const double zoom = FirstPaintZoom(k);
     const double start = CpuSeconds();
+    cad.SetZoom(zoom);
     cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
     state.SetIterationTime(CpuSeconds() - start);
   }
@@ -94,6 +99,24 @@ void RenderQt(QGraphicsScene& scene, QImage& image, const QRectF& source) {
 
 void BM_QtRepaint(benchmark::State& state) {
   QGraphicsScene& scene = *Theirs(int(state.range(0))).Scene;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
+  TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
+}
+
+// The same with the boxes showing a gradient: ours keeps each box's turned gradient
+// image, Qt fills a linear gradient anew.
+void BM_OursRepaintGradients(benchmark::State& state) {
+  TMyCAD& cad = Ours(int(state.range(0)), true);
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+  TimeEach(state, [&] {
+    cad.RenderClipRect(Rect(0, 0, kWidth, kHeight));
+    benchmark::DoNotOptimize(cad.OffscreenBitmap->ScanLine(0));
+  });
+}
+
+void BM_QtRepaintGradients(benchmark::State& state) {
+  QGraphicsScene& scene = *Theirs(int(state.range(0)), true).Scene;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight));
   TimeEach(state, [&] { RenderQt(scene, image, QRectF(0, 0, kWidth, kHeight)); });
@@ -298,6 +321,8 @@ void BM_OursBuildLinkedByCode(benchmark::State& state) {
 #define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_OursRepaint)->SIZES;
 BENCHMARK(BM_QtRepaint)->SIZES;
+BENCHMARK(BM_OursRepaintGradients)->SIZES;
+BENCHMARK(BM_QtRepaintGradients)->SIZES;
 BENCHMARK(BM_OursFirstRepaint)->SIZES;
 BENCHMARK(BM_QtFirstRepaint)->SIZES;
 BENCHMARK(BM_OursPartialRepaint)->SIZES;
@@ -364,17 +389,22 @@ int main(int argc, char** argv) {
   if (IsMemoryChild(argc, argv)) return RunMemoryChild(argc, argv);
   if (argc == 2 && std::strncmp(argv[1], "--scene-images=", 15) == 0) return CompareSides(QString(argv[1] + 15)) ? 0 : 1;
   constexpr double kFirst = 1.0, kPartialGoal = 1.0, kZoomGoal = 1.0, kDragGoal = 2.0, kRepaintGoal = 0.8,
-                   kScrollGoal = 1.0, kFileGoal = 1.0, kMemoryGoal = 1.1;
+                   kScrollGoal = 1.0, kFileGoal = 1.0, kMemoryGoal = 1.1, kHostGoal = 1.0, kBuildLinear = 6.0,
+                   kBuildSecond = 1.0, kOneSecond = 1000;  // ms, the unit of the cases
   return bench::RunWithRatios(
       argc, argv,
       {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time", 2, kRepaintGoal, nullptr,
         "full repaint, unchanged drawing, 10k"},
        {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time", 2, kRepaintGoal, nullptr,
         "full repaint, unchanged drawing, 100k"},
+       {"BM_OursRepaintGradients/10000/manual_time", "BM_QtRepaintGradients/10000/manual_time", 2, 0, nullptr,
+        "full repaint, unchanged drawing with gradient boxes, 10k"},
+       {"BM_OursRepaintGradients/100000/manual_time", "BM_QtRepaintGradients/100000/manual_time", 2, 0, nullptr,
+        "full repaint, unchanged drawing with gradient boxes, 100k"},
        {"BM_OursFirstRepaint/10000/manual_time", "BM_QtFirstRepaint/10000/manual_time", 2, kFirst, nullptr,
-        "first paint at a new zoom, 10k"},
+        "first paint at a new zoom with SetZoom, 10k"},
        {"BM_OursFirstRepaint/100000/manual_time", "BM_QtFirstRepaint/100000/manual_time", 2, kFirst, nullptr,
-        "first paint at a new zoom, 100k"},
+        "first paint at a new zoom with SetZoom, 100k"},
        {"BM_OursPartialNewSpot/10000/manual_time", "BM_QtPartialNewSpot/10000/manual_time", 2, kPartialGoal,
         nullptr, "partial repaint 200 x 200 at a new spot, 10k"},
        {"BM_OursPartialNewSpot/100000/manual_time", "BM_QtPartialNewSpot/100000/manual_time", 2, kPartialGoal,
@@ -384,9 +414,9 @@ int main(int argc, char** argv) {
        {"BM_OursPartialRepaint/100000/manual_time", "BM_QtPartialRepaint/100000/manual_time", 2, 0, nullptr,
         "partial repaint 200 x 200 at the same spot, 100k"},
        {"BM_OursZoomStep/10000/manual_time", "BM_QtZoomStep/10000/manual_time", 2, 0, nullptr,
-        "control: zoom step 2 -> 4, 10k"},
+        "control: zoom step 2 -> a new zoom near 4, 10k"},
        {"BM_OursZoomStep/100000/manual_time", "BM_QtZoomStep/100000/manual_time", 2, kZoomGoal, nullptr,
-        "control: zoom step 2 -> 4, 100k"},
+        "control: zoom step 2 -> a new zoom near 4, 100k"},
        {"BM_OursPartialInView/10000/manual_time", "BM_QtPartialInView/10000/manual_time", 2, kPartialGoal, nullptr,
         "control: invalidate 200 x 200 at a new spot and paint, 10k"},
        {"BM_OursPartialInView/100000/manual_time", "BM_QtPartialInView/100000/manual_time", 2, kPartialGoal,
@@ -409,6 +439,29 @@ int main(int argc, char** argv) {
        {"BM_OursPeakMemory/100000/iterations:1/repeats:1/manual_time",
         "BM_QtPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
         "peak memory after 20 repaints at 5 zooms, 100k"},
+       {"BM_OursHostZoomStep/20000/manual_time", "BM_QtHostZoomStep/20000/manual_time", 2, 0, nullptr,
+        "designer host, sparse: zoom step 1 -> a new zoom near 1.2 with SetZoom, 20k"},
+       {"BM_OursHostZoomStep/100000/manual_time", "BM_QtHostZoomStep/100000/manual_time", 2, kHostGoal, nullptr,
+        "designer host, sparse: zoom step 1 -> a new zoom near 1.2 with SetZoom, 100k"},
+       {"BM_HostScrollInTurns/20000/manual_time", "BM_HostScrollInTurns/20000/manual_time", 2, 0, "ours_ms/qt_ms",
+        "designer host, sparse: scroll by 40 px, both views in turns, 20k"},
+       {"BM_HostScrollInTurns/100000/manual_time", "BM_HostScrollInTurns/100000/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: scroll by 40 px, both views in turns, 100k"},
+       {"BM_OursHostMoveLinked/20000/manual_time", "BM_QtHostMoveLinked/20000/manual_time", 2, 0, nullptr,
+        "designer host, sparse: move a linked rectangle / item moved and its link path laid again, 20k"},
+       {"BM_OursHostMoveLinked/100000/manual_time", "BM_QtHostMoveLinked/100000/manual_time", 2, kHostGoal, nullptr,
+        "designer host, sparse: move a linked rectangle / item moved and its link path laid again, 100k"},
+       {"BM_OursHostPeakMemory/20000/iterations:1/repeats:1/manual_time",
+        "BM_QtHostPeakMemory/20000/iterations:1/repeats:1/manual_time", 2, 0, "peak_MB",
+        "designer host, sparse: peak memory after 20 repaints at 5 zooms, 20k"},
+       {"BM_OursHostPeakMemory/100000/iterations:1/repeats:1/manual_time",
+        "BM_QtHostPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
+        "designer host, sparse: peak memory after 20 repaints at 5 zooms, 100k"},
+       {"BM_OursBuildSparseByCode/100000/iterations:1/manual_time", nullptr, 2, kBuildSecond, nullptr,
+        "seconds to build the sparse drawing's 100k linked shapes by code", kOneSecond},
+       {"BM_OursBuildSparseByCode/100000/iterations:1/manual_time",
+        "BM_OursBuildSparseByCode/20000/iterations:1/manual_time", 2, kBuildLinear, nullptr,
+        "building by code, 100k / 20k: 5 when linear"},
        {"BM_OursPick/10000/manual_time", "BM_QtItemAt/10000/manual_time"},
        {"BM_OursPick/100000/manual_time", "BM_QtItemAt/100000/manual_time"},
        {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},

@@ -47,12 +47,13 @@ void TimedPaint(benchmark::State& state, V& view, F&& body) {
 
 // Each step zooms in from kViewZoom to a zoom not shown before (kStepZoom and a
 // little more each time), centred on the page, so that nothing painted before fits;
-// the zoom back out is not timed.
+// the zoom back out is not timed. Each side counts its steps over all its runs
+// (calibration and repetitions included), so that no step lands on a zoom shown.
 double StepZoom(int k) { return kStepZoom * (1.0 + k / 1024.0); }
 
 void BM_OursZoomStep(benchmark::State& state) {
   TOurView view(Ours(int(state.range(0))));
-  int k = 0;
+  static int k = 0;
   for (auto _ : state) {
     view.SetZoom(kViewZoom);
     Flush();
@@ -63,7 +64,7 @@ void BM_OursZoomStep(benchmark::State& state) {
 
 void BM_QtZoomStep(benchmark::State& state) {
   TQtView view(Theirs(int(state.range(0))).Scene.get());
-  int k = 0;
+  static int k = 0;
   for (auto _ : state) {
     view.SetZoom(kViewZoom);
     Flush();

@@ -12,6 +12,7 @@
 #include <QPen>
 
 #include <map>
+#include <utility>
 
 #include <unistd.h>
 
@@ -54,6 +55,18 @@ TArrMyPoint TrianglePoints(const TPrim& p) {
 
 QColor QtColour(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+}  // namespace
+
+std::unique_ptr<TMyCAD> NewControl() {
+  auto cad = std::make_unique<TMyCAD>(nullptr);
+  cad->SetBounds(0, 0, kWidth, kHeight);
+  cad->GridOperation()->SetGridType(gNone);
+  cad->SetShowHotLink(false);
+  cad->SetArrowLength(kArrowLength);
+  cad->SetArrowAngle(kArrowAngle);
+  return cad;
+}
+
 // The font our text shapes draw with at zoom 1 (its size as a pixel height and
 // its antialiasing included), made as they make it, so that the Graphics View
 // texts follow whatever our default becomes.
@@ -70,19 +83,7 @@ const QFont& TextFont() {
   return font;
 }
 
-}  // namespace
-
-std::unique_ptr<TMyCAD> NewControl() {
-  auto cad = std::make_unique<TMyCAD>(nullptr);
-  cad->SetBounds(0, 0, kWidth, kHeight);
-  cad->GridOperation()->SetGridType(gNone);
-  cad->SetShowHotLink(false);
-  cad->SetArrowLength(kArrowLength);
-  cad->SetArrowAngle(kArrowAngle);
-  return cad;
-}
-
-std::unique_ptr<TMyCAD> BuildOurs(int count) {
+std::unique_ptr<TMyCAD> BuildOurs(int count, bool gradients) {
   std::unique_ptr<TMyCAD> cad = NewControl();
   for (int i = 0; i < count; ++i) {
     const TPrim p = PrimAt(i);
@@ -105,7 +106,7 @@ std::unique_ptr<TMyCAD> BuildOurs(int count) {
     TMyShape* s = cad->GetSelectedShape();
     if (number < 0 || !s) continue;
     s->Brush()->SetColor(TColor(p.Colour));
-    if (p.Kind == 0) {
+    if (p.Kind == 0 && gradients) {
       // From the colour on the left to white on the right, with no fill over it.
       s->SetColorBegin(TColor(p.Colour));
       s->SetColorEnd(clWhite);
@@ -123,7 +124,7 @@ QPainter::RenderHints QtRenderHints() {
   return TextFont().styleStrategy() & QFont::NoAntialias ? QPainter::RenderHints() : QPainter::TextAntialiasing;
 }
 
-TQtDrawing BuildQt(int count) {
+TQtDrawing BuildQt(int count, bool gradients) {
   TQtDrawing d;
   d.Scene = std::make_unique<QGraphicsScene>(0, 0, kWidth, kHeight);
   d.Items.reserve(size_t(count));
@@ -138,6 +139,10 @@ TQtDrawing BuildQt(int count) {
     QGraphicsItem* item = nullptr;
     switch (p.Kind) {
       case 0: {
+        if (!gradients) {
+          item = scene.addRect(p.X, p.Y, p.W, p.H, pen, QtColour(p.Colour));
+          break;
+        }
         QLinearGradient g(p.X, 0, p.X + p.W, 0);
         g.setColorAt(0, QtColour(p.Colour));
         g.setColorAt(1, Qt::white);
@@ -180,17 +185,17 @@ TQtDrawing BuildQt(int count) {
   return d;
 }
 
-TMyCAD& Ours(int count) {
-  static std::map<int, std::unique_ptr<TMyCAD>> drawings;
-  auto& d = drawings[count];
-  if (!d) d = BuildOurs(count);
+TMyCAD& Ours(int count, bool gradients) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<TMyCAD>> drawings;
+  auto& d = drawings[{count, gradients}];
+  if (!d) d = BuildOurs(count, gradients);
   return *d;
 }
 
-TQtDrawing& Theirs(int count) {
-  static std::map<int, TQtDrawing> scenes;
-  auto& s = scenes[count];
-  if (!s.Scene) s = BuildQt(count);
+TQtDrawing& Theirs(int count, bool gradients) {
+  static std::map<std::pair<int, bool>, TQtDrawing> scenes;
+  auto& s = scenes[{count, gradients}];
+  if (!s.Scene) s = BuildQt(count, gradients);
   return s;
 }
 

@@ -1,10 +1,12 @@
-// The scene benchmark's drawing: a mix of gradient boxes, ellipses, lines with an
+// The scene benchmark's dense drawing: a mix of boxes, ellipses, lines with an
 // arrow head, triangles and texts on a 1920 x 1080 page, made twice from the same
 // list of primitives, once in our control and once as Graphics View items, so
 // that both sides draw the same ink: the same arrow heads, texts without boxes and
-// without antialiasing, gradient boxes that show only their gradient.
+// without antialiasing. The boxes are filled solid, or (a case of their own, since
+// each side keeps its gradients differently) show only a gradient.
 #pragma once
 
+#include <QFont>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -28,7 +30,7 @@ constexpr int kArrowAngle = 15;
 
 // One primitive of the mix, in page pixels at zoom 1; the kind cycles through the five.
 struct TPrim {
-  int Kind;  // 0 gradient box, 1 ellipse, 2 line with an arrow head, 3 triangle, 4 text
+  int Kind;  // 0 box, 1 ellipse, 2 line with an arrow head, 3 triangle, 4 text
   float X, Y, W, H;
   unsigned Colour;  // 0x00BBGGRR
 };
@@ -39,7 +41,7 @@ std::string TextOf(int i);
 // An empty control of the page's size at zoom 1, without grid or link marks.
 std::unique_ptr<TMyCAD> NewControl();
 // The drawing through AddShapeByCode, as a host program builds one: shape i is primitive i.
-std::unique_ptr<TMyCAD> BuildOurs(int count);
+std::unique_ptr<TMyCAD> BuildOurs(int count, bool gradients = false);
 
 // The same drawing as Graphics View items, in the same z-order. Items[i] is the
 // item of primitive i (a line's, not its arrow head's).
@@ -47,7 +49,10 @@ struct TQtDrawing {
   std::unique_ptr<QGraphicsScene> Scene;
   std::vector<QGraphicsItem*> Items;
 };
-TQtDrawing BuildQt(int count);
+TQtDrawing BuildQt(int count, bool gradients = false);
+
+// The font our text shapes and captions draw with at zoom 1, as a QFont.
+const QFont& TextFont();
 
 // The render hints of the Graphics View side: no antialiasing of figures (our
 // canvas has none), text antialiasing as our texts have it.
@@ -55,8 +60,8 @@ QPainter::RenderHints QtRenderHints();
 
 // Each drawing is built once per size and shared by the cases that read it; a case
 // that changes one puts it back as it found it.
-TMyCAD& Ours(int count);
-TQtDrawing& Theirs(int count);
+TMyCAD& Ours(int count, bool gradients = false);
+TQtDrawing& Theirs(int count, bool gradients = false);
 
 // Every case reports the process's CPU time per iteration (manual time): other
 // programs sharing the cores then stretch neither side of a ratio, and work Qt

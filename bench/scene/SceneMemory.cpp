@@ -1,8 +1,10 @@
 // Peak memory after 20 repaints at 5 zooms, each side in a child process of its
 // own (this program run again with --scene-memory-child=...), so that neither
-// side's peak holds the other's drawing or the benchmark's own. The child reports
-// its peak resident set (VmHWM, which a fresh process image starts anew) and its
-// resident set before the drawing (VmRSS once Qt is up).
+// side's peak holds the other's drawing or the benchmark's own: the dense drawing
+// with our control in a scroll area, and the sparse one with our control in the
+// designer's scroll box. The child reports its peak resident set (VmHWM, which a
+// fresh process image starts anew) and its resident set before the drawing (VmRSS
+// once Qt is up).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 
 #include "scene/SceneDrawing.h"
 #include "scene/SceneMemory.h"
+#include "scene/SceneSparse.h"
 #include "scene/SceneViews.h"
 
 extern char** environ;
@@ -39,43 +42,50 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// The child's work: show the drawing, then at each zoom paint it kRepaintsPerZoom
-// times (the zoom's own paint and whole-window repaints after it). Fails when
-// fewer paint events arrived than were asked for.
+// At each zoom, the view paints kRepaintsPerZoom times (the zoom's own paint and
+// whole-window repaints after it); the paint events it received.
+template <class V>
+int PaintAtEachZoom(V& view) {
+  for (double zoom : kMemoryZooms) {
+    view.SetZoom(zoom);
+    Flush();
+    for (int i = 1; i < kRepaintsPerZoom; ++i) view.RepaintAll();
+  }
+  return view.Paints();
+}
+
+// Our side opens the drawing's file in an empty control already on screen.
+template <class V>
+int OursFromFile(std::unique_ptr<TMyCAD> cad, const std::string& file) {
+  V view(*cad);
+  if (!cad->LoadFromFile(file)) return -1;
+  view.Centre();
+  Flush();
+  return PaintAtEachZoom(view);
+}
+
+// The child's work: show the drawing, then paint it at each zoom. Fails when fewer
+// paint events arrived than were asked for.
 int RunChild(const std::string& side, int count, const std::string& file) {
   const long base = StatusKb("VmRSS:");
   const int wanted = kRepaintsPerZoom * int(std::size(kMemoryZooms));
   int painted = 0;
   if (side == "ours") {
-    std::unique_ptr<TMyCAD> cad = NewControl();
-    TOurView view(*cad);
-    if (!cad->LoadFromFile(file)) return 2;
-    view.Centre();
-    Flush();
-    for (double zoom : kMemoryZooms) {
-      view.SetZoom(zoom);
-      Flush();
-      for (int i = 1; i < kRepaintsPerZoom; ++i) {
-        cad->Invalidate();
-        Flush();
-      }
-    }
-    painted = view.Paints();
+    painted = OursFromFile<TOurView>(NewControl(), file);
+  } else if (side == "ours-host") {
+    painted = OursFromFile<THostView>(NewSparseControl(count), file);
   } else if (side == "qt") {
     TQtDrawing d = BuildQt(count);
     TQtView view(d.Scene.get());
-    for (double zoom : kMemoryZooms) {
-      view.SetZoom(zoom);
-      Flush();
-      for (int i = 1; i < kRepaintsPerZoom; ++i) {
-        view.View().viewport()->update();
-        Flush();
-      }
-    }
-    painted = view.Paints();
+    painted = PaintAtEachZoom(view);
+  } else if (side == "qt-host") {
+    TSparseQt d = BuildSparseQt(count);
+    TQtView view(d.Scene.get());
+    painted = PaintAtEachZoom(view);
   } else {
     return 2;
   }
+  if (painted < 0) return 2;
   if (painted < wanted) return 3;
   std::printf("peak_kb=%ld base_kb=%ld\n", StatusKb("VmHWM:"), base);
   return 0;
@@ -118,7 +128,10 @@ TChildResult SpawnChild(const std::string& side, int count, const std::string& f
 void PeakMemory(benchmark::State& state, const char* side) {
   const int count = int(state.range(0));
   const std::string file = TempFileName("memory");
-  if (std::strcmp(side, "ours") == 0 && !Ours(count).SaveToFile(file)) {
+  const bool saved = std::strcmp(side, "ours") == 0       ? Ours(count).SaveToFile(file)
+                     : std::strcmp(side, "ours-host") == 0 ? SparseOurs(count).SaveToFile(file)
+                                                           : true;
+  if (!saved) {
     state.SkipWithError("the drawing was not saved");
     return;
   }
@@ -138,12 +151,16 @@ void PeakMemory(benchmark::State& state, const char* side) {
 
 void BM_OursPeakMemory(benchmark::State& state) { PeakMemory(state, "ours"); }
 void BM_QtPeakMemory(benchmark::State& state) { PeakMemory(state, "qt"); }
+void BM_OursHostPeakMemory(benchmark::State& state) { PeakMemory(state, "ours-host"); }
+void BM_QtHostPeakMemory(benchmark::State& state) { PeakMemory(state, "qt-host"); }
 
 }  // namespace
 
 // One run each: a peak is no average, and each run builds a whole drawing.
 BENCHMARK(BM_OursPeakMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_QtPeakMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_OursHostPeakMemory)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_QtHostPeakMemory)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 
 bool IsMemoryChild(int argc, char** argv) {
   return argc == 2 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0;

@@ -5,8 +5,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace scene {
 
@@ -78,6 +83,11 @@ void TOurView::Settle(double zoom) {
 
 void TOurView::Centre() { CentreBars(FArea); }
 
+void TOurView::RepaintAll() {
+  FCAD.Invalidate();
+  Flush();
+}
+
 void TOurView::ScrollBy(int dx, int dy) { MoveBars(FArea, dx, dy); }
 
 QPoint TOurView::ToControl(QPoint viewport) const { return FCAD.mapFrom(FArea.viewport(), viewport); }
@@ -93,6 +103,91 @@ void TOurView::Drag(QPoint from, QPoint to) {
 void TOurView::Click(QPoint at) {
   SendMouse(&FCAD, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   SendMouse(&FCAD, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+THostView::THostView(TMyCAD& cad) : FCAD(cad), FBox(std::make_unique<TScrollBox>()), FPaints(&cad) {
+  // As the designer's main window makes its box: sunken, grey where no page is.
+  FBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  QPalette palette = FBox->palette();
+  palette.setColor(QPalette::Window, QColor(128, 128, 128));
+  FBox->setPalette(palette);
+  FBox->setAutoFillBackground(true);
+  FBox->resize(kViewWidth, kViewHeight);
+  cad.setAutoFillBackground(false);
+  cad.setParent(FBox.get());
+  cad.show();
+  FBox->show();
+  Centre();
+  Flush();
+}
+
+THostView::~THostView() {
+  FCAD.hide();
+  FCAD.setParent(nullptr);
+  FCAD.SetZoom(1.0);
+  FCAD.move(0, 0);
+  FBox.reset();
+  Flush();
+}
+
+void THostView::SetZoom(double zoom) {
+  FCAD.SetZoom(zoom);
+  Centre();
+}
+
+void THostView::Settle(double zoom) {
+  SetZoom(zoom);
+  Flush();
+  for (int i = 0; i < 2; ++i) RepaintAll();
+}
+
+void THostView::Centre() {
+  FCAD.SetLeft((FBox->Width() - FCAD.Width()) / 2);
+  FCAD.SetTop((FBox->Height() - FCAD.Height()) / 2);
+}
+
+void THostView::ScrollBy(int dx, int dy) {
+  if (dx) FBox->HorzScrollBar()->setValue(FBox->HorzScrollBar()->value() + dx);
+  if (dy) FBox->VertScrollBar()->setValue(FBox->VertScrollBar()->value() + dy);
+}
+
+QSize THostView::Visible() const {
+  const QScrollBar* h = FBox->HorzScrollBar();
+  const QScrollBar* v = FBox->VertScrollBar();
+  return QSize(FBox->width() - (v->isVisible() ? v->width() : 0), FBox->height() - (h->isVisible() ? h->height() : 0));
+}
+
+void THostView::RepaintAll() {
+  FCAD.Invalidate();
+  Flush();
+}
+
+void THostView::Drag(QPoint from, QPoint to) {
+  SendMouse(&FCAD, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(&FCAD, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  SendMouse(&FCAD, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void THostView::Click(QPoint at) {
+  SendMouse(&FCAD, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(&FCAD, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+QImage ScreenPixels(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (!screen) return QImage();
+  return screen->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int64_t DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return int64_t(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+  int64_t differ = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) differ += (p[x] & 0xFFFFFF) != (q[x] & 0xFFFFFF);
+  }
+  return differ;
 }
 
 namespace {
@@ -147,6 +242,11 @@ void TQtView::Settle(double zoom) {
     FView.viewport()->update();
     Flush();
   }
+}
+
+void TQtView::RepaintAll() {
+  FView.viewport()->update();
+  Flush();
 }
 
 void TQtView::Centre() { FView.centerOn(FView.sceneRect().center()); }

@@ -1,15 +1,20 @@
-// The two windows of the interactive cases, both 1920 x 1080 on screen: our control
-// inside a scroll area, as the designer shows a drawing, and a QGraphicsView over
-// the same drawing. Both are driven as a user drives them (zoom, scroll bars,
+// The windows of the interactive cases, all 1920 x 1080 on screen: our control
+// inside a scroll area or inside the designer's own scroll box, and a QGraphicsView
+// over the same drawing. Both are driven as a user drives them (zoom, scroll bars,
 // mouse), and their paint events run for real through Qt's backing store.
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QScrollArea>
 
+#include <cstdint>
+#include <memory>
+
+#include "ScrollBox.h"
 #include "control/CAD.h"
 
 namespace scene {
@@ -57,6 +62,8 @@ class TOurView {
   // The viewport's size.
   QSize Visible() const;
   int Paints() const { return FPaints.Count(); }
+  // Repaints the whole control, as a window uncovered does.
+  void RepaintAll();
 
   // Press, one move and release through the control's Qt mouse events, in control coordinates.
   void Drag(QPoint from, QPoint to);
@@ -67,6 +74,46 @@ class TOurView {
   QScrollArea FArea;
   TPaintCounter FPaints;
 };
+
+// Our control in the designer's own host: a TScrollBox of the window's size holding
+// the control, which it moves to scroll; after a zoom the control is placed as the
+// designer's CentreDrawing places it. The control goes back to being parentless and
+// at zoom 1 when the view goes.
+class THostView {
+ public:
+  explicit THostView(TMyCAD& cad);
+  ~THostView();
+  THostView(const THostView&) = delete;
+  THostView& operator=(const THostView&) = delete;
+
+  TMyCAD& CAD() { return FCAD; }
+  TScrollBox& Box() { return *FBox; }
+  QWidget& Window() { return *FBox; }
+  // Zoom through the control's Zoom property, then CentreDrawing.
+  void SetZoom(double zoom);
+  void Settle(double zoom);
+  void Centre();
+  // Moves a scroll bar of the box by dx or dy pixels, as a user does.
+  void ScrollBy(int dx, int dy);
+  // The control's pixel under a point of the box.
+  QPoint ToControl(QPoint inBox) const { return inBox - FCAD.pos(); }
+  QSize Visible() const;
+  int Paints() const { return FPaints.Count(); }
+  // Repaints the whole window, as a window uncovered does.
+  void RepaintAll();
+  void Drag(QPoint from, QPoint to);
+  void Click(QPoint at);
+
+ private:
+  TMyCAD& FCAD;
+  std::unique_ptr<TScrollBox> FBox;
+  TPaintCounter FPaints;
+};
+
+// What a window shows on screen (the platform's own copy of its pixels).
+QImage ScreenPixels(QWidget& window);
+// How many pixels of two pictures of one size differ; all of them when the sizes differ.
+int64_t DifferentPixels(const QImage& a, const QImage& b);
 
 // Marks a rectangle of the control for repainting: the region's own invalidate
 // where the control has one, else the whole control's.
@@ -81,6 +128,7 @@ class TQtView {
   TQtView& operator=(const TQtView&) = delete;
 
   QGraphicsView& View() { return FView; }
+  QWidget& Window() { return FView; }
   void SetZoom(double zoom);
   void Settle(double zoom);
   void Centre();
@@ -89,6 +137,7 @@ class TQtView {
   // A rectangle of the viewport in scene coordinates.
   QRectF ToScene(QRect viewport) const;
   int Paints() const { return FPaints.Count(); }
+  void RepaintAll();
 
  private:
   QGraphicsView FView;

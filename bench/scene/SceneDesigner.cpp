@@ -1,0 +1,291 @@
+// The sparse drawing in the designer's own host: our control in the designer's
+// TScrollBox at 1920 x 1080, placed as the designer places it after a zoom, against
+// a QGraphicsView of the same size over the same items. A zoom step to a zoom not
+// shown before, a scroll by 40 pixels and a move of a rectangle joined by a link
+// line, each driven as a user drives it and timed until Qt has delivered its paints;
+// after each step both windows are checked by their pixels. Building the drawing by
+// code is timed on our side alone.
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "scene/SceneDrawing.h"
+#include "scene/SceneSparse.h"
+#include "scene/SceneViews.h"
+
+namespace scene {
+
+namespace {
+
+// 100%, where about 3000 shapes show in the window.
+constexpr double kHostZoom = 1.0;
+// A zoom step goes from kHostZoom to about the designer's zoom in by band (x 1.2).
+constexpr double kHostStepZoom = 1.2;
+constexpr int kScrollStep = 40;
+constexpr int kMoveStep = 7;  // pixels each way of one move
+
+// Runs body and delivers the paints it causes; the seconds it took, into the
+// iteration's time. Checks that it made the window paint.
+template <class V, class F>
+double TimeSteps(benchmark::State& state, V& view, F&& body) {
+  const int before = view.Paints();
+  const double start = CpuSeconds();
+  body();
+  Flush();
+  const double seconds = CpuSeconds() - start;
+  if (view.Paints() == before) state.SkipWithError("the step caused no paint event");
+  return seconds;
+}
+
+// After each timed step, untimed: what the window shows must be what a repaint of
+// the whole window shows (no pixel left over from before the step, none missed),
+// and must differ from what it showed after the step before. Counters: the most
+// pixels a step left differing from the repaint, and the steps that changed nothing.
+class TPictureCheck {
+ public:
+  explicit TPictureCheck(const char* counter = "stale_px") : FCounter(counter) {}
+
+  template <class V>
+  void After(benchmark::State& state, V& view) {
+    const QImage shown = ScreenPixels(view.Window());
+    view.RepaintAll();
+    const QImage repainted = ScreenPixels(view.Window());
+    if (shown.isNull() || repainted.isNull()) {
+      state.SkipWithError("the window's pixels could not be read");
+      return;
+    }
+    FStale = std::max(FStale, DifferentPixels(shown, repainted));
+    FPixels = int64_t(shown.width()) * shown.height();
+    if (!FLast.isNull() && DifferentPixels(shown, FLast) == 0) ++FUnchanged;
+    FLast = repainted;
+  }
+
+  // A step that changed nothing, or left more than a thousandth of the window
+  // wrong, fails the case; a few pixels wrong are reported.
+  void Report(benchmark::State& state) const {
+    state.counters[FCounter] = double(FStale);
+    if (FUnchanged > 0) state.SkipWithError("a step did not change the window's pixels");
+    if (FPixels > 0 && FStale * 1000 > FPixels) state.SkipWithError("a step left pixels a repaint does not show");
+  }
+
+ private:
+  const char* FCounter;
+  QImage FLast;
+  int64_t FStale = 0, FPixels = 0;
+  int FUnchanged = 0;
+};
+
+// ---- a zoom step to a zoom not shown before ----
+
+// The k-th zoom; each side counts its steps over all its runs (calibration and
+// repetitions included), so no step lands on a zoom either side has shown.
+double HostStepZoom(int k) { return kHostStepZoom * (1.0 + k / 1024.0); }
+
+template <class V>
+void ZoomSteps(benchmark::State& state, V& view, int& k) {
+  view.Settle(kHostZoom);
+  TPictureCheck check;
+  for (auto _ : state) {
+    view.SetZoom(kHostZoom);
+    Flush();
+    const double zoom = HostStepZoom(++k);
+    state.SetIterationTime(TimeSteps(state, view, [&] { view.SetZoom(zoom); }));
+    check.After(state, view);
+  }
+  check.Report(state);
+}
+
+void BM_OursHostZoomStep(benchmark::State& state) {
+  static int k = 0;
+  THostView view(SparseOurs(int(state.range(0))));
+  ZoomSteps(state, view, k);
+}
+
+void BM_QtHostZoomStep(benchmark::State& state) {
+  static int k = 0;
+  TQtView view(SparseTheirs(int(state.range(0))).Scene.get());
+  ZoomSteps(state, view, k);
+}
+
+// ---- scrolling by 40 pixels ----
+
+// The k-th scroll of a view: down and right by turns, turning back at the ends.
+void HostScrollStep(QScrollBar* horizontal, QScrollBar* vertical, int k, int (&direction)[2], int& dx, int& dy) {
+  QScrollBar* bar = k % 2 ? horizontal : vertical;
+  int& dir = direction[k % 2];
+  if (bar->value() + dir * kScrollStep > bar->maximum() || bar->value() + dir * kScrollStep < bar->minimum())
+    dir = -dir;
+  dx = k % 2 ? dir * kScrollStep : 0;
+  dy = k % 2 ? 0 : dir * kScrollStep;
+}
+
+// Both windows on screen, stepped in turns (ours, then Qt's), each step timed on its
+// own, as BM_ScrollInTurns does: a drift of the machine's speed falls on both alike.
+// Counters: ours_ms and qt_ms per step.
+void BM_HostScrollInTurns(benchmark::State& state) {
+  const int count = int(state.range(0));
+  THostView ours(SparseOurs(count));
+  ours.Settle(kHostZoom);
+  TQtView qt(SparseTheirs(count).Scene.get());
+  qt.Settle(kHostZoom);
+  int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
+  double oursSeconds = 0, qtSeconds = 0;
+  TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
+  auto step = [&](auto& view, QScrollBar* horizontal, QScrollBar* vertical, int (&direction)[2]) {
+    int dx = 0, dy = 0;
+    HostScrollStep(horizontal, vertical, k, direction, dx, dy);
+    return TimeSteps(state, view, [&] { view.ScrollBy(dx, dy); });
+  };
+  for (auto _ : state) {
+    const double o = step(ours, ours.Box().HorzScrollBar(), ours.Box().VertScrollBar(), oursDirection);
+    const double q = step(qt, qt.View().horizontalScrollBar(), qt.View().verticalScrollBar(), qtDirection);
+    ++k;
+    oursSeconds += o;
+    qtSeconds += q;
+    state.SetIterationTime(o + q);
+    oursCheck.After(state, ours);
+    qtCheck.After(state, qt);
+  }
+  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  oursCheck.Report(state);
+  qtCheck.Report(state);
+}
+
+// ---- moving a rectangle joined by a link line ----
+
+// The cell whose left rectangle lies nearest the window's middle at kHostZoom, and
+// which our control finds on top there; -1 for none.
+int MoveTarget(int count) {
+  static std::map<int, int> targets;
+  if (auto t = targets.find(count); t != targets.end()) return t->second;
+  THostView view(SparseOurs(count));
+  view.SetZoom(kHostZoom);
+  Flush();
+  TMyCAD& cad = view.CAD();
+  const QSize visible = view.Visible();
+  const QPoint middle = view.ToControl(QPoint(visible.width() / 2, visible.height() / 2));
+  int best = -1;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (int c = 0; c < CellCount(count); ++c) {
+    TMyShape& s = *cad.Shapes[size_t(c) * kShapesPerCell];
+    TMyPoint centre;
+    s.GetCentre(centre);
+    const double distance = std::hypot(centre.X * kHostZoom - middle.x(), centre.Y * kHostZoom - middle.y());
+    if (distance >= bestDistance) continue;
+    const TPoint at{int(std::lround(centre.X * kHostZoom)), int(std::lround(centre.Y * kHostZoom))};
+    if (cad.FindShapeToPick(cad.Canvas(), at) != &s) continue;
+    best = c;
+    bestDistance = distance;
+  }
+  return targets[count] = best;
+}
+
+QPoint ControlCentre(TMyShape& s) {
+  TMyPoint c;
+  s.GetCentre(c);
+  return QPoint(int(std::lround(c.X * kHostZoom)), int(std::lround(c.Y * kHostZoom)));
+}
+
+// With the selection tool, as the designer starts: a click selects the rectangle,
+// then each step presses on it, moves by kMoveStep pixels each way and releases;
+// the steps go to and fro.
+void BM_OursHostMoveLinked(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const int cell = MoveTarget(count);
+  if (cell < 0) {
+    state.SkipWithError("no rectangle to move");
+    return;
+  }
+  THostView view(SparseOurs(count));
+  view.Settle(kHostZoom);
+  TMyCAD& cad = view.CAD();
+  TMyShape& shape = *cad.Shapes[size_t(cell) * kShapesPerCell];
+  const TArrMyPoint start = shape.Points;
+  const TDrawTool tool = cad.ShapeTool();
+  const uint8_t mode = cad.InteractionMode;
+  cad.SetShapeTool(SpSelecting);
+  view.Click(ControlCentre(shape));
+  Flush();
+  TPictureCheck check;
+  int sign = 1;
+  for (auto _ : state) {
+    const QPoint from = ControlCentre(shape), to = from + QPoint(sign * kMoveStep, sign * kMoveStep);
+    const TArrMyPoint before = shape.Points;
+    state.SetIterationTime(TimeSteps(state, view, [&] { view.Drag(from, to); }));
+    if (shape.Points == before) state.SkipWithError("the drag did not move the rectangle");
+    sign = -sign;
+    cad.ClearUndo();
+    check.After(state, view);
+  }
+  check.Report(state);
+  // Back where it was, for the cases that follow.
+  if (!start.empty() && shape.Points != start)
+    cad.MoveShapeByCode(&shape, start[0].X - shape.Points[0].X, start[0].Y - shape.Points[0].Y);
+  cad.ClearSelection();
+  cad.ClearUndo();
+  cad.SetShapeTool(tool);
+  cad.InteractionMode = mode;
+}
+
+// The comparable work on the Graphics View side: the rectangle item (its caption
+// with it) moved by the same step, its link line's path laid again to follow it, and
+// the changed region repainted.
+void BM_QtHostMoveLinked(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const int cell = MoveTarget(count);
+  if (cell < 0) {
+    state.SkipWithError("no rectangle to move");
+    return;
+  }
+  TSparseQt& d = SparseTheirs(count);
+  QGraphicsRectItem* item = d.Left[size_t(cell)];
+  const QPointF start = item->pos();
+  TQtView view(d.Scene.get());
+  view.Settle(kHostZoom);
+  TPictureCheck check;
+  double sign = 1;
+  for (auto _ : state) {
+    const double step = sign * kMoveStep / kHostZoom;
+    state.SetIterationTime(TimeSteps(state, view, [&] {
+      item->moveBy(step, step);
+      RouteLink(d, cell);
+    }));
+    sign = -sign;
+    check.After(state, view);
+  }
+  check.Report(state);
+  item->setPos(start);
+  RouteLink(d, cell);
+}
+
+// ---- building by code ----
+
+// The drawing's shapes and link lines added by code to an empty control of the page's
+// size, as a host program builds a drawing.
+void BM_OursBuildSparseByCode(benchmark::State& state) {
+  const int count = int(state.range(0));
+  for (auto _ : state) {
+    std::unique_ptr<TMyCAD> cad = NewSparseControl(count);
+    const double start = CpuSeconds();
+    AddSparseShapes(*cad, count);
+    state.SetIterationTime(CpuSeconds() - start);
+    if (cad->GetShapeCount() != CellCount(count) * kShapesPerCell) state.SkipWithError("shapes were refused");
+  }
+}
+
+}  // namespace
+
+#define HOST_SIZES Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
+BENCHMARK(BM_OursHostZoomStep)->HOST_SIZES;
+BENCHMARK(BM_QtHostZoomStep)->HOST_SIZES;
+BENCHMARK(BM_HostScrollInTurns)->HOST_SIZES;
+BENCHMARK(BM_OursHostMoveLinked)->HOST_SIZES;
+BENCHMARK(BM_QtHostMoveLinked)->HOST_SIZES;
+BENCHMARK(BM_OursBuildSparseByCode)->HOST_SIZES->Iterations(1);
+
+}  // namespace scene

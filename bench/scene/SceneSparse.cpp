@@ -1,0 +1,178 @@
+#include "scene/SceneSparse.h"
+
+#include <QBrush>
+#include <QFontMetrics>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsSimpleTextItem>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "scene/SceneDrawing.h"
+
+namespace scene {
+
+namespace {
+
+// A cell of the page: two rectangles side by side at one height, so that their link
+// line runs straight across, an ellipse below the left one and a polyline beside it.
+constexpr int kCellWidth = 75, kCellHeight = 44, kMargin = 10;
+constexpr int kRectWidth = 24, kRectHeight = 14, kRightOffset = 47;
+// The page's shape is that of 11020 x 6020.
+constexpr double kAspect = 11020.0 / 6020.0;
+
+int Columns(int count) {
+  const double area = double(CellCount(count)) * kCellWidth * kCellHeight;
+  return std::max(1, int(std::lround(std::sqrt(area * kAspect) / kCellWidth)));
+}
+
+struct TCell {
+  float X, Y;        // the left rectangle's top-left corner
+  int Shift;         // 0-3: how far the cell's shapes sit from their places
+  unsigned Colour;   // 0x00BBGGRR, of the rectangles; the ellipse takes its complement
+};
+
+TCell CellAt(int c, int columns) {
+  uint32_t h = static_cast<uint32_t>(c) * 2654435761u + 777u;
+  h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+  const int col = c % columns, row = c / columns;
+  return TCell{float(kMargin + col * kCellWidth + 2), float(kMargin + row * kCellHeight + 3 + int(h % 4)),
+               int((h >> 3) % 4), (h >> 8) & 0xFFFFFF};
+}
+
+std::string Caption(int c) { return std::to_string(c % 100); }
+
+QColor QtColour(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+TArrMyPoint Box(float x, float y, float w, float h) { return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}; }
+
+TArrMyPoint EllipseBox(const TCell& cell) { return Box(cell.X + 2, cell.Y + 17, float(14 + cell.Shift), 12); }
+
+TArrMyPoint PolylinePoints(const TCell& cell) {
+  const float x = cell.X + 26, y = cell.Y + 17, s = float(cell.Shift);
+  return {{x, y + 12}, {x + 10, y + s}, {x + 22, y + 10}, {x + 40 - s, y + 2}};
+}
+
+}  // namespace
+
+int CellCount(int count) { return count / kShapesPerCell; }
+
+QSize SparsePage(int count) {
+  const int columns = Columns(count), rows = (CellCount(count) + columns - 1) / columns;
+  return QSize(2 * kMargin + columns * kCellWidth, 2 * kMargin + rows * kCellHeight);
+}
+
+std::unique_ptr<TMyCAD> NewSparseControl(int count) {
+  std::unique_ptr<TMyCAD> cad = NewControl();
+  const QSize page = SparsePage(count);
+  cad->SetBounds(0, 0, page.width(), page.height());
+  return cad;
+}
+
+void AddSparseShapes(TMyCAD& cad, int count) {
+  const int columns = Columns(count);
+  for (int c = 0; c < CellCount(count); ++c) {
+    const TCell cell = CellAt(c, columns);
+    TMyShape* ends[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const float x = cell.X + float(k * kRightOffset), y = cell.Y;
+      if (cad.AddShapeByCode(&cad, SpRectangle, "", Box(x, y, kRectWidth, kRectHeight), 0, Caption(c)) < 0) return;
+      ends[k] = cad.GetSelectedShape();
+      ends[k]->Brush()->SetColor(TColor(cell.Colour));
+      // Link points at the middle of the right and the left side.
+      ends[k]->LinkPoints = {{x + kRectWidth, y + kRectHeight / 2.0f}, {x, y + kRectHeight / 2.0f}};
+    }
+    cad.AddLinkLineByCode("", ends[0], 0, ends[1], 1);
+    if (cad.AddShapeByCode(&cad, SpEllipse, "", EllipseBox(cell), 0, "") >= 0)
+      cad.GetSelectedShape()->Brush()->SetColor(TColor(~cell.Colour & 0xFFFFFF));
+    cad.AddShapeByCode(&cad, SpPolyLine, "", PolylinePoints(cell), 0, "");
+  }
+  cad.ClearSelection();
+  cad.ClearUndo();
+}
+
+std::unique_ptr<TMyCAD> BuildSparseOurs(int count) {
+  std::unique_ptr<TMyCAD> cad = NewSparseControl(count);
+  AddSparseShapes(*cad, count);
+  return cad;
+}
+
+void RouteLink(TSparseQt& d, int cell) {
+  const QGraphicsRectItem* left = d.Left[size_t(cell)];
+  const QGraphicsRectItem* right = d.Right[size_t(cell)];
+  const QRectF a = left->mapRectToScene(left->rect()), b = right->mapRectToScene(right->rect());
+  const QPointF from(a.right(), a.center().y()), to(b.left(), b.center().y());
+  QPainterPath path(from);
+  if (from.y() != to.y()) {
+    const double middle = std::round((from.x() + to.x()) / 2);
+    path.lineTo(middle, from.y());
+    path.lineTo(middle, to.y());
+  }
+  path.lineTo(to);
+  d.Links[size_t(cell)]->setPath(path);
+}
+
+TSparseQt BuildSparseQt(int count) {
+  TSparseQt d;
+  const QSize page = SparsePage(count);
+  d.Scene = std::make_unique<QGraphicsScene>(0, 0, page.width(), page.height());
+  QGraphicsScene& scene = *d.Scene;
+  const int cells = CellCount(count), columns = Columns(count);
+  d.Left.reserve(size_t(cells));
+  d.Right.reserve(size_t(cells));
+  d.Links.reserve(size_t(cells));
+  // One device pixel wide at every zoom, as our 1-pixel pens.
+  QPen pen(Qt::black, 1);
+  pen.setCosmetic(true);
+  const QFont& font = TextFont();
+  const QFontMetrics metrics(font);
+  auto rectItem = [&](const TArrMyPoint& box, const QBrush& brush) {
+    return scene.addRect(box[0].X, box[0].Y, box[2].X - box[0].X, box[2].Y - box[0].Y, pen, brush);
+  };
+  for (int c = 0; c < cells; ++c) {
+    const TCell cell = CellAt(c, columns);
+    QGraphicsRectItem* ends[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const TArrMyPoint box = Box(cell.X + float(k * kRightOffset), cell.Y, kRectWidth, kRectHeight);
+      ends[k] = rectItem(box, QtColour(cell.Colour));
+      // The caption centred in its rectangle, moved with it.
+      const QString text = QString::fromStdString(Caption(c));
+      auto* caption = new QGraphicsSimpleTextItem(text, ends[k]);
+      caption->setFont(font);
+      caption->setBrush(Qt::black);
+      caption->setPen(Qt::NoPen);
+      caption->setPos(box[0].X + (kRectWidth - float(metrics.horizontalAdvance(text))) / 2,
+                      box[0].Y + (kRectHeight - float(metrics.height())) / 2);
+    }
+    d.Left.push_back(ends[0]);
+    d.Right.push_back(ends[1]);
+    d.Links.push_back(scene.addPath(QPainterPath(), pen));
+    RouteLink(d, c);
+    const TArrMyPoint e = EllipseBox(cell);
+    scene.addEllipse(e[0].X, e[0].Y, e[2].X - e[0].X, e[2].Y - e[0].Y, pen, QtColour(~cell.Colour & 0xFFFFFF));
+    const TArrMyPoint p = PolylinePoints(cell);
+    QPainterPath line(QPointF(p[0].X, p[0].Y));
+    for (size_t i = 1; i < p.size(); ++i) line.lineTo(p[i].X, p[i].Y);
+    scene.addPath(line, pen);
+  }
+  return d;
+}
+
+TMyCAD& SparseOurs(int count) {
+  static std::map<int, std::unique_ptr<TMyCAD>> drawings;
+  auto& d = drawings[count];
+  if (!d) d = BuildSparseOurs(count);
+  return *d;
+}
+
+TSparseQt& SparseTheirs(int count) {
+  static std::map<int, TSparseQt> scenes;
+  auto& s = scenes[count];
+  if (!s.Scene) s = BuildSparseQt(count);
+  return s;
+}
+
+}  // namespace scene
