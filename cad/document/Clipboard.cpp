@@ -15,9 +15,10 @@ namespace {
 // Nested groups never reach this depth; it only stops a damaged tree that loops.
 constexpr int kMaxTreeDepth = 1024;
 // The clipboard picture is a courtesy to other programs; a selection spread over
-// a huge area is pictured up to this size instead of asking for gigabytes.
+// a huge area is pictured up to this size instead of asking for gigabytes, within
+// the one bound of every picture this program loads, so it could be read back.
 constexpr int kMaxPictureSide = 16384;
-constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+constexpr int64_t kMaxPicturePixels = kMaxLoadedPixels;
 
 
 // Draws a shape somewhere else for a moment and puts its geometry back exactly:

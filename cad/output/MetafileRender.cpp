@@ -1,6 +1,8 @@
 #include "output/MetafileRender.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -10,10 +12,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "graphics/BmpCodec.h"
 #include "io/SysUtils.h"
 
 extern "C" {
@@ -42,11 +48,41 @@ int ClampSide(long double v) {
   return int(std::min<long double>(v + 0.5L, kMaxSide));
 }
 
-// Runs convert() in a child process and returns what it wrote to the pipe.
-template <typename Convert>
-std::string RunIsolated(Convert convert) {
+thread_local int64_t LastChildPeak = 0;
+
+// The bytes this process has mapped now, from the kernel's own count.
+int64_t MappedBytes() {
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[64] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  int64_t pages = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + (text[i] - '0');
+  return pages * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Bounds the child's address space to what it holds now plus the converter's budget.
+// Counting from the current size rather than from zero keeps the limit meaningful
+// when the parent is large, and leaves room for the sanitizers' reserved shadow,
+// which is mapped before the fork. Without the kernel's count the declared sizes,
+// checked before the fork, are the only bound.
+void LimitChildMemory() {
+  const int64_t now = MappedBytes();
+  if (now < 0) return;
+  const rlim_t limit = rlim_t(now + kConverterMemoryBytes);
+  rlimit r{limit, limit};
+  if (setrlimit(RLIMIT_AS, &r) != 0) _exit(4);
+}
+
+}  // namespace
+
+std::string RunConverterIsolated(const std::function<bool(std::string&)>& convert) {
   int fds[2];
-  if (pipe(fds) != 0) Invalid();
+  // Close-on-exec: a helper the child may start (a sanitizer's symbolizer) must not
+  // hold the pipe open after the child is gone.
+  if (pipe2(fds, O_CLOEXEC) != 0) Invalid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -55,8 +91,14 @@ std::string RunIsolated(Convert convert) {
   }
   if (pid == 0) {
     close(fds[0]);
+    LimitChildMemory();
     std::string svg;
-    const bool ok = convert(svg);
+    bool ok = false;
+    try {
+      ok = convert(svg);
+    } catch (...) {
+      _exit(5);  // out of its memory, or any other failure: the parent reports it
+    }
     if (ok && !svg.empty() && svg.size() <= kMaxSvgBytes) {
       const char* p = svg.data();
       size_t left = svg.size();
@@ -75,7 +117,7 @@ std::string RunIsolated(Convert convert) {
   }
   close(fds[1]);
   std::string out;
-  bool tooLarge = false;
+  bool tooLarge = false, ended = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConvertTimeoutMs);
   char buffer[65536];
   for (;;) {
@@ -87,7 +129,10 @@ std::string RunIsolated(Convert convert) {
     if (r <= 0) break;
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      ended = n == 0;
+      break;
+    }
     if (out.size() + size_t(n) > kMaxSvgBytes) {
       tooLarge = true;
       break;
@@ -95,14 +140,30 @@ std::string RunIsolated(Convert convert) {
     out.append(buffer, size_t(n));
   }
   close(fds[0]);
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  int status = -1;  // a child that cannot be waited for counts as failed
+  rusage usage{};
+  // At the end of its output the child is exiting: it gets until the deadline to do
+  // so. Otherwise it overran its time or output and is stopped at once.
+  if (!ended || tooLarge) kill(pid, SIGKILL);
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    if (done == 0) usleep(500);
   }
+  LastChildPeak = int64_t(usage.ru_maxrss) * 1024;
   if (tooLarge || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Invalid();
   return out;
 }
+
+int64_t LastConverterPeakBytes() { return LastChildPeak; }
+
+namespace {
 
 bool EmfToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std::string& svg) {
   generatorOptions options{};
@@ -215,16 +276,188 @@ TMetafileInfo ProbeHeader(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+namespace {
+
+constexpr int64_t kSaturated = int64_t(1) << 62;
+
+int64_t AddPixels(int64_t sum, int64_t pixels) { return std::min(kSaturated, sum + std::min(pixels, kSaturated)); }
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint16_t Be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+int64_t Side(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
+
+// The size a JPEG declares in its frame header, walking the marker segments before it.
+int64_t JpegPixels(const uint8_t* d, size_t n) {
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xFF) return 0;
+    const uint8_t marker = d[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      i += 2;
+      continue;
+    }
+    const size_t length = Be16(d + i + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) return i + 9 <= n ? int64_t(Be16(d + i + 5)) * Be16(d + i + 7) : 0;
+    if (marker == 0xDA || marker == 0xD9 || length < 2) return 0;
+    i += 2 + length;
+  }
+  return 0;
+}
+
+// Pixels of an embedded compressed picture by its own header; pictures whose size Qt
+// can read but not tell are counted as beyond any bound.
+int64_t EmbeddedPixels(const uint8_t* d, size_t n) {
+  static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n >= 24 && std::memcmp(d, png, 8) == 0) return int64_t(Be32(d + 16)) * Be32(d + 20);
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8) return JpegPixels(d, n);
+  if (n == 0) return 0;
+  QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(d), qsizetype(n));
+  QBuffer buffer(&raw);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (!reader.canRead()) return 0;
+  const QSize size = reader.size();
+  return size.isValid() ? int64_t(size.width()) * size.height() : kSaturated;
+}
+
+// Pixels of a device-independent bitmap whose header lies in [hdr, hdr + n); bits,
+// when given, hold its pixel data (else they follow the header and colour table).
+int64_t DibPixels(const uint8_t* hdr, size_t n, const uint8_t* bits, size_t bitsSize) {
+  if (n < 12) return 0;
+  const uint32_t headerSize = Le32(hdr);
+  if (headerSize == 12) return int64_t(Le16(hdr + 4)) * Le16(hdr + 6);
+  if (headerSize < 16) return 0;
+  int64_t pixels = Side(int32_t(Le32(hdr + 4))) * Side(int32_t(Le32(hdr + 8)));
+  if (headerSize < 20 || n < 20) return pixels;
+  const uint32_t compression = Le32(hdr + 16);
+  if (compression != 4 && compression != 5) return pixels;  // JPEG, PNG
+  if (!bits) {
+    const uint64_t colours = headerSize >= 36 && n >= 36 ? Le32(hdr + 32) : 0;
+    const uint64_t at = uint64_t(headerSize) + colours * 4;
+    if (at >= n) return pixels;
+    bits = hdr + at;
+    bitsSize = n - size_t(at);
+  }
+  return std::max(pixels, EmbeddedPixels(bits, bitsSize));
+}
+
+int64_t EmfPicturePixels(const std::vector<uint8_t>& bytes) {
+  int64_t sum = 0;
+  size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const uint8_t* r = bytes.data() + at;
+    const uint32_t type = Le32(r), size = Le32(r + 4);
+    if (size < 8 || size % 4 != 0 || size > bytes.size() - at) break;
+    // A bitmap's header and bits, given by four fields (offsets from the record) at field.
+    auto bitmapAt = [&](uint32_t field) {
+      if (size < field + 16) return;
+      const uint32_t offBmi = Le32(r + field), cbBmi = Le32(r + field + 4);
+      const uint32_t offBits = Le32(r + field + 8), cbBits = Le32(r + field + 12);
+      if (cbBmi == 0 || offBmi > size || cbBmi > size - offBmi) return;
+      const bool bitsFit = offBits <= size && cbBits <= size - offBits;
+      sum = AddPixels(sum, DibPixels(r + offBmi, cbBmi, bitsFit ? r + offBits : r + size, bitsFit ? cbBits : 0));
+    };
+    switch (type) {
+      case 76: case 77: case 114: case 116: bitmapAt(84); break;  // bit, stretch, alpha, transparent blits
+      case 78: bitmapAt(84); bitmapAt(112); break;                  // masked blit and its mask
+      case 79: bitmapAt(96); bitmapAt(124); break;                  // parallelogram blit and its mask
+      case 80: case 81: bitmapAt(48); break;                        // bits to device, stretched bits
+      case 93: case 94: bitmapAt(16); break;                        // pattern brushes
+      default: break;
+    }
+    if (type == 14) break;  // end of file
+    at += size;
+  }
+  return sum;
+}
+
+int64_t WmfPicturePixels(const std::vector<uint8_t>& bytes) {
+  size_t at = bytes.size() >= 22 && LeU32(bytes, 0) == kPlaceableKey ? 22 : 0;
+  if (bytes.size() < at + 18) return 0;
+  at += size_t(LeU16(bytes, at + 2)) * 2;
+  int64_t sum = 0;
+  while (at + 6 <= bytes.size()) {
+    const uint8_t* r = bytes.data() + at;
+    const uint64_t size = uint64_t(Le32(r)) * 2;
+    const uint16_t function = Le16(r + 4);
+    if (function == 0 || size < 6 || size > bytes.size() - at) break;
+    // The record's own size without a bitmap, in words, tells whether it holds one.
+    const bool holdsBitmap = size / 2 != uint64_t((function >> 8) + 3);
+    auto dibAt = [&](size_t offset) {
+      if (offset < size) sum = AddPixels(sum, DibPixels(r + offset, size_t(size - offset), nullptr, 0));
+    };
+    auto bitmap16At = [&](size_t offset) {
+      if (offset + 6 <= size) sum = AddPixels(sum, Side(int16_t(Le16(r + offset + 2))) * Side(int16_t(Le16(r + offset + 4))));
+    };
+    switch (function) {
+      case 0x0940: if (holdsBitmap) dibAt(22); break;       // DIB bit blit
+      case 0x0B41: if (holdsBitmap) dibAt(26); break;       // DIB stretch blit
+      case 0x0F43: dibAt(28); break;                        // stretched DIB
+      case 0x0D33: dibAt(24); break;                        // DIB to device
+      case 0x0142: dibAt(10); break;                        // DIB pattern brush
+      case 0x0922: if (holdsBitmap) bitmap16At(22); break;  // old bit blit
+      case 0x0B23: if (holdsBitmap) bitmap16At(26); break;  // old stretch blit
+      case 0x01F9: bitmap16At(6); break;                    // old pattern brush
+      default: break;
+    }
+    at += size_t(size);
+  }
+  return sum;
+}
+
+// The base64 payload of one data URI starting at 'at' (after "base64,"), up to its quote.
+std::string_view DataPayload(const std::string& svg, size_t at) {
+  const size_t end = svg.find_first_of("\"'", at);
+  return std::string_view(svg).substr(at, (end == std::string::npos ? svg.size() : end) - at);
+}
+
+}  // namespace
+
+int64_t MetafilePicturePixels(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 88 && LeU32(bytes, 0) == 1 && LeU32(bytes, 40) == kEmfSignature) return EmfPicturePixels(bytes);
+  return WmfPicturePixels(bytes);
+}
+
+int64_t SvgPicturePixels(const std::string& svg) {
+  int64_t sum = 0;
+  for (size_t at = svg.find("data:"); at != std::string::npos; at = svg.find("data:", at + 5)) {
+    const size_t comma = svg.find(',', at);
+    if (comma == std::string::npos) break;
+    const std::string_view head = std::string_view(svg).substr(at, comma - at);
+    if (head.find("base64") == std::string_view::npos || head.find_first_of("\"' <>") != std::string_view::npos) continue;
+    const std::string_view payload = DataPayload(svg, comma + 1);
+    // A header is in the first bytes of a PNG; a JPEG's frame may follow large segments.
+    const std::string_view first = payload.substr(0, 64);
+    QByteArray data = QByteArray::fromBase64(QByteArray::fromRawData(first.data(), qsizetype(first.size())));
+    if (data.size() < 8 || uint8_t(data[0]) != 0x89)
+      data = QByteArray::fromBase64(QByteArray::fromRawData(payload.data(), qsizetype(payload.size())));
+    sum = AddPixels(sum, EmbeddedPixels(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+  }
+  return sum;
+}
+
 TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes) { return FitPixelLimit(ProbeHeader(bytes)); }
 
 std::string MetafileToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info) {
-  if (info.Kind == mkEmf) return RunIsolated([&](std::string& svg) { return EmfToSvg(bytes, info, svg); });
-  return RunIsolated([&](std::string& svg) { return WmfToSvg(bytes, info, svg); });
+  if (info.Kind == mkEmf) return RunConverterIsolated([&](std::string& svg) { return EmfToSvg(bytes, info, svg); });
+  return RunConverterIsolated([&](std::string& svg) { return WmfToSvg(bytes, info, svg); });
 }
 
 QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* infoOut) {
   const TMetafileInfo info = ProbeMetafile(bytes);
+  // Pictures inside are counted before the converter expands them and again in its
+  // output before the SVG renderer decodes them here, all at their full size.
+  if (const int64_t pixels = MetafilePicturePixels(bytes); pixels > kMaxLoadedPixels)
+    throw EInvalidGraphic(TooLargeMessage(pixels));
   const std::string svg = MetafileToSvg(bytes, info);
+  if (const int64_t pixels = SvgPicturePixels(svg); pixels > kMaxLoadedPixels) throw EInvalidGraphic(TooLargeMessage(pixels));
   QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
   if (!renderer.isValid()) Invalid();
   QImage image(info.Width, info.Height, QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,30 @@ struct TMetafileInfo {
 // for bytes that are no metafile of either kind.
 TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes);
 
-// Converts the picture to SVG text (in a child process, with a time and size limit).
+// Converts the picture to SVG text (in a child process, with a time, size and memory limit).
 std::string MetafileToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info);
 
+// The pixels of the pictures a metafile carries in its bitmap records (device-independent
+// bitmaps, PNG and JPEG inside them), as their headers declare them, added up (saturating).
+// The records are walked without decoding anything; damaged records end the walk.
+int64_t MetafilePicturePixels(const std::vector<uint8_t>& bytes);
+// The same for the pictures embedded in SVG text as data URIs, as their headers declare them.
+int64_t SvgPicturePixels(const std::string& svg);
+
+// The most memory the converter child may map beyond what it holds when it starts:
+// a converter that expands a hostile bitmap fails there instead of taking the machine.
+constexpr int64_t kConverterMemoryBytes = int64_t(1) << 30;
+
+// Runs convert in a child process under the time, output and memory limits and returns
+// what it produced; throws EInvalidGraphic when the child fails, crashes or overruns.
+std::string RunConverterIsolated(const std::function<bool(std::string&)>& convert);
+// The peak resident memory (bytes) of the last child this thread ran, counting the pages
+// it shares with this process at its start; 0 before any.
+int64_t LastConverterPeakBytes();
+
 // The whole road: probe, convert, and render at the natural size onto white.
-// Throws EInvalidGraphic when the picture cannot be decoded.
+// Throws EInvalidGraphic when the picture cannot be decoded, and with the message of
+// every too large picture when the pictures it carries hold more than kMaxLoadedPixels
+// together: they are checked before the converter runs and again in the SVG before
+// anything decodes them here.
 QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* info = nullptr);

@@ -1,5 +1,7 @@
 #include "routines/BitmapRoutines.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -30,18 +32,67 @@ std::string KindOf(const std::string& fileName) {
 
 // Draws a decoded picture on the bitmap the way a picture object is drawn: the
 // bitmap takes the picture's size, 24 bits per pixel, white under transparent parts.
-void DrawPicture(TBitmap& bitmap, const QImage& picture) {
-  bitmap.SetHeight(picture.height());
-  bitmap.SetWidth(picture.width());
+// The pixels are laid straight into the bitmap's rows: the one copy of the picture
+// that loading makes.
+void DrawPicture(TBitmap& bitmap, const QImage& decoded) {
   bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(decoded.width(), decoded.height());
   if (bitmap.Empty()) return;
-  QImage page(picture.size(), QImage::Format_RGB32);
-  page.fill(Qt::white);
-  {
-    QPainter painter(&page);
-    painter.drawImage(0, 0, picture);
+  const bool direct = decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32 ||
+                      decoded.format() == QImage::Format_ARGB32_Premultiplied;
+  // Other formats (rare for icons and metafiles) are brought to premultiplied pixels first.
+  const QImage picture = direct ? decoded : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const bool opaque = picture.format() == QImage::Format_RGB32;
+  const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+    uint8_t* out = bitmap.ScanLine(y);
+    for (int x = 0; x < picture.width(); ++x, out += 3) {
+      const uint32_t p = in[x];
+      uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+      if (!opaque) {
+        // Over white: c + (255 - a) for premultiplied colours, else c * a + 255 * (255 - a).
+        const uint32_t a = p >> 24, rest = 255 - a;
+        if (premultiplied) {
+          b += rest, g += rest, r += rest;
+        } else {
+          b = (b * a + 255 * rest + 127) / 255, g = (g * a + 255 * rest + 127) / 255, r = (r * a + 255 * rest + 127) / 255;
+        }
+      }
+      out[0] = uint8_t(std::min<uint32_t>(b, 255));
+      out[1] = uint8_t(std::min<uint32_t>(g, 255));
+      out[2] = uint8_t(std::min<uint32_t>(r, 255));
+    }
   }
-  bitmap.FromImage(page, pf24bit);
+}
+
+// Checks every picture of an icon file against the picture bound before any is decoded:
+// the directory's sizes say little (0 stands for 256), so each entry's own header
+// (PNG or bitmap, whose height counts the mask too) is read.
+void CheckIconSize(const std::vector<uint8_t>& bytes) {
+  auto le16 = [&](size_t at) { return uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
+  auto le32 = [&](size_t at) { return le16(at) | (le16(at + 2) << 16); };
+  auto be32 = [&](size_t at) {
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+  };
+  if (bytes.size() < 6) return;
+  const uint32_t count = le16(4);
+  for (uint32_t i = 0; i < count && 6 + 16 * size_t(i) + 16 <= bytes.size(); ++i) {
+    const size_t entry = 6 + 16 * size_t(i);
+    const uint32_t size = le32(entry + 8), offset = le32(entry + 12);
+    if (offset >= bytes.size()) continue;
+    const size_t left = std::min<size_t>(size, bytes.size() - offset);
+    if (left >= 24 && bytes[offset] == 0x89 && bytes[offset + 1] == 'P' && bytes[offset + 2] == 'N' &&
+        bytes[offset + 3] == 'G') {
+      CheckPictureSize(be32(offset + 16), be32(offset + 20));
+    } else if (left >= 12) {
+      const uint32_t header = le32(offset);
+      if (header == 12)
+        CheckPictureSize(le16(offset + 4), le16(offset + 6) / 2);
+      else if (header >= 16)
+        CheckPictureSize(int32_t(le32(offset + 4)), int32_t(le32(offset + 8)) / 2);
+    }
+  }
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
@@ -99,17 +150,28 @@ std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName) {
     bitmap->SetPixelFormat(pf24bit);
     bitmap->LoadFromFile(FileName);
   } else if (kind == "ICO") {
+    // A picture too large to load is refused with the message every format gives;
+    // anything else that goes wrong with an icon leaves the bitmap as far as it got.
+    std::vector<uint8_t> bytes;
     try {
-      QImageReader reader(ToQString(FileName), "ico");
+      bytes = ReadWholeFile(FileName);
+    } catch (...) {
+      return bitmap;
+    }
+    CheckIconSize(bytes);
+    try {
+      QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+      QBuffer buffer(&raw);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, "ico");
       const QImage icon = reader.read();
       if (!icon.isNull()) DrawPicture(*bitmap, icon);
     } catch (...) {
-      // An unreadable icon leaves the bitmap as far as it got.
     }
   } else if (kind == "JPG" || kind == "PEG") {
     TJPEGImage jpeg;
     jpeg.LoadFromFile(FileName);
-    DrawPicture(*bitmap, jpeg.ToImage());
+    jpeg.AssignTo(*bitmap);
   } else if (kind == "WMF" || kind == "EMF") {
     DrawPicture(*bitmap, RenderMetafile(ReadWholeFile(FileName)));
   } else {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
 
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
@@ -54,10 +56,87 @@ TArrPoint ClipPolygonToRect(const TArrPoint& Poly, const TRect& R) {
   return result;
 }
 
+// What a filtered copy was made from: the picture's content and every setting that
+// changes its pixels or its transparency.
+struct TFilterKey {
+  uint64_t Stamp;
+  bool Gray, FlipHorz, FlipVert, Transparent;
+  int32_t Contrast, Brightness;
+  TColor Color;
+  TTransparentMode Mode;
+  bool operator==(const TFilterKey&) const = default;
+};
+
+// The filtered copies of all image shapes, the most recently used first, within one
+// budget; a copy that does not fit even alone is not kept.
+class TFilteredCopies {
+ public:
+  // Never destroyed: shapes owned by objects with static lifetime drop their copies
+  // at exit too.
+  static TFilteredCopies& Instance() {
+    static TFilteredCopies* copies = new TFilteredCopies;
+    return *copies;
+  }
+  TBitmap* Find(const void* Owner, const TFilterKey& Key) {
+    std::lock_guard lock(FMutex);
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+      if (it->Owner != Owner) continue;
+      if (!(it->Key == Key)) return nullptr;
+      FEntries.splice(FEntries.begin(), FEntries, it);
+      return it->Copy.get();
+    }
+    return nullptr;
+  }
+  // Keeps Copy for Owner (replacing its earlier one) when it fits, and returns it;
+  // else leaves Copy with the caller and returns null.
+  TBitmap* Keep(const void* Owner, const TFilterKey& Key, std::unique_ptr<TBitmap>& Copy) {
+    std::lock_guard lock(FMutex);
+    DropLocked(Owner);
+    const size_t bytes = size_t(Copy->BytesPerScanLine()) * size_t(Copy->Height());
+    if (bytes > TMyImage::kFilteredCopiesBudget) return nullptr;
+    while (FBytes + bytes > TMyImage::kFilteredCopiesBudget && !FEntries.empty()) {
+      FBytes -= FEntries.back().Bytes;
+      FEntries.pop_back();
+    }
+    FEntries.push_front(TEntry{Owner, Key, std::move(Copy), bytes});
+    FBytes += bytes;
+    return FEntries.front().Copy.get();
+  }
+  void Drop(const void* Owner) {
+    std::lock_guard lock(FMutex);
+    DropLocked(Owner);
+  }
+  size_t Bytes() {
+    std::lock_guard lock(FMutex);
+    return FBytes;
+  }
+
+ private:
+  struct TEntry {
+    const void* Owner;
+    TFilterKey Key;
+    std::unique_ptr<TBitmap> Copy;
+    size_t Bytes;
+  };
+  void DropLocked(const void* Owner) {
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+      if (it->Owner != Owner) continue;
+      FBytes -= it->Bytes;
+      FEntries.erase(it);
+      return;
+    }
+  }
+  std::mutex FMutex;
+  std::list<TEntry> FEntries;
+  size_t FBytes = 0;
+};
+
 }  // namespace
 
 TMyImage::TMyImage(TMyCAD* ACAD) : TMyRectangle(ACAD), FBitmap(std::make_unique<TBitmap>()) {}
-TMyImage::~TMyImage() = default;
+TMyImage::~TMyImage() { TFilteredCopies::Instance().Drop(this); }
+
+size_t TMyImage::FilteredCopiesBytes() { return TFilteredCopies::Instance().Bytes(); }
 
 const TClassInfo& TMyImage::ClassInfo() const { return StaticClassInfo(); }
 
@@ -83,6 +162,7 @@ void TMyImage::SetBitmap(TBitmap* Value) {
     FBitmap->Assign(nullptr);
     throw EInvalidOperation("No picture to show");
   }
+  CheckPictureSize(Value->Width(), Value->Height());
   if (Value->PixelFormat() != pf24bit) Value->SetPixelFormat(pf24bit);
   if (Value != FBitmap.get()) FBitmap->Assign(*Value);
   // A picture that failed to load must not shrink the box to a point the user
@@ -177,8 +257,32 @@ void TMyImage::DrawPlaceholder(TCanvas& Canvas, const TArrPoint& C) {
   Canvas.LineTo(C[3].X, C[3].Y);
 }
 
+bool TMyImage::ShowsStoredBitmap() const {
+  return FBitmap->PixelFormat() == pf24bit && !FGrayScale && FContrast == 0 && FBrightness == 0 && !IsFlipHorz() &&
+         !IsFlipVert();
+}
+
+TBitmap& TMyImage::FilteredForPaint(std::unique_ptr<TBitmap>& Scratch) {
+  const TFilterKey key{FBitmap->ContentStamp(), FGrayScale,  IsFlipHorz(),      IsFlipVert(), FTransparent,
+                       FContrast,               FBrightness, FTransparentColor, FTransparentMode};
+  TFilteredCopies& copies = TFilteredCopies::Instance();
+  if (TBitmap* kept = copies.Find(this, key)) return *kept;
+  Scratch = MakeFilteredCopy();
+  if (TBitmap* kept = copies.Keep(this, key, Scratch)) return *kept;
+  return *Scratch;
+}
+
 void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
-  const std::unique_ptr<TBitmap> filtered = MakeFilteredCopy();
+  // A picture that needs no filter is shown from the stored bitmap itself; the
+  // others from a filtered copy kept between paints.
+  std::unique_ptr<TBitmap> scratch;
+  const bool stored = ShowsStoredBitmap();
+  if (stored) TFilteredCopies::Instance().Drop(this);  // a copy no longer needed
+  TBitmap& shown = stored ? *FBitmap : FilteredForPaint(scratch);
+  // The colour in effect as the filtered copy's settings give it: the stored colour
+  // when it is pinned, else the shown picture's bottom-left pixel.
+  const TColor color = FTransparentMode == tmFixed && FTransparentColor != clDefault ? ColorToRGB(FTransparentColor)
+                                                                                     : BottomLeftColor(shown);
   const long double z = Zoom();
   const long double wz = GetUnrotatedWidth() * z, hz = GetUnrotatedHeight() * z;
   const int64_t W = Round64(wz), H = Round64(hz);
@@ -190,20 +294,24 @@ void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
   const bool small = (long double)W * H <= kMaxWorkPixels && nw * nh <= kMaxWorkPixels;
 
   if (!small) {
-    DrawVisiblePart(Canvas, *filtered, Corners);
+    DrawVisiblePart(Canvas, shown, FTransparent, color, Corners);
     return;
   }
   const std::unique_ptr<TRegion> region = CreatePolygonRgn(Corners, WINDING);
   Canvas.SelectClipRgn(region.get());
   const std::unique_ptr<TBitmap> turned =
-      RotateBitmap(*filtered, static_cast<int>(W), static_cast<int>(H), -Angle(), 0, 0);
+      RotateBitmap(shown, static_cast<int>(W), static_cast<int>(H), -Angle(), 0, 0);
+  turned->SetTransparentColor(color);
+  turned->SetTransparentMode(tmFixed);
+  turned->SetTransparent(FTransparent);
   TMyPoint lt;
   GetLeftTop(lt);
   DrawBitmap(Canvas, Round(lt.X * z), Round(lt.Y * z), *turned);
   Canvas.SelectClipRgn(nullptr);
 }
 
-void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, const TArrPoint& Corners) {
+void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, bool Transparent, TColor Color,
+                               const TArrPoint& Corners) {
   if (Filtered.Empty()) return;
   TRect box{Corners[0].X, Corners[0].Y, Corners[0].X, Corners[0].Y};
   for (const TPoint& p : Corners) {
@@ -256,8 +364,8 @@ void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, const T
       }
     }
   }
-  part.SetTransparentColor(Filtered.TransparentColor());
-  part.SetTransparent(Filtered.Transparent());
+  part.SetTransparentColor(Color);
+  part.SetTransparent(Transparent);
   // The clip polygon is cut to the visible part too: a region is rasterised over
   // its whole extent, which at such zooms would be as huge as the picture.
   const TRect margin{box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2};
@@ -294,6 +402,10 @@ void TMyImage::Draw(TCanvas& Canvas) {
 // ---- record tail ----
 
 void TMyImage::WriteToStream(TStream& Stream) {
+  // A picture grown in place beyond what a drawing loads is refused here, before
+  // anything is written, rather than saved into a file that would not open again.
+  if (int64_t(FBitmap->Width()) * FBitmap->Height() > kMaxLoadedPixels)
+    throw EWriteError(TooLargeMessage(FBitmap->Width(), FBitmap->Height()));
   TMyRectangle::WriteToStream(Stream);
   if (!WriteBitmapBlock(Stream, FBitmap.get())) throw EWriteError("Stream write error");
   Stream.WriteInt32(FBrightness);

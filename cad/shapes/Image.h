@@ -31,6 +31,8 @@ class TMyImage : public TMyRectangle {
   // copies it, and makes the box axis-parallel from corner 0 with the picture's
   // size on screen. An empty picture leaves the box as it is. No bitmap empties
   // the stored one and throws EInvalidOperation, so callers report the failure.
+  // A picture beyond kMaxLoadedPixels, which no drawing could load again, throws
+  // EInvalidGraphic and changes nothing.
   void SetBitmap(TBitmap* Value);
   bool Border() const { return FBorder; }
   void SetBorder(bool Value) { FBorder = Value; }
@@ -66,12 +68,27 @@ class TMyImage : public TMyRectangle {
   // filters, the flips and the transparency settings applied.
   std::unique_ptr<TBitmap> MakeFilteredCopy() const;
 
+  // Painting keeps the filtered copies of all image shapes within this many bytes,
+  // the most recently painted first, so that a repaint does not filter again until
+  // the picture, a filter or a flip changes. A picture needing no filter is painted
+  // from the stored bitmap itself and keeps no copy.
+  static constexpr size_t kFilteredCopiesBudget = size_t(256) << 20;
+  // Bytes the kept copies hold now (for tests and diagnostics).
+  static size_t FilteredCopiesBytes();
+
  private:
   void DrawPlaceholder(TCanvas& Canvas, const TArrPoint& Corners);
   void DrawPicture(TCanvas& Canvas, const TArrPoint& Corners);
-  // Renders the visible part of the scaled, turned picture straight from Filtered
-  // and draws it, with at most kMaxWorkPixels pixels whatever the zoom.
-  void DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, const TArrPoint& Corners);
+  // Renders the visible part of the scaled, turned picture straight from Shown (24
+  // bits, filtered) and draws it, with at most kMaxWorkPixels pixels whatever the
+  // zoom; Color is the transparent colour in effect, used when Transparent.
+  void DrawVisiblePart(TCanvas& Canvas, const TBitmap& Shown, bool Transparent, TColor Color,
+                       const TArrPoint& Corners);
+  // Whether painting shows the stored bitmap as it is (24 bits, no filter, no flip).
+  bool ShowsStoredBitmap() const;
+  // The filtered copy painting shows, kept from an earlier paint when nothing changed;
+  // Scratch holds it when it does not fit the budget.
+  TBitmap& FilteredForPaint(std::unique_ptr<TBitmap>& Scratch);
 
   std::unique_ptr<TBitmap> FBitmap;
   bool FBorder = false;

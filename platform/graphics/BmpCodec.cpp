@@ -40,6 +40,18 @@ std::string TooLargeMessage(int64_t Width, int64_t Height) {
          std::to_string(kMaxLoadedPixels / (1 << 20)) + " megapixels)";
 }
 
+std::string TooLargeMessage(int64_t Pixels) {
+  return "The picture is too large: " + std::to_string(Pixels) + " pixels (at most " +
+         std::to_string(kMaxLoadedPixels / (1 << 20)) + " megapixels)";
+}
+
+void CheckPictureSize(int64_t Width, int64_t Height) {
+  // Each side fits 32 bits in every header, so the product cannot overflow.
+  Width = std::min<int64_t>(Width < 0 ? -Width : Width, int64_t(1) << 32);
+  Height = std::min<int64_t>(Height < 0 ? -Height : Height, int64_t(1) << 32);
+  if (Width * Height > kMaxLoadedPixels) throw EInvalidGraphic(TooLargeMessage(Width, Height));
+}
+
 namespace {
 
 [[noreturn]] void Invalid(const char* why) { throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + why); }
@@ -230,7 +242,7 @@ TDibData DecodeBmp(const uint8_t* data, size_t size) {
   if (hd.Height == 0 || hd.Height == INT32_MIN) Invalid("height is zero");
   const bool topDown = hd.Height < 0;
   const int64_t width = hd.Width, height = topDown ? -hd.Height : hd.Height;
-  if (width * height > kMaxLoadedPixels) throw EInvalidGraphic(TooLargeMessage(width, height));
+  CheckPictureSize(width, height);
   if (hd.XPelsPerMeter < 0 || hd.XPelsPerMeter > kMaxPelsPerMeter || hd.YPelsPerMeter < 0 ||
       hd.YPelsPerMeter > kMaxPelsPerMeter)
     Invalid("resolution out of range");

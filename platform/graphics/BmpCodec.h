@@ -45,6 +45,12 @@ constexpr int64_t kMaxLoadedPixels = int64_t(1) << 25;
 
 // The message of a refused picture, naming its size and the limit.
 std::string TooLargeMessage(int64_t Width, int64_t Height);
+// The same for a picture made of parts (a metafile's images) that hold Pixels together.
+std::string TooLargeMessage(int64_t Pixels);
+// Throws EInvalidGraphic with TooLargeMessage when a picture of Width x Height (signs
+// ignored, as headers store a top-down picture with a negative height) is beyond
+// kMaxLoadedPixels; every loader asks this before it decodes anything.
+void CheckPictureSize(int64_t Width, int64_t Height);
 
 // Decodes one BMP file held in data[0, size). The file header's size field must fit
 // in size; the file ends there. Throws EReadError when the bytes end before the

@@ -57,7 +57,7 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
   tj.Check(tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace));
   if (width <= 0 || height <= 0) throw EInvalidGraphic("JPEG error: empty picture");
   const int64_t pixels = int64_t(width) * height;
-  if (pixels > kMaxPixels) throw EInvalidGraphic(TooLargeMessage(width, height));
+  CheckPictureSize(width, height);
   if (pixels > kFreePixels && pixels / kPixelsPerByte > int64_t(size))
     throw EInvalidGraphic("JPEG error: picture too large for its data");
   if (CountScans(data, size, kMaxScans) > kMaxScans)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 
 #include "output/MetafileRender.h"
+#include "HostilePictures.h"
 #include "MetafileSamples.h"
+#include "graphics/BmpCodec.h"
 #include "io/SysUtils.h"
 
 namespace {
@@ -17,6 +21,105 @@ int DarkPixels(const QImage& image) {
     for (int x = 0; x < image.width(); ++x)
       if (qGray(image.pixel(x, y)) < 128) ++n;
   return n;
+}
+
+// An enhanced metafile of one inch holding the given records (each a multiple of 4 bytes).
+std::vector<uint8_t> EmfOf(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> body;
+  for (const auto& r : records) body.insert(body.end(), r.begin(), r.end());
+  MetafileBytes e;
+  const uint32_t headerSize = 108, eofSize = 20;
+  e.u32(1);
+  e.u32(headerSize);
+  for (int32_t v : {0, 0, 95, 95}) e.i32(v);
+  for (int32_t v : {0, 0, 2540, 2540}) e.i32(v);
+  e.u32(0x464D4520u);
+  e.u32(0x10000);
+  e.u32(uint32_t(headerSize + body.size() + eofSize));
+  e.u32(uint32_t(records.size() + 2));
+  e.u16(1);
+  e.u16(0);
+  for (uint32_t v : {0u, 0u, 0u, 96u, 96u, 25u, 25u, 0u, 0u, 0u, 25400u, 25400u}) e.u32(v);
+  e.b.insert(e.b.end(), body.begin(), body.end());
+  e.u32(14);
+  e.u32(eofSize);
+  for (uint32_t v : {0u, 16u, 20u}) e.u32(v);
+  return e.b;
+}
+
+// A stretched-bits record drawing a picture over the whole inch: a PNG or JPEG
+// (Compression 5 or 4) or uncompressed bits, under a header declaring Width x Height.
+std::vector<uint8_t> StretchDibits(int32_t Width, int32_t Height, uint32_t Compression, uint16_t BitCount,
+                                   const std::vector<uint8_t>& bits) {
+  MetafileBytes r;
+  const uint32_t fixed = 80, bmi = 40;
+  const uint32_t size = uint32_t((fixed + bmi + bits.size() + 3) / 4 * 4);
+  r.u32(81);
+  r.u32(size);
+  for (int32_t v : {0, 0, 95, 95}) r.i32(v);                // bounds
+  for (int32_t v : {0, 0, 0, 0, Width, Height}) r.i32(v);   // destination, source origin and size
+  r.u32(fixed);                                             // header offset and size
+  r.u32(bmi);
+  r.u32(fixed + bmi);                                       // bits offset and size
+  r.u32(uint32_t(bits.size()));
+  r.u32(0);                                                 // colours as RGB
+  r.u32(0x00CC0020u);                                       // copy
+  r.i32(96);
+  r.i32(96);
+  r.u32(bmi);
+  r.i32(Width);
+  r.i32(Height);
+  r.u16(1);
+  r.u16(BitCount);
+  r.u32(Compression);
+  r.u32(uint32_t(bits.size()));
+  for (int i = 0; i < 4; ++i) r.u32(0);
+  r.b.insert(r.b.end(), bits.begin(), bits.end());
+  r.b.resize(size, 0);
+  return r.b;
+}
+
+// A placeable metafile of one inch with one stretched-DIB record: an 8-bit picture
+// declaring Width x Height whose run-length data ends at once (a few hundred bytes
+// that a converter would expand to Width x Height bytes).
+std::vector<uint8_t> WmfWithRunLengthDib(int32_t Width, int32_t Height) {
+  MetafileBytes w;
+  w.u32(0x9AC6CDD7u);
+  w.u16(0);
+  for (uint16_t v : {0, 0, 1440, 1440}) w.u16(v);
+  w.u16(1440);
+  w.u32(0);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(w.b[i] | (w.b[i + 1] << 8));
+  w.u16(sum);
+  MetafileBytes dib;
+  dib.u32(40);
+  dib.i32(Width);
+  dib.i32(Height);
+  dib.u16(1);
+  dib.u16(8);
+  dib.u32(1);  // run-length 8 bits
+  dib.u32(2);
+  for (int i = 0; i < 4; ++i) dib.u32(0);
+  for (int i = 0; i < 256; ++i) dib.u32(uint32_t(i * 0x010101));
+  dib.u16(0x0100);  // end of picture
+  const uint32_t recordWords = uint32_t(14 + dib.b.size() / 2), eofWords = 3;
+  w.u16(1);
+  w.u16(9);
+  w.u16(0x0300);
+  w.u32(9 + recordWords + eofWords);
+  w.u16(1);
+  w.u32(recordWords);
+  w.u16(0);
+  w.u32(recordWords);
+  w.u16(0x0F43);
+  w.u32(0x00CC0020u);
+  w.u16(0);  // colours as RGB
+  for (int v : {Height, Width, 0, 0, 1440, 1440, 0, 0}) w.u16(uint16_t(v));
+  w.b.insert(w.b.end(), dib.b.begin(), dib.b.end());
+  w.u32(eofWords);
+  w.u16(0);
+  return w.b;
 }
 
 }  // namespace
@@ -138,4 +241,106 @@ TEST(MetafileRender, RealWorldMetafilesRender) {
     EXPECT_GT(drawn, image.width() * image.height() / 4);
   }
   EXPECT_EQ(seen, 2);
+}
+
+// Pictures inside metafiles are counted by their headers, without decoding them.
+TEST(MetafilePictures, DeclaredPixelsAreAddedUpFromEveryBitmapRecord) {
+  const std::vector<uint8_t> png = hostile::BlankPng(5792, 5792);
+  std::vector<uint8_t> pngWithHeaderAt(png.begin(), png.begin() + 33);  // signature and IHDR only
+  auto cut = EmfOf({StretchDibits(4, 4, 0, 24, std::vector<uint8_t>(48))});
+  cut.resize(108 + 60);  // the record runs past the end: nothing is counted
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    int64_t Pixels;
+  } cases[] = {
+      {"no pictures", SmallEmf(), 0},
+      {"plain bits", EmfOf({StretchDibits(100, -50, 0, 24, std::vector<uint8_t>(100 * 50 * 3))}), 5000},
+      {"a PNG is counted by its own header", EmfOf({StretchDibits(1, 1, 5, 0, pngWithHeaderAt)}), 5792LL * 5792},
+      {"every record adds", EmfOf({StretchDibits(3, 2, 0, 24, std::vector<uint8_t>(24)),
+                                   StretchDibits(10, 10, 0, 24, std::vector<uint8_t>(300))}), 106},
+      {"a record cut short", cut, 0},
+      {"run-length bits declaring 46000 x 30000", WmfWithRunLengthDib(46000, 30000), 46000LL * 30000},
+      {"placeable metafile without pictures", SmallWmf(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MetafilePicturePixels(c.Bytes), c.Pixels) << c.Name;
+}
+
+// The SVG the converter writes for a metafile with a picture is counted as well, so
+// that whatever the converter makes of a record, nothing larger reaches the renderer.
+TEST(MetafilePictures, TheConvertersPicturesAreCountedBeforeRendering) {
+  QImage small(5, 3, QImage::Format_RGB32);
+  small.fill(Qt::black);
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(small.save(&buffer, "PNG"));
+  const std::vector<uint8_t> png(encoded.begin(), encoded.end());
+  const auto emf = EmfOf({StretchDibits(5, 3, 5, 0, png)});
+  const TMetafileInfo info = ProbeMetafile(emf);
+  EXPECT_EQ(SvgPicturePixels(MetafileToSvg(emf, info)), 15);
+  // The picture is drawn over the whole inch.
+  const QImage image = RenderMetafile(emf);
+  EXPECT_GT(DarkPixels(image), 96 * 96 / 2);
+  EXPECT_EQ(SvgPicturePixels("<image xlink:href=\"data:image/png;base64,AAAA\"/>"), 0);
+}
+
+// Twenty pictures of 5792 x 5792 in a few megabytes once took gigabytes to render;
+// together they are far beyond the picture bound and are refused before any is decoded.
+TEST(MetafilePictures, PicturesBeyondTheBoundTogetherAreRefusedBeforeDecoding) {
+  const std::vector<uint8_t> png = hostile::BlankPng(5792, 5792);
+  const auto emf = EmfOf({StretchDibits(5792, 5792, 5, 0, png), StretchDibits(5792, 5792, 5, 0, png),
+                          StretchDibits(5792, 5792, 5, 0, png)});
+  std::string message;
+  const int64_t grown = hostile::PeakResidentGrowth([&] {
+    try {
+      (void)RenderMetafile(emf);
+    } catch (const EInvalidGraphic& e) {
+      message = e.what();
+    }
+  });
+  EXPECT_EQ(message, TooLargeMessage(3 * 5792LL * 5792));
+  // One of them decoded would take 134 MB.
+  if (grown >= 0) {
+    EXPECT_LT(grown, 48 << 20);
+  }
+}
+
+// A run-length picture declaring 46000 x 46000 pixels in about a kilobyte is refused
+// before the converter could expand it.
+TEST(MetafilePictures, AHugeDeclaredBitmapNeverReachesTheConverter) {
+  const auto wmf = WmfWithRunLengthDib(46000, 46000);
+  EXPECT_LT(wmf.size(), 1300u);
+  try {
+    (void)RenderMetafile(wmf);
+    ADD_FAILURE() << "rendered";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()), TooLargeMessage(46000LL * 46000));
+  }
+}
+
+// The converter child lives under a memory limit: a converter that keeps allocating
+// fails there, near the limit, and the caller gets the usual error.
+TEST(MetafilePictures, TheConverterChildStopsAtItsMemoryLimit) {
+  const int64_t parent = hostile::StatusBytes("VmRSS");
+  const int64_t asked = 3 * kConverterMemoryBytes;
+  EXPECT_THROW(RunConverterIsolated([&](std::string& out) {
+                 std::vector<std::unique_ptr<char[]>> blocks;
+                 for (int64_t got = 0; got < asked; got += 64 << 20) {
+                   blocks.emplace_back(new char[64 << 20]);
+                   std::memset(blocks.back().get(), 1, 64 << 20);
+                 }
+                 out = "done";
+                 return true;
+               }),
+               EInvalidGraphic);
+  ASSERT_GT(parent, 0);
+  EXPECT_GT(LastConverterPeakBytes(), 0);
+  EXPECT_LT(LastConverterPeakBytes() - parent, kConverterMemoryBytes + (128 << 20));
+  // Within the limit the child's work comes back.
+  EXPECT_EQ(RunConverterIsolated([](std::string& out) {
+              out = std::string(1 << 20, 'x');
+              return true;
+            }),
+            std::string(1 << 20, 'x'));
 }

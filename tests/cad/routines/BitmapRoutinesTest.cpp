@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cmath>
@@ -13,7 +14,9 @@
 #include "routines/BitmapRoutines.h"
 #include "graphics/Canvas.h"
 #include "graphics/Jpeg.h"
+#include "HostilePictures.h"
 #include "MetafileSamples.h"
+#include "graphics/BmpCodec.h"
 #include "io/SysUtils.h"
 #include "io/TextUtils.h"
 
@@ -79,6 +82,81 @@ TEST_F(BitmapRoutines, LoadChoosesTheDecoderByTheLastThreeCharacters) {
 
   WriteBytes("drawing.gif", {'G', 'I', 'F'});
   EXPECT_THROW(LoadImageAsBitmap(PathOf("drawing.gif")), EAssertionFailed);
+}
+
+// An icon file with one picture, a PNG (which says its own size whatever the
+// directory claims).
+std::vector<uint8_t> IconOf(const std::vector<uint8_t>& png) {
+  std::vector<uint8_t> ico{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+  for (int s : {0, 8, 16, 24}) ico.push_back(uint8_t(png.size() >> s));
+  for (int s : {0, 8, 16, 24}) ico.push_back(uint8_t(22u >> s));
+  ico.insert(ico.end(), png.begin(), png.end());
+  return ico;
+}
+
+// Qt's own limit on decoded pictures, raised (or lifted) for the time of a test.
+class TQtAllocationLimit {
+ public:
+  explicit TQtAllocationLimit(int megabytes) : FSaved(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(megabytes);
+  }
+  ~TQtAllocationLimit() { QImageReader::setAllocationLimit(FSaved); }
+
+ private:
+  int FSaved;
+};
+
+// Icons are held to the one picture bound before they are decoded, whatever Qt's own
+// limit allows: an icon that a drawing could not load again never becomes a bitmap.
+TEST_F(BitmapRoutines, IconsBeyondThePictureBoundAreRefusedBeforeDecoding) {
+  const TQtAllocationLimit unlimited(0);
+  WriteBytes("huge.ico", IconOf(hostile::BlankPng(6000, 6000, 6)));
+  std::string message;
+  const int64_t grown = hostile::PeakResidentGrowth([&] {
+    try {
+      (void)LoadImageAsBitmap(PathOf("huge.ico"));
+    } catch (const EInvalidGraphic& e) {
+      message = e.what();
+    }
+  });
+  EXPECT_EQ(message, TooLargeMessage(6000, 6000));
+  // Decoded it would take 144 MB, and its bitmap another 108.
+  if (grown >= 0) {
+    EXPECT_LT(grown, 32 << 20);
+  }
+}
+
+// Loading lays the decoded picture into the bitmap once: at its peak it holds the
+// decoded picture and the bitmap, no third copy.
+TEST_F(BitmapRoutines, LoadingCopiesTheDecodedPictureOnce) {
+  const int w = 4000, h = 3000;
+  {
+    TBitmap white(w, h, pf24bit);
+    TJPEGImage jpeg;
+    jpeg.SetCompressionQuality(10);
+    jpeg.Assign(white);
+    jpeg.SaveToFile(PathOf("photo.jpg"));
+  }
+  WriteBytes("icon.ico", IconOf(hostile::BlankPng(w, h, 6)));
+  const struct {
+    const char* Name;
+    int64_t Decoded;  // bytes of the decoder's own picture
+  } cases[] = {{"photo.jpg", int64_t(w) * h * 3}, {"icon.ico", int64_t(w) * h * 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TBitmap> loaded;
+    const int64_t grown = hostile::PeakResidentGrowth([&] { loaded = LoadImageAsBitmap(PathOf(c.Name)); });
+    ASSERT_EQ(loaded->Width(), w);
+    ASSERT_EQ(loaded->Height(), h);
+    EXPECT_EQ(loaded->PixelFormat(), pf24bit);
+    const int64_t bitmap = int64_t(loaded->BytesPerScanLine()) * h;
+    if (grown >= 0) {
+      EXPECT_LT(grown, c.Decoded + bitmap + (12 << 20));
+    }
+    const uint8_t* row = loaded->ScanLine(h - 1);
+    // The photo is white; the icon's clear pixels are laid on white.
+    EXPECT_GT(row[3 * (w - 1)], 240);
+  }
 }
 
 TEST_F(BitmapRoutines, MissingFileGivesARedCross) {

@@ -12,6 +12,7 @@
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "DrawingFixtures.h"
+#include "HostilePictures.h"
 #include "shapes/Image.h"
 #include "RenderHelper.h"
 #include "document/StreamHelpers.h"
@@ -190,6 +191,34 @@ TEST(Image, SetBitmapWithoutAPictureOrCornersFailsSafely) {
   EXPECT_EQ(loose.GetPointCount(), 0);
 }
 
+// The one picture bound holds for pictures handed over by a host: a drawing must
+// load again whatever it accepted, and every loader refuses more than the bound.
+TEST(Image, PicturesBeyondThePictureBoundAreRefusedAndNeverSaved) {
+  TCadHost host;
+  TMyImage* image = AddImage(host, 10, 10, 60, 40);
+  std::unique_ptr<TBitmap> small = Solid(8, 6, clRed);
+  image->SetBitmap(small.get());
+  const TArrMyPoint box = image->Points;
+  // One bit a pixel keeps the test small; the setter would convert it to 24 bits.
+  TBitmap huge(8192, 4097, pf1bit);
+  try {
+    image->SetBitmap(&huge);
+    ADD_FAILURE() << "accepted";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()), TooLargeMessage(8192, 4097));
+  }
+  EXPECT_EQ(huge.PixelFormat(), pf1bit);  // the caller's picture is left as it was
+  EXPECT_EQ(image->Bitmap()->Width(), 8);
+  EXPECT_EQ(image->Points, box);
+  // A picture grown in place past the bound is refused when saved, not written into a
+  // record that would not load again.
+  image->Bitmap()->SetPixelFormat(pf1bit);
+  image->Bitmap()->SetSize(8192, 4097);
+  TMemoryStream out;
+  EXPECT_THROW(image->WriteToStream(out), EWriteError);
+  EXPECT_EQ(out.Size(), 0);
+}
+
 TEST(Image, TheControlHandsThePictureToTheImageItNumbers) {
   TCadHost host;
   TMyCAD& cad = host.CAD();
@@ -300,6 +329,52 @@ TEST(ImagePaint, FiltersTakenFromAFileOutsideTheSetterRangeStillPaint) {
   EXPECT_EQ(back.Contrast(), INT32_MIN);
   const QImage out = RenderShape(back, 60, 40);
   EXPECT_EQ(PixelOf(out, 30, 20), clWhite);  // every channel flattened, then driven to full
+}
+
+// A repaint shows the filtered copy kept from the last paint: nothing of the
+// picture's size is allocated again until the picture or a filter changes.
+TEST(ImagePaint, ARepaintReusesTheFilteredCopyUntilThePictureOrAFilterChanges) {
+  const size_t keptBefore = TMyImage::FilteredCopiesBytes();
+  {
+    TCadHost host;
+    TMyImage* image = AddImage(host, 10, 10, 50, 30);
+    const int w = 3000, h = 2000;
+    auto picture = std::make_unique<TBitmap>(w, h, pf24bit);
+    picture->Canvas().Brush().SetColor(RGB(250, 10, 128));
+    picture->Canvas().FillRect(Rect(0, 0, w, h));
+    image->SetBitmap(picture.get());
+    picture.reset();
+    image->Points = TArrMyPoint{{10, 10}, {50, 10}, {50, 30}, {10, 30}};  // a small box, a cheap paint
+    image->SetGrayScale(true);
+    EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(129, 129, 129));
+    EXPECT_GE(TMyImage::FilteredCopiesBytes(), keptBefore + size_t(w) * 3 * h);
+    const int64_t grown = hostile::PeakResidentGrowth([&] {
+      EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(129, 129, 129));
+    });
+    // A new copy would take 18 MB.
+    if (grown >= 0) {
+      EXPECT_LT(grown, 6 << 20);
+    }
+    // A filter, a flip and the picture itself each make a new copy.
+    image->SetBrightness(-29);
+    EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(100, 100, 100));
+    image->Bitmap()->Canvas().Brush().SetColor(RGB(10, 20, 30));
+    image->Bitmap()->Canvas().FillRect(Rect(0, 0, w, h / 2));
+    EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 15), RGB(0, 0, 0));
+    image->SetIsFlipVert(true);
+    EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 15), RGB(100, 100, 100));
+    // Without filters the stored picture is shown as it is and no copy is kept.
+    image->SetIsFlipVert(false);
+    image->SetGrayScale(false);
+    image->SetBrightness(0);
+    EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 15), RGB(10, 20, 30));
+    EXPECT_EQ(TMyImage::FilteredCopiesBytes(), keptBefore);
+    image->SetGrayScale(true);
+    (void)RenderShape(*image, 60, 40);
+    EXPECT_GT(TMyImage::FilteredCopiesBytes(), keptBefore);
+  }
+  // A shape that is gone keeps nothing.
+  EXPECT_EQ(TMyImage::FilteredCopiesBytes(), keptBefore);
 }
 
 TEST(ImagePaint, FlipsMirrorThePicture) {
