@@ -89,11 +89,19 @@ void TLibListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
   TControl::MouseDown(Button, Shift, X, Y);
 }
 
-void TLibListView::paintEvent(QPaintEvent*) {
+void TLibListView::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.fillRect(rect(), QColorOf(Color()));
+  const QRect asked = e->rect();
+  p.fillRect(asked, QColorOf(Color()));
   const QFontMetrics fm(font());
-  for (int i = 0; i < int(Items.size()); ++i) {
+  // Only the rows the paint asks for: a library of many entries is a tall view
+  // of which a window's height is seen.
+  const int columns = ColumnCount();
+  const int firstRow = std::max(0, (asked.top() - kMargin) / kCellHeight);
+  const int lastRow = std::max(0, (asked.bottom() - kMargin) / kCellHeight);
+  const int first = int(std::min<int64_t>(int64_t(firstRow) * columns, int64_t(Items.size())));
+  const int end = int(std::min<int64_t>((int64_t(lastRow) + 1) * columns, int64_t(Items.size())));
+  for (int i = first; i < end; ++i) {
     const QRect cell = ItemRect(i);
     const TItem& item = Items[i];
     const QRect icon(cell.x() + (cell.width() - kThumb) / 2, cell.y() + 2, kThumb, kThumb);
@@ -258,6 +266,11 @@ bool TLibShowFrm::FillListView(TLibListView& View, TLibManager& Lib) {
   }
   bool wideNames = false;
   TBitmap bitmap;
+  // An entry whose shapes cannot be read is listed with a blank picture; the
+  // copies share one image's pixels.
+  QImage blank;
+  View.Images.reserve(size_t(count));
+  View.Items.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     std::string name;
     QImage thumb;
@@ -267,9 +280,11 @@ bool TLibShowFrm::FillListView(TLibListView& View, TLibManager& Lib) {
       Lib.DrawThumbnail(name, bitmap, kThumb, clGray);
       thumb = bitmap.ToImage().scaled(kThumb, kThumb);
     } catch (const std::exception&) {
-      // An entry whose shapes cannot be read is listed with a blank picture.
-      thumb = QImage(kThumb, kThumb, QImage::Format_RGB32);
-      thumb.fill(QColorOf(clGray));
+      if (blank.isNull()) {
+        blank = QImage(kThumb, kThumb, QImage::Format_RGB32);
+        blank.fill(QColorOf(clGray));
+      }
+      thumb = blank;
     }
     if (!name.empty() && static_cast<unsigned char>(name[0]) > 0x7B) wideNames = true;
     View.Images.push_back(thumb);

@@ -4,9 +4,12 @@
 #include "control/PickIndex.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "components/Services.h"
+#include "document/StreamHelpers.h"
+#include "io/TextUtils.h"
 
 namespace {
 
@@ -309,7 +312,23 @@ void TMyCAD::SetPageStyle(TPageStyle Value) {
   }
 }
 
+uint32_t TMyCAD::MaxPageMM() {
+  return static_cast<uint32_t>(std::floor((long double)kMaxDrawingSide * 25.4L / ScreenPixelsPerInch()));
+}
+
+namespace {
+
+void CheckPageSide(uint32_t MM) {
+  const uint32_t most = TMyCAD::MaxPageMM();
+  if (MM > most)
+    throw EInvalidOperation("A page side of " + std::to_string(MM) + " mm is larger than a drawing can hold (" +
+                            std::to_string(most) + " mm at most)");
+}
+
+}  // namespace
+
 void TMyCAD::SetPageWidth(uint32_t Value) {
+  CheckPageSide(Value);
   TBusyScope busy(Busy);
   FPageWidth = Value;
   FPageStyle = PageStyleOfSize(Value, FPageHeight);
@@ -317,6 +336,7 @@ void TMyCAD::SetPageWidth(uint32_t Value) {
 }
 
 void TMyCAD::SetPageHeight(uint32_t Value) {
+  CheckPageSide(Value);
   TBusyScope busy(Busy);
   FPageHeight = Value;
   FPageStyle = PageStyleOfSize(FPageWidth, Value);
@@ -354,14 +374,30 @@ void TMyCAD::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FLabelValue) FLabelValue = nullptr;
 }
 
+void TMyCAD::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // The zoom and page setters size the control from a page already checked.
+  if (!Busy && FZoom > 0 && FZoom < 1) {
+    const long double zoom = FZoom;
+    if (Round((long double)AWidth / zoom) > kMaxDrawingSide || Round((long double)AHeight / zoom) > kMaxDrawingSide)
+      throw EInvalidOperation("A control of " + std::to_string(AWidth) + " x " + std::to_string(AHeight) +
+                              " pixels at zoom " + FloatToStr(FZoom) + " shows a page larger than a drawing can hold (" +
+                              std::to_string(kMaxDrawingSide) + " pixels a side)");
+  }
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 void TMyCAD::Resize() {
   if (Busy || FDestroying) return;
   TGraphicControl::Resize();
   // A zoom of 0 gives no page size; the constructor passes through here so.
   if (!(FZoom > 0) || !std::isfinite(FZoom)) return;
   const long double perMM = ScreenPixelsPerInch() * (long double)FZoom / 25.4L;
-  SetPageHeight(static_cast<uint32_t>(std::max(0, Round(Height() / perMM))));
-  SetPageWidth(static_cast<uint32_t>(std::max(0, Round(Width() / perMM))));
+  // The largest control at zoom 1 rounds to a millimetre past the largest page.
+  const auto pageSide = [&](int Pixels) {
+    return std::min(static_cast<uint32_t>(std::max(0, Round(Pixels / perMM))), MaxPageMM());
+  };
+  SetPageHeight(pageSide(Height()));
+  SetPageWidth(pageSide(Width()));
   SetPageStyle(PageStyleOfSize(FPageWidth, FPageHeight));
 }
 

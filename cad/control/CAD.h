@@ -136,6 +136,7 @@ class TMyCAD : public TGraphicControl {
   uint8_t PageHeadToTop() const { return FPageHeadToTop; }
   void SetPageHeadToTop(uint8_t Value) { FPageHeadToTop = Value; }
   uint32_t PageHeight() const { return FPageHeight; }
+  // A side beyond MaxPageMM is refused with EInvalidOperation, the page unchanged.
   void SetPageHeight(uint32_t Value);
   TPrinterOrientation PageOrientation() const { return FPageOrientation; }
   void SetPageOrientation(TPrinterOrientation Value);
@@ -143,6 +144,9 @@ class TMyCAD : public TGraphicControl {
   void SetPageStyle(TPageStyle Value);
   uint32_t PageWidth() const { return FPageWidth; }
   void SetPageWidth(uint32_t Value);
+  // The longest page side in millimetres whose pixels at zoom 1 a control takes
+  // (kMaxDrawingSide) at the screen's density.
+  static uint32_t MaxPageMM();
   TPen* Pen() const { return FPen.get(); }
   void SetPen(const TPen* Value);  // copies
   TPenStyleEndCapType PenStyleEndCapType() const { return FPenStyleEndCapType; }
@@ -568,6 +572,10 @@ class TMyCAD : public TGraphicControl {
   TPageStyle PageStyleOfSize(uint32_t W, uint32_t H) const { return PageStyleOfSize(W, H, FPageOrientation); }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A size given by a host at a zoom below 1 whose page at zoom 1 would be larger
+  // than a control can be is refused (EInvalidOperation), as a drawing file could
+  // not hold it.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Resize() override;
   void MouseEnter() override;
   void MouseLeave() override;

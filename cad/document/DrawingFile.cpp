@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "components/Services.h"
 #include "control/CAD.h"
 #include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
@@ -13,6 +14,19 @@
 namespace {
 
 [[noreturn]] void Damaged(const char* what) { throw EReadError(std::string("Damaged drawing file: ") + what); }
+
+static_assert(kMaxDrawingSide == QWIDGETSIZE_MAX, "a stored page side is one a control takes");
+
+// The page side a file stores: the control's side at zoom 1. At a zoom above 1 a
+// control stops at its largest side and shows a part of its page; the page's own
+// millimetres then give the side.
+int64_t StoredPageSide(int Pixels, uint32_t MM, long double Zoom) {
+  if (Zoom > 1 && Pixels >= kMaxDrawingSide) {
+    const int ppi = Screen->PixelsPerInch() > 0 ? Screen->PixelsPerInch() : 96;
+    return Round(std::min<long double>((long double)MM * ppi / 25.4L, kMaxDrawingSide + 1.0L));
+  }
+  return Round(std::min<long double>(Pixels / Zoom, kMaxDrawingSide + 1.0L));
+}
 
 }  // namespace
 
@@ -32,11 +46,10 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(FColorOfBackGround);
     // A zoom that is no scale at all stores the size as shown, as shapes treat it.
     const long double zoom = (FZoom > 0 && std::isfinite(FZoom)) ? FZoom : 1.0;
-    // A page made larger than drawings hold is stored at the largest size that
-    // reads back, so that the drawing still loads (its shapes keep their places).
-    const int64_t width = std::clamp<int64_t>(Round(Width() / zoom), 0, kMaxDrawingSide);
-    int64_t height = std::clamp<int64_t>(Round(Height() / zoom), 0, kMaxDrawingSide);
-    if (width * height > kMaxDrawingPixels) height = kMaxDrawingPixels / width;
+    // The control refuses a page larger than drawings hold; the bound here only
+    // keeps a file loadable whatever happens.
+    const int64_t width = std::clamp<int64_t>(StoredPageSide(Width(), FPageWidth, zoom), 0, kMaxDrawingSide);
+    const int64_t height = std::clamp<int64_t>(StoredPageSide(Height(), FPageHeight, zoom), 0, kMaxDrawingSide);
     Stream.WriteInt32(static_cast<int32_t>(width));
     Stream.WriteInt32(static_cast<int32_t>(height));
     Stream.WriteUInt8(FTheUNIT);
@@ -70,9 +83,7 @@ void TMyCAD::ReadDrawingSettings(TStream& Stream, bool GrowOnly) {
   FColorOfBackGround = Stream.ReadInt32();
   const int32_t width = Stream.ReadInt32();
   const int32_t height = Stream.ReadInt32();
-  if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide ||
-      int64_t(width) * height > kMaxDrawingPixels)
-    Damaged("drawing size");
+  if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide) Damaged("drawing size");
   if (!GrowOnly || width > Width()) SetWidth(width);
   if (!GrowOnly || height > Height()) SetHeight(height);
   FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));

@@ -67,6 +67,31 @@ std::unique_ptr<TMyShape> ReadEntryShape(TStream& Stream, TMyCAD& Host) {
 
 }  // namespace
 
+int64_t TLibStream::Write(const void* buffer, int64_t count) {
+  ++FChanges;
+  return TMemoryStream::Write(buffer, count);
+}
+
+void TLibStream::SetSize(int64_t size) {
+  ++FChanges;
+  TMemoryStream::SetSize(size);
+}
+
+void TLibStream::Clear() {
+  ++FChanges;
+  TMemoryStream::Clear();
+}
+
+void TLibStream::LoadFromStream(TStream& source) {
+  ++FChanges;
+  TMemoryStream::LoadFromStream(source);
+}
+
+void TLibStream::LoadFromFile(const std::string& fileName) {
+  ++FChanges;
+  TMemoryStream::LoadFromFile(fileName);
+}
+
 bool IsLibFile(const std::string& FileName) {
   TFileStream file(FileName, fmOpenRead);  // file errors reach the caller
   if (file.Size() < kSignatureLength) return false;
@@ -77,7 +102,12 @@ bool IsLibFile(const std::string& FileName) {
 }
 
 TLibManager::TLibManager(TCreateEmpty)
-    : LibStream(std::make_unique<TMemoryStream>()), HiddenCAD(std::make_unique<TMyCAD>(nullptr)) {}
+    : LibStream(std::make_unique<TLibStream>()), HiddenCAD(std::make_unique<TMyCAD>(nullptr)) {
+  // The control's size is the page times the zoom: a thumbnail's zoom of 30 would
+  // make an A4 page tens of thousands of pixels a side, for a control never shown.
+  HiddenCAD->SetPageWidth(0);
+  HiddenCAD->SetPageHeight(0);
+}
 
 TLibManager::TLibManager() : TLibManager(TCreateEmpty{}) { WriteSignature(); }
 
@@ -120,6 +150,7 @@ bool TLibManager::StartWalk() {
 }
 
 void TLibManager::ReadEntryHeader(std::string& Name, int32_t& PayloadSize) {
+  ++FEntryHeadersRead;
   const uint8_t length = LibStream->ReadUInt8();
   Name = LibStream->ReadBytes(length);
   PayloadSize = LibStream->ReadInt32();
@@ -127,53 +158,81 @@ void TLibManager::ReadEntryHeader(std::string& Name, int32_t& PayloadSize) {
   if (PayloadSize < 0 || PayloadSize > LibStream->Remaining()) Damaged("entry size beyond the data");
 }
 
-int TLibManager::GetShapeCount() {
-  if (!StartWalk()) return 0;
-  int count = 0;
+TLibManager::TEntryIndex& TLibManager::EntryIndex() {
+  if (FIndex.Changes != LibStream->Changes()) {
+    FIndex = TEntryIndex{};
+    FIndex.Changes = LibStream->Changes();
+    FIndex.Next = kSignatureLength;
+  }
+  return FIndex;
+}
+
+bool TLibManager::WalkNext(TEntryIndex& Idx) {
+  if (Idx.Complete) return false;
+  if (Idx.Next >= LibStream->Size()) {
+    Idx.Complete = true;
+    return false;
+  }
+  LibStream->SetPosition(Idx.Next);
   std::string name;
   int32_t size = 0;
-  while (LibStream->Position() < LibStream->Size()) {
-    ReadEntryHeader(name, size);
-    LibStream->Seek(size, soCurrent);
-    ++count;
+  ReadEntryHeader(name, size);  // a damaged entry leaves the index as it was
+  const int64_t next = LibStream->Position() + size;
+  Idx.FirstByName.emplace(std::move(name), static_cast<int>(Idx.Offsets.size()));
+  Idx.Offsets.push_back(Idx.Next);
+  Idx.Next = next;
+  return true;
+}
+
+int TLibManager::GetShapeCount() {
+  if (!StartWalk()) return 0;
+  TEntryIndex& idx = EntryIndex();
+  while (WalkNext(idx)) {
   }
-  return count;
+  return static_cast<int>(idx.Offsets.size());
 }
 
 std::string TLibManager::GetShapeName(int Index) {
   if (!StartWalk()) return "";
+  TEntryIndex& idx = EntryIndex();
+  // An index before the first entry is found nowhere, after a walk to the end.
+  while ((Index < 0 || int64_t(Index) >= int64_t(idx.Offsets.size())) && WalkNext(idx)) {
+  }
+  if (Index < 0 || int64_t(Index) >= int64_t(idx.Offsets.size())) return "";
+  LibStream->SetPosition(idx.Offsets[Index]);
   std::string name;
   int32_t size = 0;
-  for (int i = 0; LibStream->Position() < LibStream->Size(); ++i) {
-    ReadEntryHeader(name, size);
-    if (i == Index) return name;
-    LibStream->Seek(size, soCurrent);
-  }
-  return "";
+  ReadEntryHeader(name, size);
+  return name;
 }
 
 bool TLibManager::FindEntry(const std::string& Name, int& Offset, int& Size) {
   if (!StartWalk()) return false;
+  TEntryIndex& idx = EntryIndex();
+  auto found = idx.FirstByName.find(Name);
+  while (found == idx.FirstByName.end() && WalkNext(idx)) found = idx.FirstByName.find(Name);
+  if (found == idx.FirstByName.end()) return false;
+  const int64_t start = idx.Offsets[found->second];
+  LibStream->SetPosition(start);
   std::string name;
   int32_t size = 0;
-  while (LibStream->Position() < LibStream->Size()) {
-    const int64_t start = LibStream->Position();
-    ReadEntryHeader(name, size);
-    if (name == Name) {
-      // Positions stay below the stream size, which a library held in memory keeps
-      // within an int as the interface has it.
-      Offset = static_cast<int>(start);
-      Size = static_cast<int>(1 + int64_t(name.size()) + 4 + size);
-      return true;
-    }
-    LibStream->Seek(size, soCurrent);
-  }
-  return false;
+  ReadEntryHeader(name, size);
+  // Positions stay below the stream size, which a library held in memory keeps
+  // within an int as the interface has it.
+  Offset = static_cast<int>(start);
+  Size = static_cast<int>(1 + int64_t(name.size()) + 4 + size);
+  return true;
 }
 
 bool TLibManager::ReadEntry(const std::string& ShapeName, TArrMyPoint& LinkPoints, TUserData& UserData,
                             std::vector<std::unique_ptr<TMyShape>>& Shapes, int& Width, int& Height,
                             bool LinkPointFlag) {
+  return ReadEntryAt(ShapeName, LinkPoints, UserData, Shapes, Width, Height, LinkPointFlag, true);
+}
+
+bool TLibManager::ReadEntryAt(const std::string& ShapeName, TArrMyPoint& LinkPoints, TUserData& UserData,
+                              std::vector<std::unique_ptr<TMyShape>>& Shapes, int& Width, int& Height,
+                              bool LinkPointFlag, bool AtZoomOne) {
   int offset = 0, entrySize = 0;
   if (!FindEntry(ShapeName, offset, entrySize)) return false;
   LibStream->SetPosition(offset);
@@ -201,7 +260,9 @@ bool TLibManager::ReadEntry(const std::string& ShapeName, TArrMyPoint& LinkPoint
   std::vector<std::unique_ptr<TMyShape>> shapes;
   TArrMyPoint linkPoints;
   const int32_t count = ReadCount(payload, kClassNameFieldWidth);
-  HiddenCAD->SetZoom(1.0);
+  // Records read alike at any zoom; a thumbnail keeps its own, set once for a run
+  // of entries of one extent.
+  if (AtZoomOne) HiddenCAD->SetZoom(1.0);
   HiddenCAD->ClearShapes();
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<TMyShape> shape = ReadEntryShape(payload, *HiddenCAD);
@@ -228,7 +289,7 @@ void TLibManager::DrawThumbnail(const std::string& ShapeName, TBitmap& Bitmap, d
   TArrMyPoint linkPoints;
   std::vector<std::unique_ptr<TMyShape>> shapes;
   int w = 0, h = 0;
-  const bool found = ReadEntry(ShapeName, linkPoints, userData, shapes, w, h, false);
+  const bool found = ReadEntryAt(ShapeName, linkPoints, userData, shapes, w, h, false, false);
   if (w == 0) w = 1;
   if (h == 0) h = 1;
   const long double zoom = ((long double)Size - 2) / std::max(w, h);

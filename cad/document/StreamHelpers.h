@@ -88,10 +88,11 @@ uint8_t ReadEnumByte(TStream& Stream, uint8_t Max);
 
 // ---- the drawing file frame ----
 
-// The stored size becomes the control's size and the size of its back buffer, so
-// a damaged file must not ask for more than any page at any screen density needs.
-constexpr int32_t kMaxDrawingSide = 16384;
-constexpr int64_t kMaxDrawingPixels = int64_t(1) << 26;
+// The stored size becomes the control's size at zoom 1: a side up to what a
+// control takes (its size setter stops there, and the control refuses a page
+// beyond). The control keeps pixels only of what is shown, so the page's area
+// has no bound of its own.
+constexpr int32_t kMaxDrawingSide = 16777215;
 // A layer record takes at least its name length, id and visibility.
 constexpr int64_t kLayerRecordMinBytes = 12;
 // The class-name field plus the smallest base record (the layout of an unknown tag).

@@ -283,3 +283,90 @@ void MakeOrthoSteps(TMyPoint Start, TMyPoint End, TArrDirAndPoints& Steps, uint8
       break;
   }
 }
+
+// ---- Curves far beyond the device ----
+
+namespace {
+
+bool Inside(const TPoint& P, const TRect& R) {
+  return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
+}
+
+bool AllInside(const TArrPoint& Poly, const TRect& R) {
+  return std::all_of(Poly.begin(), Poly.end(), [&](const TPoint& p) { return Inside(p, R); });
+}
+
+// True when the segment A-B meets R (Liang-Barsky on the parameter of the segment).
+bool SegmentMeetsRect(const TPoint& A, const TPoint& B, const TRect& R) {
+  if (Inside(A, R) || Inside(B, R)) return true;
+  const double dx = double(B.X) - A.X, dy = double(B.Y) - A.Y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(A.X) - R.Left, double(R.Right) - A.X, double(A.Y) - R.Top, double(R.Bottom) - A.Y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TArrPoint> PolylineRunsNear(const TArrPoint& Poly, const TRect& R) {
+  std::vector<TArrPoint> runs;
+  if (Poly.empty()) return runs;
+  if (AllInside(Poly, R)) {
+    runs.push_back(Poly);
+    return runs;
+  }
+  if (Poly.size() == 1) return runs;
+  bool open = false;  // the last run ends at the segment before this one
+  for (size_t i = 0; i + 1 < Poly.size(); ++i) {
+    if (!SegmentMeetsRect(Poly[i], Poly[i + 1], R)) {
+      open = false;
+      continue;
+    }
+    if (!open) runs.push_back({Poly[i]});
+    runs.back().push_back(Poly[i + 1]);
+    open = true;
+  }
+  return runs;
+}
+
+TArrPoint PolygonPartInRect(const TArrPoint& Poly, const TRect& R) {
+  if (AllInside(Poly, R)) return Poly;
+  struct P {
+    double X, Y;
+  };
+  std::vector<P> pts, next;
+  pts.reserve(Poly.size());
+  for (const TPoint& p : Poly) pts.push_back(P{double(p.X), double(p.Y)});
+  // One edge of R at a time: Side gives a point's signed distance inside that edge.
+  const auto cut = [&](auto Side) {
+    next.clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const P a = pts[i], b = pts[(i + 1) % pts.size()];
+      const double da = Side(a), db = Side(b);
+      if (da >= 0) next.push_back(a);
+      if ((da >= 0) != (db >= 0)) {
+        const double t = da / (da - db);
+        next.push_back(P{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t});
+      }
+    }
+    pts.swap(next);
+  };
+  cut([&](P p) { return p.X - R.Left; });
+  cut([&](P p) { return R.Right - p.X; });
+  cut([&](P p) { return p.Y - R.Top; });
+  cut([&](P p) { return R.Bottom - p.Y; });
+  TArrPoint out;
+  out.reserve(pts.size());
+  for (const P& p : pts) out.push_back(TPoint{Round(p.X), Round(p.Y)});
+  return out;
+}

@@ -107,3 +107,15 @@ void ArrowBackPoints(TMyPoint Tip, TMyPoint Base, int Length, TMyRect& W);
 // The one or two axis-parallel legs from Start to End: horizontal first for modes 1, 3
 // and 4, vertical first for 0 and 2, none for any other mode or equal points.
 void MakeOrthoSteps(TMyPoint Start, TMyPoint End, TArrDirAndPoints& Steps, uint8_t Mode);
+
+// ---- Curves far beyond the device ------------------------------------------------------
+
+// The parts of a polyline that come near R, for stroking: runs of whole segments,
+// each with its own end points, so that inside R a stroke of the runs is the
+// stroke of the whole line (R must reach past the device by the pen's joins and
+// caps). Segments wholly outside R are left out; a line wholly inside is one run.
+std::vector<TArrPoint> PolylineRunsNear(const TArrPoint& Poly, const TRect& R);
+// The part of a closed polygon inside R (each edge cut where it leaves R), for
+// filling: inside R it covers what the polygon covers, up to the rounding of the
+// cut points to pixels on R's edges. A polygon wholly inside comes back unchanged.
+TArrPoint PolygonPartInRect(const TArrPoint& Poly, const TRect& R);

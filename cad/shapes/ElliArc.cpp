@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "control/CAD.h"
@@ -33,10 +34,49 @@ bool InHalfOpenSquare(TPoint P, TPoint C, int h) {
          P.Y < (long double)C.Y + h;
 }
 
-void StrokePolyline(TCanvas& Canvas, const TArrPoint& Poly) {
+// How far past the device a curve is drawn as it is: beyond any pen's joins and
+// caps (a miter reaches ten half widths), so that cutting off the rest changes no
+// pixel, while a circle of a huge radius leaves only a few segments to stroke.
+constexpr int64_t kDeviceReach = 1 << 15;
+
+// The device's pixels and the reach around them; false where nothing is cut
+// (vector devices keep what lies beyond their page, turned or scaled canvases).
+bool NearDevice(TCanvas& Canvas, int PenWidth, TRect& Near) {
+  TRect device;
+  if (!Canvas.DeviceBounds(device)) return false;
+  const int64_t reach = kDeviceReach + 10 * int64_t(std::clamp(PenWidth, 0, 1 << 24));
+  const auto clamped = [](int64_t v) {
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  Near = TRect{clamped(device.Left - reach), clamped(device.Top - reach), clamped(device.Right + reach),
+               clamped(device.Bottom + reach)};
+  return true;
+}
+
+void StrokeRun(TCanvas& Canvas, const TArrPoint& Poly) {
   if (Poly.empty()) return;
   Canvas.MoveTo(Poly[0].X, Poly[0].Y);
   for (size_t i = 1; i < Poly.size(); ++i) Canvas.LineTo(Poly[i].X, Poly[i].Y);
+}
+
+// Dashes run on along the whole line: a dashed pen strokes every segment, so that
+// the pattern keeps its place.
+void StrokePolyline(TCanvas& Canvas, const TArrPoint& Poly) {
+  const TPenStyle style = Canvas.Pen().Style();
+  const bool dashed = style != psSolid && style != psInsideFrame && style != psClear;
+  TRect near;
+  if (dashed || Poly.size() < 2 || !NearDevice(Canvas, Canvas.Pen().Width(), near)) {
+    StrokeRun(Canvas, Poly);
+    return;
+  }
+  for (const TArrPoint& run : PolylineRunsNear(Poly, near)) StrokeRun(Canvas, run);
+}
+
+// Round() for a sample, without its slow way to the saturated ends: on a circle
+// of a huge radius most samples lie beyond the int range.
+int RoundSample(double V) {
+  if (std::fabs(V) < 2147483647.0) return Round(V);
+  return V > 0 ? std::numeric_limits<int>::max() : V < 0 ? std::numeric_limits<int>::min() : 0;
 }
 
 // One run of samples around the circle from angle Start to angle End (clockwise
@@ -57,10 +97,12 @@ bool SamplePass(long double Start, long double End, long double Step, long doubl
   Out.reserve(n + 4);
   bool meets = false;
   double theta = static_cast<double>(Start);
+  // Double precision and the fast rounding: this runs per sample of every paint.
+  const double r = static_cast<double>(R), cx = static_cast<double>(CX), cy = static_cast<double>(CY);
   for (int k = 0; k < n; ++k) {
     if (k > 0) theta += static_cast<double>(Step);
-    const TPoint p = RoundPoint(R * std::cos(theta) + CX, R * std::sin(theta) + CY);
-    if (k >= 1 && std::abs((long double)p.X - P2.X) < 5 && std::abs((long double)p.Y - P2.Y) < 5) meets = true;
+    const TPoint p{RoundSample(r * std::cos(theta) + cx), RoundSample(r * std::sin(theta) + cy)};
+    if (k >= 1 && std::abs(int64_t(p.X) - P2.X) < 5 && std::abs(int64_t(p.Y) - P2.Y) < 5) meets = true;
     Out.push_back(p);
   }
   return meets;
@@ -86,19 +128,25 @@ const TClassInfo& TMyElliArc::StaticClassInfo() {
 
 // ---------------------------------------------------------------- the curves
 
-TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle Style, bool* Closed) {
+namespace {
+
+// The circle-mode curve into Out, whose memory is kept by a caller that draws
+// many (65536 samples a pass at most).
+void CircularArcInto(const TMyElliArc::TArcPoints& Points, TArcStyle Style, bool* Closed, TArrPoint& Out) {
   if (Closed) *Closed = false;
+  Out.clear();
   const TPoint P1 = Points[0], P2 = Points[1], P3 = Points[2];
   const int64_t x1 = P1.X, y1 = P1.Y, x2 = P2.X, y2 = P2.Y, x3 = P3.X, y3 = P3.Y;
   const TArrPoint segment{P1, P3};
+  const auto straight = [&] { Out.assign(segment.begin(), segment.end()); };
 
   // Ends that coincide leave the circle to the first two points: the one whose
   // diameter they are, which runs from the first point through the second and
   // back. (The general formula has no circle for them and drew a dot.)
   const bool fullCircle = P1 == P3 && !(P1 == P2);
   if (!fullCircle) {
-    if (x1 == x2 && x2 == x3) return segment;
-    if (x1 != x2 && y1 == y2 && y2 == y3) return segment;
+    if (x1 == x2 && x2 == x3) return straight();
+    if (x1 != x2 && y1 == y2 && y2 == y3) return straight();
     const bool oneAxisShared = (x1 == x2 && x2 != x3) || (y1 == y2 && y2 != y3);
     // Points nearly on one line draw as the straight segment, unless the third is
     // still close to the second (the arc is then too small to judge).
@@ -106,10 +154,10 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
       const long double dx = (long double)x2 - x1, dy = (long double)y2 - y1;
       if (std::fabs(dy) < std::fabs(dx)) {
         const long double y = y1 + (x3 - x1) * dy / dx;
-        if (y - 3 <= y3 && y3 <= y + 3) return segment;
+        if (y - 3 <= y3 && y3 <= y + 3) return straight();
       } else {
         const long double x = x1 + (y3 - y1) * dx / dy;
-        if (x - 3 <= x3 && x3 <= x + 3) return segment;
+        if (x - 3 <= x3 && x3 <= x + 3) return straight();
       }
     }
   }
@@ -125,13 +173,13 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
     const __int128 D = (__int128)(x1 - x2) * (y3 - y2) - (__int128)(x2 - x3) * (y2 - y1);
     // No circle through the points (the second on the first, the third on the
     // second, ...) and not a straight case either: there is no curve to draw.
-    if (D == 0) return {};
+    if (D == 0) return;
     const long double a = (long double)A, b = (long double)B, d = (long double)D;
     cx = (a * (y3 - y2) + b * (y2 - y1)) / (2 * d);
     cy = (a * (x2 - x3) + b * (x1 - x2)) / (2 * d);
   }
   const long double R = std::hypot((long double)x1 - cx, (long double)y1 - cy);
-  if (!std::isfinite(R) || R <= 0) return segment;
+  if (!std::isfinite(R) || R <= 0) return straight();
 
   auto angleOf = [&](TPoint P) -> long double {
     if ((long double)P.X == cx) return (long double)P.Y > cy ? kQuarter : -kQuarter;
@@ -141,12 +189,12 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
   // Neighbouring samples lie 0.381, 1.524, 1.905 or 3.81 pixels apart on the circle.
   const long double s = R < 5.08L ? 0.015L : R < 7.62L ? 0.06L : R < 25.4L ? 0.075L : 0.15L;
   const long double step = 25.4L * s / R;
-  if (!std::isfinite(step) || step <= 0) return segment;
+  if (!std::isfinite(step) || step <= 0) return straight();
 
-  TArrPoint poly;
+  TArrPoint& poly = Out;
   bool first = SamplePass(a1, a3, step, R, cx, cy, P2, poly);
   if (!first) {
-    TArrPoint other;
+    thread_local TArrPoint other;
     if (SamplePass(a3, a1, step, R, cx, cy, P2, other)) {
       poly.swap(other);
     } else {
@@ -162,7 +210,7 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
   const bool sameAngle = a1 == a3;
   if (first || sameAngle) poly.push_back(P3);
   if (!first || sameAngle) poly.push_back(P1);
-  if (poly.empty()) return segment;
+  if (poly.empty()) return straight();
   const TPoint start = poly.front();
   if (Style == asChord) {
     poly.push_back(start);
@@ -171,6 +219,13 @@ TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle St
     poly.push_back(start);
   }
   if (Closed) *Closed = Style == asChord || Style == asSector;
+}
+
+}  // namespace
+
+TArrPoint TMyElliArc::CircularArcPolyline(const TArcPoints& Points, TArcStyle Style, bool* Closed) {
+  TArrPoint poly;
+  CircularArcInto(Points, Style, Closed, poly);
   return poly;
 }
 
@@ -197,10 +252,17 @@ TArrPoint TMyElliArc::EllipticArcPolyline(const TArcPoints& Points) {
 
 void TMyElliArc::DrawCircularArc(TCanvas& Canvas, const TArcPoints& Points, bool Fill) {
   bool closed = false;
-  const TArrPoint poly = CircularArcPolyline(Points, FArcStyle, &closed);
+  // Kept between paints: fresh memory for tens of thousands of samples per arc
+  // costs more in page faults than the samples themselves.
+  thread_local TArrPoint poly;
+  CircularArcInto(Points, FArcStyle, &closed, poly);
   if (Fill && closed) {
-    // Painted directly, under the outline the caller strokes.
-    if (std::unique_ptr<TRegion> region = CreatePolygonRgn(poly, ALTERNATE)) Canvas.FillRgn(*region, *Brush());
+    // Painted directly, under the outline the caller strokes. A region is laid out
+    // over its whole extent: only the part near the device is filled.
+    TRect near;
+    const TArrPoint part = NearDevice(Canvas, Canvas.Pen().Width(), near) ? PolygonPartInRect(poly, near) : poly;
+    if (part.size() >= 3)
+      if (std::unique_ptr<TRegion> region = CreatePolygonRgn(part, ALTERNATE)) Canvas.FillRgn(*region, *Brush());
   }
   StrokePolyline(Canvas, poly);
 }

@@ -94,6 +94,41 @@ TEST_F(LibShowFrmTest, OpenLibraryShowsOneThumbnailPerEntry) {
   EXPECT_TRUE(Messages.Calls.empty());
 }
 
+// A library of many entries is listed in one pass over it; entries that cannot be
+// read share one blank picture, and a paint draws only the rows it is asked for.
+TEST_F(LibShowFrmTest, ALibraryOfManyEntriesIsListedInOnePass) {
+  constexpr int kEntries = 20000;
+  ByteWriter w;
+  w.Raw("QIRNLIBX.j");
+  w.U8(3).Raw("Box");
+  const std::string box = fixtures::EntryPayload('j', Entry("Box"));
+  w.I32(int32_t(box.size())).Raw(box);
+  for (int i = 1; i < kEntries; ++i) w.U8(0).I32(0);  // no name and no payload: unreadable
+  const std::string path = Path("many.lib");
+  WriteFile(path, w.Bytes());
+  Frm.OpenLibrary(path);
+  ASSERT_EQ(Frm.TabCount(), 1);
+  TLibListView* view = Frm.ListViewOfTab(0);
+  ASSERT_EQ(view->Items.size(), size_t(kEntries));
+  ASSERT_EQ(view->Images.size(), size_t(kEntries));
+  EXPECT_EQ(view->Items[0].Caption, "Box");
+  EXPECT_EQ(view->Items[kEntries - 1].ImageIndex, kEntries - 1);
+  EXPECT_NE(view->Images[0].constBits(), view->Images[1].constBits());
+  EXPECT_EQ(view->Images[1].constBits(), view->Images[kEntries - 1].constBits());
+  EXPECT_EQ(TMouseDriver::PixelAt(view->Images[kEntries - 1], 5, 5), clGray);
+  EXPECT_LE(view->Manager()->EntryHeadersRead(), 5 * kEntries);
+
+  // A paint of the first rows draws the first entry's thumbnail where it belongs.
+  view->SetBounds(0, 0, 240, view->NeededHeight(240));
+  QImage shown(240, 200, QImage::Format_RGB32);
+  view->render(&shown, QPoint(), QRegion(0, 0, 240, 200));
+  const QRect cell = view->ItemRect(0);
+  bool drawn = false;
+  for (int y = cell.top(); y < cell.top() + 34 && !drawn; ++y)
+    for (int x = cell.left(); x < cell.right() && !drawn; ++x) drawn = TMouseDriver::PixelAt(shown, x, y) != clGray;
+  EXPECT_TRUE(drawn);
+}
+
 TEST_F(LibShowFrmTest, TabCaptionIsTheFileNameUpToItsFirstDot) {
   struct Case {
     std::string file;

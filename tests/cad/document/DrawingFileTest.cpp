@@ -139,25 +139,68 @@ TEST_F(DrawingFile, SizeIsStoredInLogicalUnitsAndReadAtZoomOne) {
   EXPECT_EQ(other.CAD().Height(), 594);
 }
 
-// A page made larger than drawings hold (by code or the inspector) is saved at the
-// largest size that reads back, so the drawing still loads.
-TEST_F(DrawingFile, APageBeyondTheStoredBoundsSavesADrawingThatLoads) {
-  struct Case {
-    int width, height, storedWidth, storedHeight;
-  } cases[] = {
-      {123144, 48, 16384, 48},
-      {20000, 20000, 16384, 4096},  // both sides at the bound, then the pixel bound
-      {16384, 4096, 16384, 4096},   // exactly at both bounds: kept
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-    cad.SetBounds(0, 0, c.width, c.height);
-    const std::vector<uint8_t> bytes = Saved(cad);
+// Whatever page the control takes, a file stores and loads back unchanged, with
+// the shapes at its far corner still on it.
+TEST_F(DrawingFile, EveryPageTheControlTakesSavesAndLoadsUnchanged) {
+  const struct {
+    int Width, Height;
+  } cases[] = {{16020, 8020}, {123144, 48}, {20000, 20000}, {kMaxDrawingSide, 48}, {48, kMaxDrawingSide}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    cad.SetBounds(0, 0, c.Width, c.Height);
+    cad.ClearShapes();
+    AddStandIn({{float(c.Width - 10), float(c.Height - 10)}, {float(c.Width - 2), float(c.Height - 2)}});
     TCadHost other;
-    ASSERT_TRUE(Load(other.CAD(), bytes));
-    EXPECT_EQ(other.CAD().Width(), c.storedWidth);
-    EXPECT_EQ(other.CAD().Height(), c.storedHeight);
+    ASSERT_TRUE(Load(other.CAD(), Saved(cad)));
+    EXPECT_EQ(other.CAD().Width(), c.Width);
+    EXPECT_EQ(other.CAD().Height(), c.Height);
+    ASSERT_EQ(other.CAD().GetShapeCount(), 1);
+    EXPECT_EQ(other.CAD().GetShapeByIndex(0)->Points[1].Y, float(c.Height - 2));
   }
+}
+
+// A control at a zoom above 1 stops at the largest side and shows part of its
+// page: the page is stored, not the part shown.
+TEST_F(DrawingFile, APageZoomedPastTheLargestControlStoresThePage) {
+  cad.SetBounds(0, 0, 12000000, 300);
+  const uint32_t pageMM = cad.PageWidth();
+  cad.SetZoom(4.0);
+  ASSERT_EQ(cad.Width(), kMaxDrawingSide);
+  TCadHost other;
+  ASSERT_TRUE(Load(other.CAD(), Saved(cad)));
+  EXPECT_NEAR(other.CAD().Width(), 12000000, 4);
+  EXPECT_EQ(other.CAD().PageWidth(), pageMM);
+}
+
+// A page no drawing can hold is refused when it is set, with the page and the
+// control as they were.
+TEST_F(DrawingFile, APageBeyondWhatDrawingsHoldIsRefusedWhenSet) {
+  cad.SetBounds(0, 0, 400, 300);
+  const uint32_t width = cad.PageWidth(), height = cad.PageHeight();
+  EXPECT_THROW(cad.SetPageWidth(TMyCAD::MaxPageMM() + 1), EInvalidOperation);
+  EXPECT_THROW(cad.SetPageHeight(0xFFFFFFFFu), EInvalidOperation);
+  EXPECT_EQ(cad.PageWidth(), width);
+  EXPECT_EQ(cad.PageHeight(), height);
+  EXPECT_EQ(cad.Width(), 400);
+  cad.SetPageWidth(TMyCAD::MaxPageMM());  // the largest page is taken
+  EXPECT_EQ(cad.PageWidth(), TMyCAD::MaxPageMM());
+
+  // At zoom 0.5 a control of 9 million pixels would show a page of 18 million.
+  cad.SetPageWidth(width);
+  cad.SetZoom(0.5);
+  const int shownWidth = cad.Width();
+  try {
+    cad.SetBounds(0, 0, 9000000, 300);
+    ADD_FAILURE() << "taken";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(std::string(e.what()).find("16777215"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(cad.Width(), shownWidth);
+  cad.SetBounds(0, 0, 8000000, 300);  // a page of 16 million pixels is taken
+  EXPECT_EQ(cad.Width(), 8000000);
+  TCadHost other;
+  ASSERT_TRUE(Load(other.CAD(), Saved(cad)));
+  EXPECT_EQ(other.CAD().Width(), 16000000);
 }
 
 TEST_F(DrawingFile, SettingsRoundTrip) {
@@ -502,7 +545,7 @@ TEST_F(DrawingFile, HostileFramesAreRefused) {
   } cases[] = {
       {"negative width", [](TDrawingValues& d) { d.Width = -1; }},
       {"huge width", [](TDrawingValues& d) { d.Width = 1000000000; }},
-      {"huge area", [](TDrawingValues& d) { d.Width = 16000; d.Height = 16000; }},
+      {"width beyond any control", [](TDrawingValues& d) { d.Width = kMaxDrawingSide + 1; }},
       {"unit", [](TDrawingValues& d) { d.Unit = 6; }},
       {"bitmap mode", [](TDrawingValues& d) { d.BitmapMode = 4; }},
       {"ratio", [](TDrawingValues& d) { d.Ratio = std::numeric_limits<double>::quiet_NaN(); }},
@@ -531,7 +574,7 @@ TEST_F(DrawingFile, HostileFramesAreRefused) {
     c.damage(d);
     EXPECT_FALSE(Load(cad, WriteDrawing(d)));
     EXPECT_FALSE(cad.Loading);
-    EXPECT_LE(cad.Width(), 16384);
+    EXPECT_LE(cad.Width(), kMaxDrawingSide);
     EXPECT_TRUE(host.Messages().Calls.empty());
   }
 }

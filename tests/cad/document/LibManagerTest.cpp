@@ -88,6 +88,102 @@ TEST_F(LibManager, EntriesAreWalkedInFileOrderAndFoundByExactName) {
   EXPECT_EQ(manager.HiddenCAD->FormatTag, "QV.a");
 }
 
+// A host lists a library by asking for each entry's name and then for the entry by
+// that name: each question goes to its entry, never walks from the start again.
+TEST_F(LibManager, ListingEveryEntryReadsEachHeaderAFewTimes) {
+  constexpr int kEntries = 20000;
+  std::vector<TLibEntry> entries;
+  for (int i = 0; i < kEntries; ++i) entries.push_back(Entry("e" + std::to_string(i), 1, 1, {}));
+  entries.push_back(Entry("e7", 2, 2, {}));  // a later namesake is never the one found
+  Use(WriteLibrary('j', entries));
+  const int64_t before = manager.EntryHeadersRead();
+  ASSERT_EQ(manager.GetShapeCount(), kEntries + 1);
+  int wrong = 0;
+  int previousEnd = 10;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string name = manager.GetShapeName(i);
+    int offset = -1, size = -1;
+    if (name != "e" + std::to_string(i) || !manager.FindEntry(name, offset, size) || offset != previousEnd) ++wrong;
+    previousEnd = offset + size;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(manager.GetShapeName(kEntries), "e7");
+  int offset = -1, size = -1;
+  ASSERT_TRUE(manager.FindEntry("e7", offset, size));
+  EXPECT_LT(offset, previousEnd);
+  EXPECT_LE(manager.EntryHeadersRead() - before, 4 * kEntries);
+}
+
+// The manager's knowledge of the entries belongs to the bytes it was taken from:
+// new bytes of the same length, or a library loaded from a file, are walked anew.
+TEST_F(LibManager, NewBytesInTheStreamAreWalkedAnew) {
+  Use(WriteLibrary('a', {Entry("Valve", 10, 10, {}), Entry("Pump", 10, 10, {})}));
+  EXPECT_EQ(manager.GetShapeName(1), "Pump");
+  Use(WriteLibrary('a', {Entry("Tank!", 10, 10, {}), Entry("Fan!", 10, 10, {})}));
+  EXPECT_EQ(manager.GetShapeCount(), 2);
+  EXPECT_EQ(manager.GetShapeName(0), "Tank!");
+  int offset = -1, size = -1;
+  EXPECT_FALSE(manager.FindEntry("Pump", offset, size));
+  EXPECT_TRUE(manager.FindEntry("Fan!", offset, size));
+
+  ASSERT_TRUE(manager.LoadFromFile(File(WriteLibrary('a', {Entry("Pump", 10, 10, {})}))));
+  EXPECT_EQ(manager.GetShapeCount(), 1);
+  EXPECT_EQ(manager.GetShapeName(1), "");
+  EXPECT_TRUE(manager.FindEntry("Pump", offset, size));
+  EXPECT_EQ(offset, 10);
+
+  // Bytes written over in place, through the stream's own writer.
+  manager.LibStream->SetPosition(12);
+  manager.LibStream->WriteBuffer("ool", 3);
+  EXPECT_EQ(manager.GetShapeName(0), "Pool");
+}
+
+// Entries before a damaged one answer; every question that has to pass it fails,
+// each time it is asked.
+TEST_F(LibManager, ADamagedHeaderStopsEveryQuestionThatPassesIt) {
+  ByteWriter w;
+  w.Raw("QIRNLIBX.a");
+  WriteEntry(w, 'a', Entry("Valve", 10, 10, {}));
+  WriteEntry(w, 'a', Entry("Pump", 10, 10, {}));
+  w.U8(5).Raw("Ghost").I32(1000);
+  Use(w.Bytes());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(manager.GetShapeName(1), "Pump");
+    int offset = -1, size = -1;
+    EXPECT_TRUE(manager.FindEntry("Valve", offset, size));
+    EXPECT_THROW(manager.GetShapeName(2), EReadError);
+    EXPECT_THROW(manager.GetShapeName(-1), EReadError);
+    EXPECT_THROW(manager.GetShapeCount(), EReadError);
+    EXPECT_THROW(manager.FindEntry("Ghost", offset, size), EReadError);
+  }
+}
+
+// Thumbnails draw on their own picture at their own zoom. The hidden control
+// never takes its page's size at that zoom, which for a 1 x 1 entry at 32 pixels
+// (zoom 30) would be a control of hundreds of millions of pixels.
+TEST_F(LibManager, ThumbnailsLeaveTheHiddenControlWithoutSize) {
+  std::vector<TLibEntry> entries;
+  for (int i = 0; i < 50; ++i) {
+    TEntryShape box = BoxShape("TMyRectangle", {0, 0}, {1, 1});
+    box.Record.PenColor = clRed;
+    entries.push_back(Entry("Box" + std::to_string(i), 1, 1, {box}));
+  }
+  Use(WriteLibrary('j', entries));
+  int drawn = 0;
+  for (int i = 0; i < 50; ++i) {
+    TBitmap b;
+    manager.DrawThumbnail(manager.GetShapeName(i), b, 32, clWhite);
+    if (b.Pixel(1, 16) == clRed && b.Pixel(0, 16) == clWhite) ++drawn;
+  }
+  EXPECT_EQ(drawn, 50);
+  EXPECT_DOUBLE_EQ(manager.HiddenCAD->Zoom(), 30);
+  EXPECT_EQ(int64_t(manager.HiddenCAD->Width()) * manager.HiddenCAD->Height(), 0);
+  // Reading an entry for a block still reads it at zoom 1.
+  EXPECT_TRUE(Read("Box3", false).Found);
+  EXPECT_DOUBLE_EQ(manager.HiddenCAD->Zoom(), 1);
+}
+
 TEST_F(LibManager, IsLibFileAcceptsTheVersionsAHostMayOpen) {
   const struct {
     std::string Bytes;

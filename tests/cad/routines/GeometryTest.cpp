@@ -1,9 +1,11 @@
 // Points, angles, point arrays, line meeting points, arrow heads and route legs.
 #include "routines/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -399,6 +401,48 @@ TEST(GeometryLines, MakeOrthoStepsBuildsAxisParallelLegs) {
     MakeOrthoSteps(c.start, c.end, steps, c.mode);
     EXPECT_EQ(c.expected, steps) << "from " << c.start.X << "," << c.start.Y << " to " << c.end.X << ","
                                  << c.end.Y << " mode " << int(c.mode);
+  }
+}
+
+// Only segments that come into the rectangle are kept, with their own ends, in
+// runs broken where a segment stays outside.
+TEST(Geometry, PolylineRunsNearKeepWholeSegmentsThatMeetTheRectangle) {
+  const TRect r{0, 0, 100, 100};
+  const struct {
+    const char* What;
+    TArrPoint Poly;
+    std::vector<TArrPoint> Runs;
+  } cases[] = {
+      {"inside", {{10, 10}, {90, 10}, {90, 90}}, {{{10, 10}, {90, 10}, {90, 90}}}},
+      {"a lone point inside", {{50, 50}}, {{{50, 50}}}},
+      {"a lone point outside", {{500, 50}}, {}},
+      {"wholly outside", {{200, 0}, {300, 50}, {200, 100}}, {}},
+      {"crossing with both ends outside", {{-1000, 50}, {1000, 60}}, {{{-1000, 50}, {1000, 60}}}},
+      {"past a corner", {{-10, 30}, {30, -10}}, {{{-10, 30}, {30, -10}}}},
+      {"missing a corner", {{-10, 9}, {9, -10}}, {}},
+      {"touching an edge", {{100, 200}, {100, 100}}, {{{100, 200}, {100, 100}}}},
+      {"in, out and in again",
+       {{50, 50}, {500, 50}, {500, 500}, {50, 500}, {50, 60}},
+       {{{50, 50}, {500, 50}}, {{50, 500}, {50, 60}}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PolylineRunsNear(c.Poly, r), c.Runs) << c.What;
+}
+
+TEST(Geometry, PolygonPartInRectKeepsThePartInside) {
+  const TRect r{0, 0, 100, 100};
+  const TArrPoint inside{{10, 10}, {90, 10}, {50, 90}};
+  EXPECT_EQ(PolygonPartInRect(inside, r), inside);
+  EXPECT_TRUE(PolygonPartInRect({{200, 200}, {300, 200}, {250, 300}}, r).empty());
+  // A huge triangle over the whole rectangle becomes the rectangle.
+  TArrPoint all = PolygonPartInRect({{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}}, r);
+  std::sort(all.begin(), all.end(), [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  EXPECT_EQ(all, (TArrPoint{{0, 0}, {0, 100}, {100, 0}, {100, 100}}));
+  // Half of the rectangle under a diagonal edge.
+  const TArrPoint half = PolygonPartInRect({{-50, -50}, {150, 150}, {-50, 150}}, r);
+  for (const TPoint& p : half) {
+    EXPECT_GE(p.Y, p.X);
+    EXPECT_TRUE(p.X >= 0 && p.X <= 100 && p.Y >= 0 && p.Y <= 100);
   }
 }
 

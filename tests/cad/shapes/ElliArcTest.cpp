@@ -3,6 +3,7 @@
 // hit test, flips, the centre and the record tail.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -248,6 +249,82 @@ TEST(ElliArc, ChordAndSectorAreFilledUnderTheOutlineOtherwiseNothingIs) {
       EXPECT_EQ(PixelOf(image, 100, 50), clBlack) << "the outline lies over the fill";
     }
   }
+}
+
+// Arcs of a radius far beyond the device: what lies far outside is left out
+// before the stroke, and what is seen is drawn exactly as the whole curve draws it.
+TEST(ElliArc, AHugeArcStrokesOnlyWhatComesNearTheDeviceWithTheSamePixels) {
+  const struct {
+    const char* What;
+    TArc P;
+    TArcStyle Style;
+    TPenStyle Pen;
+  } cases[] = {
+      // Radius of about 1e9 through the device, ends far beyond the 32-bit float range drawings hold.
+      {"shallow arc", {{{-8000000, 80}, {200, 60}, {8000000, 80}}}, asArc, psSolid},
+      {"circle crossing the corner", {{{-3000000, -3000000}, {150, 120}, {3000000, 3000000}}}, asArc, psSolid},
+      {"sector", {{{-8000000, 200}, {200, 100}, {8000000, 200}}}, asSector, psSolid},
+      {"dashed pen", {{{-8000000, 80}, {200, 60}, {8000000, 80}}}, asArc, psDash},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCadHost host;
+    TMyElliArc arc(&host.CAD());
+    arc.SetArcStyle(c.Style);
+    arc.Pen()->SetWidth(9);
+    arc.Pen()->SetStyle(c.Pen);
+    arc.Brush()->SetColor(clRed);
+    arc.Brush()->SetStyle(bsSolid);
+    TArrPoint stroked;
+    std::vector<uint8_t> kinds;
+    const QImage clipped = RenderOnCanvas(400, 300, [&](TCanvas& canvas) {
+      canvas.Pen().SetWidth(9);
+      canvas.Pen().SetStyle(c.Pen);
+      canvas.BeginPath();
+      arc.DrawCircularArc(canvas, c.P, true);
+      canvas.EndPath();
+      canvas.GetPath(stroked, kinds);
+      canvas.StrokePath();
+    });
+    // The whole curve, stroked and filled as it comes.
+    bool closed = false;
+    const TArrPoint whole = TMyElliArc::CircularArcPolyline(c.P, c.Style, &closed);
+    ASSERT_GT(whole.size(), 1000u);
+    const QImage reference = RenderOnCanvas(400, 300, [&](TCanvas& canvas) {
+      canvas.Pen().SetWidth(9);
+      canvas.Pen().SetStyle(c.Pen);
+      if (closed)
+        if (auto region = CreatePolygonRgn(whole, ALTERNATE)) canvas.FillRgn(*region, *arc.Brush());
+      canvas.BeginPath();
+      canvas.MoveTo(whole[0].X, whole[0].Y);
+      for (size_t i = 1; i < whole.size(); ++i) canvas.LineTo(whole[i].X, whole[i].Y);
+      canvas.EndPath();
+      canvas.StrokePath();
+    });
+    EXPECT_EQ(clipped, reference);
+    EXPECT_GT(CountColor(clipped, TRect{0, 0, 400, 300}, clBlack), 400);
+    if (c.Pen == psSolid) {
+      EXPECT_LE(stroked.size(), whole.size() / 50) << "of " << whole.size();
+    } else {
+      EXPECT_EQ(stroked.size(), whole.size()) << "dashes keep their place along the whole line";
+    }
+  }
+}
+
+// A repaint of a hundred such arcs with a wide pen is a matter of milliseconds;
+// the bound is only there to catch a return to stroking millions of points.
+TEST(ElliArc, ARepaintOfAHundredHugeArcsStaysQuick) {
+  TCadHost host;
+  for (int i = 0; i < 100; ++i) {
+    TMyElliArc* arc = AddArc(host, {-8000000.0f, float(2 * i)}, {200, float(2 * i - 20)}, {8000000.0f, float(2 * i)});
+    ASSERT_NE(arc, nullptr);
+    arc->Pen()->SetWidth(5);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const QImage image = RenderControl(host.CAD());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(CountColor(image, TRect{0, 0, 400, 300}, clBlack), 1000);
+  EXPECT_LT(seconds, 15.0);
 }
 
 TEST(ElliArc, PaintsAtTheZoomedPositions) {
