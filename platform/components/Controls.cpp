@@ -588,14 +588,20 @@ void AlignControls(QWidget* parent) {
 // ---------------------------------------------------------------------------
 // TGraphicControl
 
-// The front image as a canvas target. Drawing that starts outside Paint means the
-// picture on screen changed, so the widget is asked to blit it again.
+// The front image as a canvas target. Drawing outside Paint changes the picture on
+// screen, so the widget is asked to blit again the part each call touched.
 class TGraphicControl::TFrontTarget : public TQImageTarget {
  public:
   TFrontTarget(TGraphicControl& owner, QImage* image) : TQImageTarget(image), FOwner(owner) {}
-  QPaintDevice* BeginCanvasPaint() override {
-    if (!FOwner.FPainting) FOwner.update();
-    return TQImageTarget::BeginCanvasPaint();
+  bool FollowsDrawing() const override { return !FOwner.FPainting; }
+  void CanvasDrew(const QRect* device) override {
+    const QRect front = FOwner.FrontRect();
+    if (!device) {
+      FOwner.update(front);
+      return;
+    }
+    const QRect touched = device->translated(FOwner.FFrontOrigin) & front;
+    if (!touched.isEmpty()) FOwner.update(touched);
   }
 
  private:

@@ -201,7 +201,40 @@ bool TCanvas::Begin() {
 }
 
 void TCanvas::EndOfCall() {
+  if (FTarget && FTarget->FollowsDrawing()) FTarget->CanvasDrew(nullptr);
   if (OnChange) OnChange(this);
+}
+
+void TCanvas::EndOfCall(const QRectF& logical, bool stroked) {
+  if (FTarget && FTarget->FollowsDrawing())
+    EndOfDeviceCall(DeviceTransform().mapRect(logical), stroked ? StrokeReach(CurrentStroke()) : 1);
+  if (OnChange) OnChange(this);
+}
+
+void TCanvas::EndOfCall(const TPoint* points, int count, bool stroked) {
+  if (FTarget && FTarget->FollowsDrawing() && count > 0) {
+    int left = points[0].X, right = left, top = points[0].Y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+      left = std::min(left, points[i].X), right = std::max(right, points[i].X);
+      top = std::min(top, points[i].Y), bottom = std::max(bottom, points[i].Y);
+    }
+    EndOfDeviceCall(DeviceTransform().mapRect(QRectF(QPointF(left, top), QPointF(right, bottom))),
+                    stroked ? StrokeReach(CurrentStroke()) : 1);
+  }
+  if (OnChange) OnChange(this);
+}
+
+void TCanvas::EndOfDeviceCall(const QRectF& device, int reach) {
+  // Reach and one more pixel for the rounding onto the grid; a box too far off for
+  // whole pixels, or not finite, tells nothing.
+  const double r = reach + 1.0, limit = kMaxPixelPosition;
+  const double l = device.left() - r, t = device.top() - r, rr = device.right() + r, b = device.bottom() + r;
+  if (!(l > -limit && t > -limit && rr < limit && b < limit)) {
+    FTarget->CanvasDrew(nullptr);
+    return;
+  }
+  const QRect box(QPoint(int(std::floor(l)), int(std::floor(t))), QPoint(int(std::ceil(rr)), int(std::ceil(b))));
+  FTarget->CanvasDrew(&box);
 }
 
 QPainter* TCanvas::Painter() {
@@ -211,6 +244,8 @@ QPainter* TCanvas::Painter() {
   SetComposition(QPainter::CompositionMode_SourceOver);
   // The caller may change anything: the next call sets clip, transform and mode afresh.
   FPainterLent = true;
+  // What the caller draws is not known here.
+  if (FTarget->FollowsDrawing()) FTarget->CanvasDrew(nullptr);
   return &FPainter;
 }
 

@@ -275,7 +275,13 @@ class TCanvas : public TPersistent {
   };
 
   bool Begin();
+  // After a drawing call: tells a target that follows drawing which device pixels
+  // the call may have changed, then fires OnChange. Without a box: any pixel.
   void EndOfCall();
+  // The logical box, its sides reached by the pen when stroked.
+  void EndOfCall(const QRectF& logical, bool stroked);
+  void EndOfCall(const TPoint* points, int count, bool stroked);
+  void EndOfDeviceCall(const QRectF& device, int reach);
   const QTransform& DeviceTransform() const;  // logical -> device
   void TransformChanged() { FXformValid = false; }
   const TStroke& CurrentStroke() const;

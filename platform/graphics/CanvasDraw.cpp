@@ -426,7 +426,8 @@ void TCanvas::LineTo(int x, int y) {
     path.lineTo(x, y);
     StrokeLogicalPath(path, stroke);
   }
-  EndOfCall();
+  const TPoint ends[2] = {from, TPoint{x, y}};
+  EndOfCall(ends, 2, true);
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -452,7 +453,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     FPainter.setPen(stroke.None ? QPen(Qt::NoPen) : stroke.QtPen);
     FPainter.setBrush(CurrentBrush());
     FPainter.drawRect(inner);
-    EndOfCall();
+    EndOfCall(RectOf(x1, y1, x2, y2), true);
     return;
   }
   QPainterPath fill;
@@ -466,7 +467,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
       QPainterPath box;
       box.addRect(RectOf(x1, y1, x2, y2));
       FillLogicalPath(box, stroke.Color);
-      EndOfCall();
+      EndOfCall(RectOf(x1, y1, x2, y2), true);
       return;
     }
     outline.addRect(frame);
@@ -474,7 +475,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     outline.addRect(inner);
   }
   DrawFigure(fill, outline, true);
-  EndOfCall();
+  EndOfCall(RectOf(x1, y1, x2, y2), true);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -498,7 +499,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     FPainter.setPen(stroke.QtPen);
     FPainter.setBrush(CurrentBrush());
     FPainter.drawEllipse(inner);
-    EndOfCall();
+    EndOfCall(RectOf(x1, y1, x2, y2), true);
     return;
   }
   QPainterPath outline = fill;
@@ -509,7 +510,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (frame.width() >= 0 && frame.height() >= 0) outline.addEllipse(frame);
   }
   DrawFigure(fill, outline, true);
-  EndOfCall();
+  EndOfCall(RectOf(x1, y1, x2, y2), true);
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
@@ -534,7 +535,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
                              std::max(0.0, (std::abs(cornerHeight) - w) / 2.0));
   }
   DrawFigure(fill, outline, true);
-  EndOfCall();
+  EndOfCall(RectOf(x1, y1, x2, y2), true);
 }
 
 void TCanvas::Polygon(const TPoint* points, int count) {
@@ -558,7 +559,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     return;
   }
   if (PointsMissClip(points, count, StrokeReach(CurrentStroke()))) {
-    EndOfCall();
+    EndOfCall(points, count, true);
     return;
   }
   QPolygonF poly;
@@ -573,7 +574,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     return;
   }
   DrawFigure(path, path, true);
-  EndOfCall();
+  EndOfCall(points, count, true);
 }
 
 void TCanvas::Polyline(const TPoint* points, int count) {
@@ -602,7 +603,7 @@ void TCanvas::Polyline(const TPoint* points, int count) {
     for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
     StrokeLogicalPath(path, stroke);
   }
-  EndOfCall();
+  EndOfCall(points, count, true);
 }
 
 void TCanvas::PolyBezier(const TPoint* points, int count) {
@@ -616,7 +617,7 @@ void TCanvas::PolyBezier(const TPoint* points, int count) {
     return;
   }
   DrawFigure(QPainterPath(), path, false);
-  EndOfCall();
+  EndOfCall(path.controlPointRect(), true);
 }
 
 void TCanvas::PolyBezierTo(const TPoint* points, int count) {
@@ -635,7 +636,7 @@ void TCanvas::PolyBezierTo(const TPoint* points, int count) {
                  QPointF(points[i + 2].X, points[i + 2].Y));
   FPenPos = points[count - 1];
   DrawFigure(QPainterPath(), path, false);
-  EndOfCall();
+  EndOfCall(path.controlPointRect(), true);
 }
 
 void TCanvas::ArcFigure(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -674,7 +675,7 @@ void TCanvas::ArcFigure(int kind, int x1, int y1, int x2, int y2, int x3, int y3
     return;
   }
   DrawFigure(path, path, kind != 0);
-  EndOfCall();
+  EndOfCall(RectOf(x1, y1, x2, y2), true);
 }
 
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -699,7 +700,7 @@ void TCanvas::FillRect(const TRect& r) {
   SetComposition(QPainter::CompositionMode_SourceOver);
   UseTransform(false);
   FPainter.fillRect(RectOf(l, t, rr, b), brush);
-  EndOfCall();
+  EndOfCall(RectOf(l, t, rr, b), false);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
@@ -715,7 +716,7 @@ void TCanvas::FrameRect(const TRect& r) {
   ring.addRect(RectOf(l, t, rr, b));
   if (rr - l > 2 && b - t > 2) ring.addRect(RectOf(l + 1, t + 1, rr - 1, b - 1));
   FillLogicalPath(ring, QBrush(ToQColor(FBrush.Color())));
-  EndOfCall();
+  EndOfCall(RectOf(l, t, rr, b), false);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
@@ -741,5 +742,5 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     if (box.right() != box.left() && (box.right() + y) % 2 == 0) dots << QRect(box.right(), y, 1, 1);
   }
   for (const QRect& d : dots) FPainter.fillRect(d, Qt::white);
-  EndOfCall();
+  EndOfCall(RectOf(l, t, rr, b), false);
 }

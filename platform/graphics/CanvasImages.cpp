@@ -36,7 +36,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
   FTransformSet = false;
   SetComposition(QPainter::CompositionMode_Source);
   FPainter.fillRect(QRect(int(std::floor(d.x() + 1e-9)), int(std::floor(d.y() + 1e-9)), 1, 1), ToQColor(color));
-  EndOfCall();
+  EndOfCall(QRectF(x, y, 1, 1), false);
 }
 
 void TCanvas::DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent) {
@@ -139,18 +139,18 @@ bool TCanvas::CopyPixelsDirect(const QRectF& dest, const QImage& image, const QR
 
 void TCanvas::Draw(int x, int y, const QImage& image, TColor transparent) {
   DrawImageRop(QRectF(x, y, image.width(), image.height()), image, QRectF(image.rect()), transparent);
-  EndOfCall();
+  EndOfCall(QRectF(x, y, image.width(), image.height()), false);
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const QImage& image, TColor transparent) {
   DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), image, QRectF(image.rect()), transparent);
-  EndOfCall();
+  EndOfCall(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), false);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect) {
   DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), source,
                RectOf(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom), clNone);
-  EndOfCall();
+  EndOfCall(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), false);
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
@@ -169,5 +169,5 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
                                        devRect.width(), devRect.height(), image->bytesPerLine(), image->format())
                               : image->copy(devRect);
   DrawImageRop(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), part, QRectF(part.rect()), clNone);
-  EndOfCall();
+  EndOfCall(RectOf(dest.Left, dest.Top, dest.Right, dest.Bottom), false);
 }

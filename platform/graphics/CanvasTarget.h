@@ -3,6 +3,7 @@
 #pragma once
 
 class QPaintDevice;
+class QRect;
 
 class TCanvasTarget {
  public:
@@ -17,4 +18,10 @@ class TCanvasTarget {
   virtual bool IsPrinterTarget() const { return false; }
   // Dots per inch of the device, for fonts given in points.
   virtual int TargetPixelsPerInch() const { return 96; }
+  // Whether the target wants to hear, after each drawing call, which pixels it may
+  // have changed (a window surface shows them again; pictures need not be told).
+  virtual bool FollowsDrawing() const { return false; }
+  // The device pixels a drawing call may have changed, asked for by FollowsDrawing;
+  // nullptr when the call cannot tell (any pixel).
+  virtual void CanvasDrew(const QRect* device) { (void)device; }
 };

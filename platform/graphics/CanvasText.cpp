@@ -185,7 +185,13 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   FPainter.setPen(QPen(ToQColor(FFont.Color())));
   FPainter.setBackgroundMode(Qt::TransparentMode);
   FPainter.drawText(origin + QPointF(0, im.ascent()), s);
-  EndOfCall();
+  if (FTarget->FollowsDrawing()) {
+    // The cell and the glyphs' ink, which may lean out of it.
+    const QRectF cell(origin, QSizeF(width, im.ascent() + im.descent()));
+    const QRectF ink = cell.united(QRectF(im.boundingRect(s)).translated(origin + QPointF(0, im.ascent())));
+    EndOfDeviceCall((local * DeviceTransform()).mapRect(ink), 1);
+  }
+  if (OnChange) OnChange(this);
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {

@@ -2,6 +2,7 @@
 // that XOR outlines are drawn on between paints, repaint requests, emulated cursor
 // confinement, alignment, hints, drag and drop, ownership and the registry.
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
@@ -58,8 +59,13 @@ class TProbe : public TGraphicControl {
   int PaintCount = 0;
   int ResizeCount = 0;
   TSize SizeSeenByResize;
+  QRegion Blitted;  // what the paint events asked for, since last emptied
 
  protected:
+  void paintEvent(QPaintEvent* e) override {
+    Blitted += e->region();
+    TGraphicControl::paintEvent(e);
+  }
   void Paint() override {
     ++PaintCount;
     EXPECT_TRUE(Painting());
@@ -253,6 +259,41 @@ TEST_F(ShownProbe, CanvasDrawingOutsidePaintSchedulesOnlyABlit) {
   EXPECT_EQ(TMouseDriver::PixelAt(TMouseDriver::FrontImage(probe), 20, 20), clBlack);
   QApplication::processEvents();
   EXPECT_EQ(probe->PaintCount, paints);
+}
+
+TEST_F(ShownProbe, CanvasDrawingOutsidePaintBlitsOnlyWhatItTouched) {
+  // Each call's own pixels, in control coordinates (right and bottom outside).
+  struct TCase {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+    TRect Touched;
+  };
+  const TPoint polyline[] = {{30, 12}, {70, 40}, {44, 25}};
+  const TCase cases[] = {
+      {"xor frame", [](TCanvas& c) { c.Rectangle(20, 20, 60, 50); }, Rect(20, 20, 60, 50)},
+      {"line", [](TCanvas& c) { c.MoveTo(5, 70); c.LineTo(90, 73); }, Rect(5, 70, 90, 74)},
+      {"polyline", [&](TCanvas& c) { c.Polyline(polyline, 3); }, Rect(30, 12, 70, 41)},
+      {"ellipse", [](TCanvas& c) { c.Ellipse(80, 5, 110, 30); }, Rect(80, 5, 110, 30)},
+      {"focus rectangle", [](TCanvas& c) { c.DrawFocusRect(Rect(3, 3, 13, 9)); }, Rect(3, 3, 13, 9)},
+  };
+  for (const TCase& c : cases) {
+    QApplication::processEvents();
+    probe->Blitted = QRegion();
+    const int paints = probe->PaintCount;
+    TCanvas& canvas = probe->Canvas();
+    canvas.Pen().SetMode(pmXor);
+    canvas.Pen().SetColor(clWhite);
+    canvas.Pen().SetWidth(1);
+    canvas.Brush().SetStyle(bsClear);
+    c.Draw(canvas);
+    QApplication::processEvents();
+    EXPECT_EQ(probe->PaintCount, paints) << c.Name;
+    // All of the figure, and only a few pixels around it.
+    const QRect touched(c.Touched.Left, c.Touched.Top, c.Touched.Right - c.Touched.Left, c.Touched.Bottom - c.Touched.Top);
+    const QRect blitted = probe->Blitted.boundingRect();
+    EXPECT_TRUE(blitted.contains(touched & probe->rect())) << c.Name;
+    EXPECT_TRUE(touched.adjusted(-4, -4, 4, 4).contains(blitted)) << c.Name;
+  }
 }
 
 TEST_F(ShownProbe, InvalidateLeadsToExactlyOnePaintAtTheNextPaintEvent) {
@@ -752,8 +793,13 @@ class TCheckerProbe : public TGraphicControl {
   using TGraphicControl::TGraphicControl;
   static TColor ColorAt(int x, int y) { return (((x >> 4) + (y >> 4)) & 1) ? clNavy : clYellow; }
   std::vector<TRect> Painted;
+  QRegion Blitted;  // what the paint events asked for, since last emptied
 
  protected:
+  void paintEvent(QPaintEvent* e) override {
+    Blitted += e->region();
+    TGraphicControl::paintEvent(e);
+  }
   void Paint() override {
     TCanvas& c = Canvas();
     const TRect r = c.ClipRect();
@@ -938,4 +984,23 @@ TEST_F(VisiblePart, OnScreenTheVisiblePartIsPaintedAtAnyScroll) {
       EXPECT_EQ(TMouseDriver::PixelAt(shot, p.x(), p.y()), TCheckerProbe::ColorAt(p.x() - at.x(), p.y() - at.y()))
           << at.x() << ": " << p.x() << "," << p.y();
   }
+}
+
+TEST_F(VisiblePart, AnOutlineDrawnFarIntoAScrolledControlBlitsOnlyItsBox) {
+  host.show();
+  probe->SetBounds(-1000000, -2000000, kHuge, kHuge);
+  QApplication::processEvents();
+  probe->Blitted = QRegion();
+  TCanvas& c = probe->Canvas();
+  c.Brush().SetStyle(bsClear);
+  c.Pen().SetMode(pmXor);
+  c.Pen().SetColor(clWhite);
+  c.Rectangle(1000050, 2000040, 1000120, 2000110);
+  QApplication::processEvents();
+  const QRect blitted = probe->Blitted.boundingRect();
+  EXPECT_TRUE(blitted.contains(QRect(1000050, 2000040, 70, 70)));
+  EXPECT_TRUE(QRect(1000046, 2000036, 78, 78).contains(blitted));
+  const QImage shot = host.grab().toImage();
+  EXPECT_NE(TMouseDriver::PixelAt(shot, 50, 40), TCheckerProbe::ColorAt(1000050, 2000040));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 51, 41), TCheckerProbe::ColorAt(1000051, 2000041));
 }
