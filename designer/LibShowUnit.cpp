@@ -164,6 +164,8 @@ TLibShowFrm::TLibShowFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
   PageControl->setObjectName("PageControl");
   PageControl->setTabPosition(QTabWidget::West);
   PageControl->setUsesScrollButtons(true);
+  // A tab shows its library's whole caption (path and name); too many scroll.
+  PageControl->setElideMode(Qt::ElideNone);
   PopupMenu1 = new QMenu(this);
   CloseLibAction = PopupMenu1->addAction(QStringLiteral("Close"));
   CloseLibAction->setObjectName("CloseLib");

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "components/Services.h"
 #include "io/TextUtils.h"
@@ -95,7 +96,8 @@ QToolButton* FlatButton(QWidget* parent, TGlyph glyph, const char* hint, const c
 TLayerFrm::TLayerFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), FCAD(CAD) {
   setObjectName("LayerFrm");
   setWindowTitle(QString::fromUtf8("图层管理"));
-  resize(148, 143);
+  // Wide enough for the title bar to show the caption whole next to its buttons.
+  resize(std::max(148, TitleFitWidth("图层管理")), 143);
   // Left of the inspector window, which stands at the main window's right edge.
   if (Parent) move(Parent->geometry().right() - 192 - 20 - width(), Parent->geometry().top() + 60);
 

@@ -98,7 +98,9 @@ void TCustomInspector::InsertItems(int Index, const std::vector<std::string>& Te
   for (const std::string& t : Texts) added.push_back({t, nullptr});
   FItems.insert(FItems.begin() + Index, added.begin(), added.end());
   FItemCount = int(FItems.size());
+  // The row being edited moves with the selection, so typed text stays with it.
   if (FItemIndex >= Index) FItemIndex += int(Texts.size());
+  if (FCurrentRow >= Index) ShiftEditors(int(Texts.size()));
   UpdateScrollBar();
   update();
 }
@@ -108,10 +110,28 @@ void TCustomInspector::DeleteItems(int Index, int Count) {
   Count = std::min(Count, int(FItems.size()) - Index);
   FItems.erase(FItems.begin() + Index, FItems.begin() + Index + Count);
   FItemCount = int(FItems.size());
-  if (FItemIndex >= Index + Count) FItemIndex -= Count;
-  else if (FItemIndex >= Index) FItemIndex = Index > 0 ? Index - 1 : (FItems.empty() ? -1 : 0);
+  const auto shift = [&](int& row) {
+    if (row >= Index + Count) row -= Count;
+    else if (row >= Index) row = Index > 0 ? Index - 1 : (FItems.empty() ? -1 : 0);
+  };
+  // A deleted edited row takes its text with it: it never lands in the row that
+  // takes the selection.
+  if (FCurrentRow >= Index && FCurrentRow < Index + Count) FEdit->setModified(false);
+  shift(FItemIndex);
+  int current = FCurrentRow;
+  shift(current);
+  ShiftEditors(current - FCurrentRow);
   UpdateScrollBar();
   update();
+}
+
+void TCustomInspector::ShiftEditors(int Rows) {
+  if (Rows == 0) return;
+  FCurrentRow += Rows;
+  // The editors follow their row without being refilled, which would drop what
+  // the user is typing.
+  for (QWidget* w : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FCheckBox), static_cast<QWidget*>(FButton)})
+    w->move(w->x(), w->y() + Rows * FItemHeight);
 }
 
 std::string TCustomInspector::ItemText(int Index) const {
@@ -261,8 +281,10 @@ void TCustomInspector::ApplyEdit() {
     const std::string text = FromQString(FEdit->text());
     // A value equal to the one shown is not written again: some setters act as
     // increments or toggles and would apply twice.
-    if (!ValueUnchanged(FCurrentRow, text)) SetValue(FCurrentRow, text);
+    // A refused text counts as handled: it stays for the user to correct, but only
+    // the user's next edit offers it again, not leaving the row or a rebuild.
     FEdit->setModified(false);
+    if (!ValueUnchanged(FCurrentRow, text)) SetValue(FCurrentRow, text);
   }
   if (hadFocus) {
     if (FEdit->isVisible() && FEdit->isEnabled()) FEdit->setFocus();

@@ -233,6 +233,8 @@ class TCustomInspector : public TControl {
   void TrackRow(int Y);
   void DrawXorLine();
   void InvalidateRow(int Row);
+  // Moves the current row, and the editors on it, by Rows.
+  void ShiftEditors(int Rows);
   void PaintBuiltInName(TCanvas& Canvas, int Row, const TRect& R);
 
   TInspectorCheckBox* FCheckBox;

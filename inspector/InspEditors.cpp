@@ -3,12 +3,16 @@
 #include "InspEditors.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 
 #include "components/Services.h"
 #include "io/TextUtils.h"
@@ -150,6 +154,8 @@ void TCustomInspector::DropDown() {
 TInspectorEdit::TInspectorEdit(TCustomInspector* Inspector) : QLineEdit(Inspector), FInspector(Inspector) {
   setFrame(false);
   hide();
+  // Dropped text would pass by the row's character check.
+  setAcceptDrops(false);
   QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     Guarded([&] {
       FInspector->ChangeValue(FInspector->CurrentRow(), Editing, FromQString(text));
@@ -160,32 +166,107 @@ TInspectorEdit::TInspectorEdit(TCustomInspector* Inspector) : QLineEdit(Inspecto
 }
 
 bool TInspectorEdit::event(QEvent* e) {
-  return Guarded([&] { return QLineEdit::event(e); });
+  return Guarded([&] {
+    // The middle button pastes the selection on X11: through the row's check too.
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton) {
+      if (QClipboard* c = QGuiApplication::clipboard(); c && c->supportsSelection())
+        PasteText(c->text(QClipboard::Selection));
+      return true;
+    }
+    return QLineEdit::event(e);
+  });
+}
+
+namespace {
+
+// The character a key stands for as the edit's character handler sees it: the
+// printable text, or the control character of Backspace and of Ctrl with a
+// letter (Ctrl+V is 0x16); 0 for a key that brings no character.
+char KeyChar(const QKeyEvent& e) {
+  const QString text = e.text();
+  if (e.key() == Qt::Key_Backspace) return '\b';
+  if ((e.modifiers() & Qt::ControlModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+    return char(e.key() - Qt::Key_A + 1);
+  if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F) {
+    const std::string bytes = FromQString(text);
+    return bytes.empty() ? '\0' : bytes[0];
+  }
+  return '\0';
+}
+
+}  // namespace
+
+bool TInspectorEdit::Validate(char& Key) {
+  Editing = true;
+  if (FInspector->ValidateChar(FInspector->CurrentRow(), Key)) return true;
+  MessageBeep(0);
+  return false;
+}
+
+void TInspectorEdit::PasteText(const QString& Text) {
+  // Pasted text goes in as if typed: each character passes the row's check, and
+  // the ones refused (or changed to 0) stay out.
+  std::string accepted;
+  const std::string bytes = FromQString(Text);
+  for (size_t i = 0; i < bytes.size();) {
+    // A multi-byte character goes whole: the check sees its first byte.
+    size_t len = 1;
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    len = std::min(len, bytes.size() - i);
+    char key = bytes[i];
+    // Line breaks of a copied block are no characters of a one-line value.
+    if (key == '\r' || key == '\n') {
+      i += len;
+      continue;
+    }
+    const char typed = key;
+    if (Validate(key) && key != '\0') {
+      if (key != typed) accepted += key;
+      else accepted.append(bytes, i, len);
+    }
+    i += len;
+  }
+  if (accepted.empty() || isReadOnly()) return;
+  Editing = true;
+  insert(ToQString(accepted));
 }
 
 void TInspectorEdit::keyPressEvent(QKeyEvent* e) {
-  const QString text = e->text();
-  if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F) {
-    const std::string bytes = FromQString(text);
-    const char typed = bytes.empty() ? '\0' : bytes[0];
-    char key = typed;
+  const char typed = KeyChar(*e);
+  if (typed == '\0') {
     Editing = true;
-    if (!FInspector->ValidateChar(FInspector->CurrentRow(), key)) {
-      MessageBeep(0);
-      return;
-    }
-    // The handler may change the key: its key goes into the edit (none for 0).
-    if (key != typed) {
-      if (key == '\0') return;
-      QKeyEvent changed(e->type(), e->key(), e->modifiers(), ToQString(std::string(1, key)), e->isAutoRepeat(),
-                        ushort(e->count()));
-      QLineEdit::keyPressEvent(&changed);
-      return;
-    }
-  } else {
-    Editing = true;
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  char key = typed;
+  if (!Validate(key)) return;
+  if (e->matches(QKeySequence::Paste) && key == typed) {
+    PasteText(ToQString(ClipboardText()));
+    return;
+  }
+  // The handler may change the key: its key goes into the edit (none for 0).
+  if (key != typed) {
+    if (key == '\0') return;
+    QKeyEvent changed(e->type(), 0, Qt::NoModifier, ToQString(std::string(1, key)), e->isAutoRepeat(),
+                      ushort(e->count()));
+    QLineEdit::keyPressEvent(&changed);
+    return;
   }
   QLineEdit::keyPressEvent(e);
+}
+
+void TInspectorEdit::contextMenuEvent(QContextMenuEvent* e) {
+  // The menu's Paste goes through the same check as Ctrl+V.
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() != QLatin1String("edit-paste")) continue;
+    action->disconnect();
+    QObject::connect(action, &QAction::triggered, this, [this] { PasteText(ToQString(ClipboardText())); });
+  }
+  menu->exec(e->globalPos());
 }
 
 void TInspectorEdit::mousePressEvent(QMouseEvent* e) {

@@ -25,8 +25,14 @@ class TInspectorEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  // The row's character check (ValidateChar) with its beep on refusal.
+  bool Validate(char& Key);
+  // Inserts the characters of Text that the row's check lets in.
+  void PasteText(const QString& Text);
+
   TCustomInspector* FInspector;
 };
 

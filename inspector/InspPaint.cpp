@@ -222,7 +222,6 @@ void TCustomInspector::PaintRows(TCanvas& Canvas) {
     DrawSplitter(Canvas, row, r);
   }
   if (rows > 0 && FCurrentRow >= FTopIndex && FCurrentRow < rows) DrawFocusFrame(Canvas, FCurrentRow, ItemRect(FCurrentRow));
-  if (FButton->isVisible()) FButton->update();
 }
 
 void TCustomInspector::DrawName(TCanvas& Canvas, int Row, const TRect& R) {

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "components/Services.h"
 #include "PropList.h"
@@ -47,16 +48,38 @@ bool EditFontProperty(TFont& Font) {
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   const QFont shown = FontToDialogFont(Font);
   dialog.setCurrentFont(shown);
+  // What the dialog offers at first: it shows the installed stand-in of a face
+  // this system lacks and picks one of that family's styles, which may differ
+  // (an "Oblique" reads as italic). Only what the user changed from this goes back.
+  const QFont offered = dialog.currentFont();
   if (ExecuteModal(dialog) != mrOk) return false;
-  // The dialog shows the installed stand-in of a face this system lacks; unless
-  // the user picked another family, the stored face stays, so drawings keep theirs.
-  const std::string face = Font.Name();
   const QFont chosen = dialog.currentFont();
-  const QString family = chosen.family();
-  DialogFontToFont(chosen, Font);
-  if (family.compare(shown.family(), Qt::CaseInsensitive) == 0 ||
-      family.compare(QFontInfo(shown).family(), Qt::CaseInsensitive) == 0)
-    Font.SetName(face);
+  TFont result;
+  result.Assign(Font);
+  DialogFontToFont(chosen, result);
+  const bool sameFamily = chosen.family().compare(offered.family(), Qt::CaseInsensitive) == 0 ||
+                          chosen.family().compare(shown.family(), Qt::CaseInsensitive) == 0 ||
+                          chosen.family().compare(QFontInfo(shown).family(), Qt::CaseInsensitive) == 0;
+  if (sameFamily) result.SetName(Font.Name());
+  if (chosen.pointSize() == offered.pointSize() && chosen.pixelSize() == offered.pixelSize()) {
+    // Unchanged size: the stored height stays exact (a size read back in points
+    // may round a pixel height).
+    result.SetHeight(Font.Height());
+  }
+  TFontStyles style = result.Style();
+  const auto keep = [&](TFontStyle s, bool offeredHas, bool chosenHas) {
+    if (offeredHas != chosenHas) return;
+    if (Font.Style().contains(s)) style.include(s);
+    else style.exclude(s);
+  };
+  keep(fsBold, offered.bold(), chosen.bold());
+  keep(fsItalic, offered.italic(), chosen.italic());
+  keep(fsUnderline, offered.underline(), chosen.underline());
+  keep(fsStrikeOut, offered.strikeOut(), chosen.strikeOut());
+  result.SetStyle(style);
+  // Nothing changed: the font stays as it is, down to a logical font it holds.
+  if (result.Name() == Font.Name() && result.Height() == Font.Height() && result.Style() == Font.Style()) return true;
+  Font.Assign(result);
   return true;
 }
 
@@ -79,6 +102,35 @@ void CentreOnScreen(QWidget& Window) {
 
 // ------------------------------------------------------------ editor classes
 
+TEditedInstanceWatch::TEditedInstanceWatch(const TProperty* Property) {
+  const auto watch = [this](TObject* object) {
+    auto* component = dynamic_cast<TComponent*>(object);
+    if (!component || std::find(FWatched.begin(), FWatched.end(), component) != FWatched.end()) return;
+    FWatched.push_back(component);
+    component->FreeNotification(this);
+  };
+  for (const TProperty* p = Property; p; p = p->Parent()) {
+    watch(p->Instance());
+    watch(p->Root());
+    if (p->OwnerList()) watch(p->OwnerList()->Instance());
+  }
+}
+
+TEditedInstanceWatch::~TEditedInstanceWatch() {
+  for (TComponent* c : FWatched) c->RemoveFreeNotification(this);
+}
+
+void TEditedInstanceWatch::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove) {
+    const auto it = std::find(FWatched.begin(), FWatched.end(), AComponent);
+    if (it != FWatched.end()) {
+      FWatched.erase(it);
+      FGone = true;
+    }
+  }
+  TComponent::Notification(AComponent, Operation);
+}
+
 std::unique_ptr<TPropertyEditor> TPropertyEditorClassInfo::Create(TProperty* Property) const {
   if (!FCreate) throw EInvalidOperation("Cannot create an editor of the abstract class " + ClassName());
   return FCreate(Property);
@@ -97,7 +149,14 @@ const TClassInfo& TFontPropertyEditor::StaticClassInfo() {
 
 bool TFontPropertyEditor::Execute() {
   auto* font = Property ? dynamic_cast<TFont*>(Property->GetAsObject()) : nullptr;
-  return font && EditFontProperty(*font);
+  if (!font) return false;
+  const TEditedInstanceWatch watch(Property);
+  TFont edited;
+  edited.Assign(*font);
+  if (!EditFontProperty(edited) || watch.Gone()) return false;
+  if (edited.Name() != font->Name() || edited.Height() != font->Height() || !(edited.Style() == font->Style()))
+    font->Assign(edited);
+  return true;
 }
 
 const TClassInfo& TColorPropertyEditor::StaticClassInfo() {
@@ -108,8 +167,9 @@ const TClassInfo& TColorPropertyEditor::StaticClassInfo() {
 
 bool TColorPropertyEditor::Execute() {
   if (!Property) return false;
+  const TEditedInstanceWatch watch(Property);
   TColor color = TColor(Property->GetAsOrdinal());
-  if (!EditColorProperty(color)) return false;
+  if (!EditColorProperty(color) || watch.Gone()) return false;
   Property->SetAsOrdinal(color);
   return true;
 }

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "components/Components.h"
 #include "graphics/Graphics.h"
 #include "types/TypInfo.h"
 #include "types/Types.h"
@@ -65,6 +67,24 @@ class TPropertyEditor : public TObject {
   virtual bool Execute() = 0;
 };
 
+// Watches, while an editor's dialog is open, the components its property belongs
+// to (the inspected instance, the objects above it and the root): when one of
+// them is freed meanwhile, Gone() turns true and the editor writes nothing, as
+// the property and the object it holds may be gone with it.
+class TEditedInstanceWatch : public TComponent {
+ public:
+  explicit TEditedInstanceWatch(const TProperty* Property);
+  ~TEditedInstanceWatch() override;
+  bool Gone() const { return FGone; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  std::vector<TComponent*> FWatched;
+  bool FGone = false;
+};
+
 // The standard font dialog on the font object the property holds, changed in place.
 class TFontPropertyEditor : public TPropertyEditor {
  public:
@@ -85,8 +105,9 @@ class TColorPropertyEditor : public TPropertyEditor {
 
 
 // The standard font dialog starting at a copy of Font; on OK Font takes the
-// chosen face, size and styles (its colour and character set stay). The font
-// object is changed in place, as an object-typed property is edited.
+// face, size and styles the user changed in it (every other attribute, and
+// each one left alone, stays). The font object is changed in place, as an
+// object-typed property is edited.
 bool EditFontProperty(TFont& Font);
 
 // The standard colour dialog starting at Color (system colours resolved); on OK

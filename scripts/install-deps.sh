@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-dev llvm
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libturbojpeg0-dev libjpeg62-turbo-dev
   libwmf-dev libemf2svg-dev

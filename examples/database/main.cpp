@@ -1,10 +1,11 @@
-#include <QApplication>
+#include "components/GuardedApplication.h"
 
 #include "database/EditFrm.h"
 #include "database/MainFrm.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
+  app.InstallQtTranslation();
   qirndb::MainForm = new qirndb::TMainForm();
   qirndb::EditForm = new qirndb::TEditForm();
   qirndb::MainForm->show();

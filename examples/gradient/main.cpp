@@ -1,9 +1,10 @@
-#include <QApplication>
+#include "components/GuardedApplication.h"
 
 #include "gradient/Unit1.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
+  app.InstallQtTranslation();
   Tessaly::Form1 = new Tessaly::TForm1();
   Tessaly::Form1->show();
   const int result = app.exec();

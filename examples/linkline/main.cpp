@@ -1,9 +1,10 @@
-#include <QApplication>
+#include "components/GuardedApplication.h"
 
 #include "linkline/Unit1.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
+  app.InstallQtTranslation();
   Brivane::Form1 = new Brivane::TForm1();
   Brivane::Form1->show();
   const int result = app.exec();

@@ -1,9 +1,10 @@
-#include <QApplication>
+#include "components/GuardedApplication.h"
 
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
+  app.InstallQtTranslation();
   Form1 = new TForm1();
   Form1->show();
   const int result = app.exec();

@@ -25,7 +25,14 @@ const TClassInfo& TStringsPropertyEditor::StaticClassInfo() {
 
 bool TStringsPropertyEditor::Execute() {
   auto* lines = HeldObject<TStrings>(Property);
-  return lines && EditStringsProperty(*lines);
+  if (!lines) return false;
+  // The dialog edits a copy: the list may go with its owner while it is open.
+  const TEditedInstanceWatch watch(Property);
+  TStringList edited;
+  edited.Assign(*lines);
+  if (!EditStringsProperty(edited) || watch.Gone()) return false;
+  lines->Assign(edited);
+  return true;
 }
 
 const TClassInfo& TUserDataPropertyEditor::StaticClassInfo() {
@@ -36,7 +43,13 @@ const TClassInfo& TUserDataPropertyEditor::StaticClassInfo() {
 
 bool TUserDataPropertyEditor::Execute() {
   auto* data = HeldObject<TUserData>(Property);
-  return data && EditUserDataProperty(*data);
+  if (!data) return false;
+  const TEditedInstanceWatch watch(Property);
+  TUserData edited;
+  edited.Assign(*data);
+  if (!EditUserDataProperty(edited) || watch.Gone()) return false;
+  data->Assign(edited);
+  return true;
 }
 
 const TClassInfo& TPicturePropertyEditor::StaticClassInfo() {
@@ -47,15 +60,34 @@ const TClassInfo& TPicturePropertyEditor::StaticClassInfo() {
 
 bool TPicturePropertyEditor::Execute() {
   if (!Property) return false;
+  const TEditedInstanceWatch watch(Property);
   // An image shape takes its new picture through its setter, which converts it
   // and fits the box; it may hold no bitmap yet.
-  if (auto* image = dynamic_cast<TMyImage*>(Property->Instance()); image && Property->Name() == "Bitmap")
-    return EditImageBitmap(*image);
-  if (auto* picture = HeldObject<TPicture>(Property)) return EditPictureProperty(*picture);
+  if (auto* image = dynamic_cast<TMyImage*>(Property->Instance()); image && Property->Name() == "Bitmap") {
+    TBitmap empty;
+    return EditBitmapProperty(image->Bitmap() ? *image->Bitmap() : empty,
+                              [&](TBitmap& result) {
+                                if (!watch.Gone()) image->SetBitmap(&result);
+                              }) &&
+           !watch.Gone();
+  }
+  if (auto* picture = HeldObject<TPicture>(Property)) {
+    TPicture edited;
+    edited.Assign(*picture);
+    if (!EditPictureProperty(edited) || watch.Gone()) return false;
+    picture->Assign(edited);
+    return true;
+  }
   if (auto* bitmap = HeldObject<TBitmap>(Property)) {
     TProperty* p = Property;
-    if (p->Writable()) return EditBitmapProperty(*bitmap, [p](TBitmap& b) { p->SetAsObject(&b); });
-    return EditBitmapProperty(*bitmap);
+    const bool writable = p->Writable();
+    return EditBitmapProperty(*bitmap,
+                              [&](TBitmap& b) {
+                                if (watch.Gone()) return;
+                                if (writable) p->SetAsObject(&b);
+                                else bitmap->Assign(b);
+                              }) &&
+           !watch.Gone();
   }
   return false;
 }

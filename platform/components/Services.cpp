@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +93,7 @@ int RunBox(QMessageBox& box, const std::vector<ButtonMap>& buttons, int defaultI
     made.emplace_back(b, buttons[i].Result);
     if (int(i) == defaultIndex) box.setDefaultButton(b);
   }
+  FitBoxToTitle(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& [button, result] : made) {
@@ -99,14 +102,15 @@ int RunBox(QMessageBox& box, const std::vector<ButtonMap>& buttons, int defaultI
   return escapeResult;
 }
 
-const char* DlgTitle(TMsgDlgType type) {
-  switch (type) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    default: return nullptr;
-  }
+// The title of a MessageDlg box, in the language of the installed translation;
+// empty for mtCustom (the application title is used).
+QString DlgTitle(TMsgDlgType type) {
+  const char* source = type == mtWarning       ? "Warning"
+                       : type == mtError        ? "Error"
+                       : type == mtInformation  ? "Information"
+                       : type == mtConfirmation ? "Confirm"
+                                                : nullptr;
+  return source ? QCoreApplication::translate(kMessageServiceContext, source) : QString();
 }
 
 class TQtMessageService : public TMessageService {
@@ -122,8 +126,8 @@ class TQtMessageService : public TMessageService {
   }
 
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int) override {
-    const char* title = DlgTitle(type);
-    const std::string caption = title ? title : Application->Title();
+    const QString title = DlgTitle(type);
+    const std::string caption = title.isEmpty() ? Application->Title() : FromQ(title);
     if (NonInteractive()) {
       Note("MessageDlg", caption, text);
       return EscapeResultOf(buttons);
@@ -149,6 +153,7 @@ class TQtMessageService : public TMessageService {
     }
     QMessageBox box(QMessageBox::NoIcon, ToQ(Application->Title()), ToQ(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    FitBoxToTitle(box);
     box.exec();
   }
 
@@ -524,6 +529,31 @@ void TApplication::ShowException(const std::exception& e) {
   // A sentence gets its full stop; messages ending in punctuation keep theirs.
   if (!message.empty() && message.back() > '.') message += '.';
   MessageService().MessageBox(message, Title(), MB_OK | MB_ICONSTOP);
+}
+
+// ---------------------------------------------------------------- window titles
+
+int TitleFitWidth(const std::string& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics fm(font);
+  // Title bars often use a larger font than the application; beside the text
+  // they hold the window icon, minimise, maximise and close buttons and margins.
+  return fm.horizontalAdvance(ToQ(title)) * 5 / 4 + 8 * fm.height() + 16;
+}
+
+void FitBoxToTitle(QDialog& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  const int wanted = TitleFitWidth(FromQ(box.windowTitle()));
+  if (!grid) {
+    box.setMinimumWidth(wanted);
+    return;
+  }
+  // A spacer row across the box: the box's layout keeps to its content's size
+  // and would undo a minimum width set on the box.
+  grid->addItem(new QSpacerItem(wanted - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // ---------------------------------------------------------------- screen

@@ -100,6 +100,9 @@ inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 // The modal result a button stands for (mbOK gives mrOk, mbHelp mrNone).
 TModalResult ModalResultOf(TMsgDlgBtn button);
 
+// The translation context of the message service's own texts (MessageDlg titles).
+inline constexpr char kMessageServiceContext[] = "TMessageService";
+
 class TMessageService {
  public:
   virtual ~TMessageService() = default;
@@ -373,6 +376,13 @@ class TScreen {
 };
 
 extern TScreen* Screen;
+
+// The width a top-level window needs for its title bar to show title whole: the
+// title in a bold application font plus room for the window icon and buttons.
+int TitleFitWidth(const std::string& title);
+// Widens a message box (a QMessageBox) to TitleFitWidth of its title, as its
+// own layout sizes it to its text only.
+void FitBoxToTitle(QDialog& box);
 
 // True where no one can answer a window (offscreen or minimal Qt platform, or no
 // QApplication at all); the Qt services then never block.

@@ -158,6 +158,57 @@ TEST(InspCtrl, ValidateCharRejectsWithABeep) {
   EXPECT_EQ(messages.BeepCount, 1);
 }
 
+TEST(InspCtrl, PastedTextPassesValidateCharAsIfTyped) {
+  struct Case {
+    const char* Clip;
+    const char* Expected;
+    int Beeps;
+  };
+  const Case cases[] = {{"abc", "", 3}, {"1a2", "12", 1}, {"42", "42", 0}, {"4\n2", "42", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Clip);
+    SampleHost h;
+    TMessageRecorder messages;
+    TMemoryClipboard clipboard;
+    clipboard.SetText(c.Clip);
+    std::vector<int> seen;
+    h.Insp().OnValidateChar = [&](TObject*, int, char& key) {
+      seen.push_back(key);
+      return (key >= '0' && key <= '9') || key == 0x16;
+    };
+    h.host->Select("Count");
+    h.Insp().FocusEditor();
+    h.Insp().Edit()->clear();
+    h.host->Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), h.Insp().Edit());
+    EXPECT_EQ(h.Insp().Edit()->text().toStdString(), c.Expected);
+    EXPECT_EQ(messages.BeepCount, c.Beeps);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0x16) << "the paste key itself is asked first";
+  }
+}
+
+TEST(InspCtrl, ControlCharactersPassValidateChar) {
+  SampleHost h;
+  TMessageRecorder messages;
+  TMemoryClipboard clipboard;
+  clipboard.SetText("9");
+  // Refuses Backspace and the paste key: neither deletes nor pastes.
+  h.Insp().OnValidateChar = [](TObject*, int, char& key) { return key != '\b' && key != 0x16; };
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->setText("12");
+  h.Insp().Edit()->end(false);
+  h.host->Key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar('\b')), h.Insp().Edit());
+  h.host->Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), h.Insp().Edit());
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "12");
+  EXPECT_EQ(messages.BeepCount, 2);
+  // Accepted, they work as usual.
+  h.Insp().OnValidateChar = nullptr;
+  h.host->Key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar('\b')), h.Insp().Edit());
+  h.host->Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), h.Insp().Edit());
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "19");
+}
+
 TEST(InspCtrl, AKeyChangedByValidateCharIsTheKeyThatGoesIn) {
   SampleHost h;
   // Letters become capitals, '-' is swallowed silently (key 0), digits stay.

@@ -62,6 +62,47 @@ TEST(FontEditor, OkWithoutPickingAnotherFamilyKeepsTheStoredFace) {
   }
 }
 
+TEST(FontEditor, OkWithoutAChangeKeepsEveryAttribute) {
+  struct Case {
+    const char* Face;
+    int Height;
+    TFontStyles Style;
+    TFontPitch Pitch;
+    TFontCharset Charset;
+  };
+  const Case cases[] = {
+      {"Arial", -13, {}, fpDefault, DEFAULT_CHARSET},
+      {"Arial", -16, {fsBold}, fpVariable, ANSI_CHARSET},
+      {"Times New Roman", -15, {fsItalic, fsUnderline}, fpDefault, DEFAULT_CHARSET},
+      {"Courier New", -12, {fsStrikeOut}, fpFixed, DEFAULT_CHARSET},
+      {"宋体", -14, {}, fpDefault, GB2312_CHARSET},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Face);
+    TFont font;
+    font.SetName(c.Face);
+    font.SetHeight(c.Height);
+    font.SetStyle(c.Style);
+    font.SetPitch(c.Pitch);
+    font.SetCharset(c.Charset);
+    font.SetColor(clNavy);
+    TFont before;
+    before.Assign(font);
+    int changes = 0;
+    font.OnChange = [&](TObject*) { ++changes; };
+    TModalScript script{[](QDialog&) { return int(mrOk); }};
+    EXPECT_TRUE(EditFontProperty(font));
+    EXPECT_EQ(font.Name(), before.Name());
+    EXPECT_EQ(font.Height(), before.Height());
+    EXPECT_EQ(font.Size(), before.Size());
+    EXPECT_EQ(font.Style(), before.Style());
+    EXPECT_EQ(font.Pitch(), before.Pitch());
+    EXPECT_EQ(font.Charset(), before.Charset());
+    EXPECT_EQ(font.Color(), before.Color());
+    EXPECT_EQ(changes, 0);
+  }
+}
+
 TEST(ColorEditor, StartsAtTheResolvedColourAndReturnsPlainRgbOnOk) {
   struct Case {
     TColor Start;

@@ -1,0 +1,132 @@
+// The component inspector over a drawing while a user edits: rows expanded or
+// collapsed by code above the edited row, an idle inspector, and editor dialogs
+// whose shape goes while they are open.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+
+#include "CadHost.h"
+#include "CompInsp.h"
+#include "InspEditors.h"
+#include "components/Services.h"
+#include "io/TextUtils.h"
+#include "shapes/Rectangle.h"
+
+namespace {
+
+struct Inspecting {
+  TCadHost cad;
+  QWidget window;
+  TComponentInspector* insp = new TComponentInspector();
+  TMyRectangle* rect = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
+  Inspecting() {
+    window.resize(320, 420);
+    insp->SetParent(&window);
+    insp->SetBounds(0, 0, 300, 400);
+    insp->SetRoot(&cad.CAD());
+    insp->SetInstance(rect);
+    window.show();
+    QApplication::processEvents();
+  }
+  int Row(const std::string& path) {
+    for (int i = 0; i < insp->ItemCount(); ++i)
+      if (insp->GetProperty(i)->FullName() == path) return i;
+    return -1;
+  }
+};
+
+// Counts the paint events of a widget and its children.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(InspectorEditing, TypedTextStaysWithItsRowWhenCodeExpandsOrCollapsesARowAbove) {
+  struct Case {
+    const char* Name;
+    bool ExpandFirst;  // the Brush row open before typing, closed by code after
+  };
+  for (const Case c : {Case{"expand", false}, Case{"collapse", true}}) {
+    SCOPED_TRACE(c.Name);
+    Inspecting t;
+    TMessageRecorder messages;
+    const int brush = t.Row("Brush");
+    ASSERT_GE(brush, 0);
+    if (c.ExpandFirst) t.insp->Expand(brush);
+    const int logWidth = t.Row("LogWidth");
+    ASSERT_GT(logWidth, brush);
+    const int heightBefore = t.rect->LogHeight();
+    t.insp->SetItemIndex(logWidth);
+    t.insp->SetEditText("77");
+    if (c.ExpandFirst) t.insp->Collapse(brush);
+    else t.insp->Expand(brush);
+    EXPECT_EQ(t.insp->ItemIndex(), t.Row("LogWidth"));
+    EXPECT_EQ(t.insp->CurrentRow(), t.Row("LogWidth"));
+    t.insp->ApplyEdit();
+    EXPECT_EQ(t.rect->LogWidth(), 77);
+    EXPECT_EQ(t.rect->LogHeight(), heightBefore);
+    EXPECT_TRUE(messages.Calls.empty());
+  }
+}
+
+TEST(InspectorEditing, AnIdleInspectorWithAButtonRowSelectedPaintsNoMore) {
+  for (const char* path : {"Brush.Style", "Font"}) {
+    SCOPED_TRACE(path);
+    Inspecting t;
+    const int brush = t.Row("Brush");
+    t.insp->Expand(brush);
+    const int row = t.Row(path);
+    ASSERT_GE(row, 0);
+    t.insp->SetItemIndex(row);
+    ASSERT_TRUE(t.insp->Button()->isVisible());
+    // Let the selection's own paints through, then count over idle rounds.
+    for (int i = 0; i < 5; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
+    TPaintCounter counter;
+    t.insp->installEventFilter(&counter);
+    t.insp->Button()->installEventFilter(&counter);
+    t.insp->Edit()->installEventFilter(&counter);
+    for (int i = 0; i < 30; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
+    EXPECT_LE(counter.Paints, 2);
+  }
+}
+
+TEST(InspectorEditing, AnEditorWhoseShapeGoesWhileItIsOpenWritesNothing) {
+  for (const char* path : {"Font", "Brush.Color", "MultiInfo", "UserData"}) {
+    SCOPED_TRACE(path);
+    Inspecting t;
+    TMessageRecorder messages;
+    const int brush = t.Row("Brush");
+    t.insp->Expand(brush);
+    const int row = t.Row(path);
+    ASSERT_GE(row, 0);
+    const int number = t.rect->Number;
+    const int count = t.cad.CAD().GetShapeCount();
+    bool opened = false;
+    TModalScript script{[&](QDialog&) {
+      opened = true;
+      // The host deletes the shape while the dialog is up; the user presses OK.
+      EXPECT_TRUE(t.cad.CAD().DeleteShapeByNumber(number, false));
+      return int(mrOk);
+    }};
+    t.insp->SetItemIndex(row);
+    EXPECT_FALSE(t.insp->CallEditor(row));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(t.cad.CAD().GetShapeCount(), count - 1);
+    QApplication::processEvents();
+  }
+}
