@@ -106,8 +106,10 @@ void TMainFrm::HandMove(int X, int Y) {
     if (delta < 0) return pos + size <= box ? pos : pos + size + delta < box ? box - size : pos + delta;
     return pos >= 0 ? pos : pos + delta > 0 ? 0 : pos + delta;
   };
-  MyCAD1->SetLeft(pan(MyCAD1->Left(), MyCAD1->Width(), ScrollBox1->Width(), X - BandStart.X));
-  MyCAD1->SetTop(pan(MyCAD1->Top(), MyCAD1->Height(), ScrollBox1->Height(), Y - BandStart.Y));
+  const int left = pan(MyCAD1->Left(), MyCAD1->Width(), ScrollBox1->Width(), X - BandStart.X);
+  const int top = pan(MyCAD1->Top(), MyCAD1->Height(), ScrollBox1->Height(), Y - BandStart.Y);
+  // Through the box, which moves the pixels shown with the control.
+  ScrollBox1->ScrollBy(left - MyCAD1->Left(), top - MyCAD1->Top());
 }
 
 void TMainFrm::BandZoomRelease(int X, int Y, double Factor, bool AboutBandMiddle) {

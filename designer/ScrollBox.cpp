@@ -10,8 +10,12 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
   FVert = new QScrollBar(Qt::Vertical, this);
   for (QScrollBar* bar : {FHorz, FVert}) {
     bar->setTracking(true);
+    // A bar paints all of itself: what lies beneath it is not painted with it.
+    bar->setAttribute(Qt::WA_OpaquePaintEvent);
     bar->hide();
   }
+  // Opaque, so that a scroll may move the pixels shown instead of painting them.
+  setAutoFillBackground(true);
   FHorz->setSingleStep(59);
   FVert->setSingleStep(39);
   connect(FHorz, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Horizontal, v); });
@@ -50,11 +54,49 @@ void TScrollBox::UpdateBars() {
     setBar(FVert, extent.top(), extent.top() + extent.height(), height());
   }
   const int thick = FVert->sizeHint().width(), high = FHorz->sizeHint().height();
-  FHorz->setGeometry(0, height() - high, width() - (FVert->isVisible() ? thick : 0), high);
-  FVert->setGeometry(width() - thick, 0, thick, height() - (FHorz->isVisible() ? high : 0));
-  FHorz->raise();
-  FVert->raise();
+  // Whether a bar shows in the box, also while the box itself is still hidden.
+  FHorz->setGeometry(0, height() - high, width() - (FVert->isHidden() ? 0 : thick), high);
+  FVert->setGeometry(width() - thick, 0, thick, height() - (FHorz->isHidden() ? 0 : high));
+  KeepBarsOnTop();
   FUpdating = false;
+}
+
+void TScrollBox::KeepBarsOnTop() {
+  const QObjectList& kids = children();
+  const qsizetype lowest = std::min(kids.indexOf(FHorz), kids.indexOf(FVert));
+  for (qsizetype i = lowest + 1; i < kids.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(kids[i]);
+    if (w && w != FHorz && w != FVert && !w->isWindow()) {
+      FHorz->raise();
+      FVert->raise();
+      return;
+    }
+  }
+}
+
+QRect TScrollBox::ClientArea() const {
+  return QRect(0, 0, width() - (FVert->isHidden() ? 0 : FVert->width()),
+               height() - (FHorz->isHidden() ? 0 : FHorz->height()));
+}
+
+void TScrollBox::ScrollBy(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  const bool wasUpdating = FUpdating;
+  FUpdating = true;
+  // A child that a bar overlaps would be painted wholly where it is moved to; it is
+  // moved quietly instead, and the box moves the pixels it shows, which paints the
+  // strip that comes into view only, as a scroll area's viewport does.
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w == FHorz || w == FVert || w->isWindow()) continue;
+    const bool quiet = !w->testAttribute(Qt::WA_UpdatesDisabled);
+    if (quiet) w->setAttribute(Qt::WA_UpdatesDisabled, true);
+    w->move(w->pos() + QPoint(dx, dy));
+    if (quiet) w->setAttribute(Qt::WA_UpdatesDisabled, false);
+  }
+  scroll(dx, dy, ClientArea());
+  FUpdating = wasUpdating;
+  UpdateBars();
 }
 
 void TScrollBox::Scrolled(Qt::Orientation orientation, int value) {
@@ -64,14 +106,10 @@ void TScrollBox::Scrolled(Qt::Orientation orientation, int value) {
   const int from = orientation == Qt::Horizontal ? std::min(extent.left(), 0) : std::min(extent.top(), 0);
   const int shift = -from - value;
   if (shift == 0) return;
-  FUpdating = true;
-  for (QObject* o : children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w == FHorz || w == FVert) continue;
-    w->move(orientation == Qt::Horizontal ? w->pos() + QPoint(shift, 0) : w->pos() + QPoint(0, shift));
-  }
-  FUpdating = false;
-  UpdateBars();
+  if (orientation == Qt::Horizontal)
+    ScrollBy(shift, 0);
+  else
+    ScrollBy(0, shift);
 }
 
 void TScrollBox::resizeEvent(QResizeEvent* e) {

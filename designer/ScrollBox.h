@@ -1,6 +1,7 @@
 // A scroll box in the desktop manner: its child keeps its own Left and Top inside
 // the box (negative when it overhangs), and the scroll bars, shown while a child
-// overhangs, move the child rather than a viewport.
+// overhangs, move the child rather than a viewport. A scroll moves the pixels shown
+// along with the children, so only the strip that comes into view is painted.
 #pragma once
 
 #include <QFrame>
@@ -18,6 +19,8 @@ class TScrollBox : public QFrame {
   // Recomputes both bars from the children's places; runs by itself when a child
   // moves or changes size and when the box does.
   void UpdateBars();
+  // Moves every child by (dx, dy) as the bars do, the pixels shown with them.
+  void ScrollBy(int dx, int dy);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -26,6 +29,11 @@ class TScrollBox : public QFrame {
 
  private:
   QRect ChildrenExtent() const;
+  // The part of the box that the bars leave to the children.
+  QRect ClientArea() const;
+  // Keeps the bars above every child, raising them only when a child came above,
+  // as a raise repaints the bar.
+  void KeepBarsOnTop();
   void Scrolled(Qt::Orientation orientation, int value);
 
   QScrollBar* FHorz = nullptr;

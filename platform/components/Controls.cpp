@@ -593,6 +593,11 @@ void AlignControls(QWidget* parent) {
 class TGraphicControl::TFrontTarget : public TQImageTarget {
  public:
   TFrontTarget(TGraphicControl& owner, QImage* image) : TQImageTarget(image), FOwner(owner) {}
+  // Drawing between paints on a control that has no image yet makes it.
+  QPaintDevice* BeginCanvasPaint() override {
+    if (!FOwner.FPainting && FOwner.FFront.isNull()) FOwner.SyncFront();
+    return TQImageTarget::BeginCanvasPaint();
+  }
   bool FollowsDrawing() const override { return !FOwner.FPainting; }
   void CanvasDrew(const QRect* device) override {
     const QRect front = FOwner.FrontRect();
@@ -610,7 +615,6 @@ class TGraphicControl::TFrontTarget : public TQImageTarget {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
   SetControlStyle(ControlStyle() | ControlStyleBit(csReplicatable));
-  FFront = QImage(0, 0, QImage::Format_RGB32);
   FTarget = std::make_unique<TFrontTarget>(*this, &FFront);
   FCanvas = std::make_unique<TCanvas>(FTarget.get());
   setAttribute(Qt::WA_OpaquePaintEvent, true);
@@ -640,18 +644,16 @@ QColor QColorOf(TColor c) {
 }  // namespace
 
 TCanvas& TGraphicControl::Canvas() {
-  // Drawing between paints lands where the control is now shown.
-  if (!FPainting) SyncFront();
+  // Drawing between paints lands where the control is now shown; a control without
+  // an image makes one only when something is drawn (measuring text needs none).
+  if (!FPainting && !FFront.isNull()) SyncFront();
   return *FCanvas;
 }
 
-const QImage& TGraphicControl::FrontImage() {
+QImage TGraphicControl::FrontImage() {
   SyncFront();
   FCanvas->ReleaseDevice();
-  const QRect shown = ShownQRect();
-  if (shown == FrontRect()) return FFront;
-  FShownCopy = FFront.copy(shown.translated(-FFrontOrigin));
-  return FShownCopy;
+  return FFront.copy(ShownQRect().translated(-FFrontOrigin));
 }
 
 TPoint TGraphicControl::FrontOrigin() {
@@ -706,6 +708,26 @@ QRect TGraphicControl::FrontRectFor(const QRect& shown) const {
   return QRect(left, top, w, h);
 }
 
+std::unique_ptr<uint32_t[]> TGraphicControl::NewFrontPixels(size_t pixels) {
+  // Not cleared: the pages are touched only where the image is filled or painted.
+  return pixels ? std::make_unique_for_overwrite<uint32_t[]>(pixels) : nullptr;
+}
+
+void TGraphicControl::ReuseFront(QSize size) {
+  const size_t pixels = size_t(std::max(0, size.width())) * size_t(std::max(0, size.height()));
+  // Far fewer pixels than kept (a window made much smaller, the control scrolled
+  // out of view) give the memory back.
+  if (pixels > FStorePixels || pixels < FStorePixels / 4) {
+    FFront = QImage();
+    FStore = NewFrontPixels(pixels);
+    FStorePixels = pixels;
+    if (pixels) ++FFrontAllocations;
+  }
+  FFront = pixels ? QImage(reinterpret_cast<uchar*>(FStore.get()), size.width(), size.height(),
+                           qsizetype(size.width()) * sizeof(uint32_t), QImage::Format_RGB32)
+                  : QImage();
+}
+
 void TGraphicControl::SyncFront() {
   const QRect shown = VisibleQRect();
   const QRect have = FrontRect();
@@ -714,8 +736,11 @@ void TGraphicControl::SyncFront() {
   const QRect want = FrontRectFor(shown);
   if (want == have) return;
   FCanvas->ReleaseDevice();
-  const QRect keep = want & have;
-  if (want.size() == have.size() && !keep.isEmpty() && FFront.format() == QImage::Format_RGB32) {
+  QRect keep = want & have;
+  // Pixels that are to be painted anyway (all of them after a zoom) are not moved.
+  if (!keep.isEmpty() && (QRegion(keep) - FDirty).isEmpty()) keep = QRect();
+  const uint32_t background = 0xFF000000u | (QColorOf(Color()).rgb() & 0xFFFFFFu);
+  if (want.size() == have.size() && !keep.isEmpty()) {
     // A scroll: the kept pixels move within the image row by row, in the order that
     // reads each row before it is written, and only what comes into view is cleared.
     const QPoint from = keep.topLeft() - have.topLeft(), to = keep.topLeft() - want.topLeft();
@@ -730,7 +755,6 @@ void TGraphicControl::SyncFront() {
       for (int i = height - 1; i >= 0; --i)
         std::memmove(row(to.y() + i) + to.x(), row(from.y() + i) + from.x(), bytes);
     }
-    const uint32_t background = 0xFF000000u | (QColorOf(Color()).rgb() & 0xFFFFFFu);
     for (int y = 0; y < FFront.height(); ++y) {
       uint32_t* line = row(y);
       if (y < to.y() || y >= to.y() + height) {
@@ -740,35 +764,44 @@ void TGraphicControl::SyncFront() {
       std::fill(line, line + to.x(), background);
       std::fill(line + to.x() + width, line + FFront.width(), background);
     }
+  } else if (keep.isEmpty()) {
+    // Nothing kept (a zoom, a jump, a new size): the pixels there are serve again.
+    ReuseFront(want.size());
+    if (!FFront.isNull()) std::fill_n(FStore.get(), size_t(want.width()) * size_t(want.height()), background);
   } else {
-    QImage next(want.size(), QImage::Format_RGB32);
-    if (!next.isNull()) {
-      next.fill(QColorOf(Color()));
-      if (!keep.isEmpty() && !FFront.isNull()) {
-        QPainter p(&next);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(keep.topLeft() - want.topLeft(), FFront, keep.translated(-have.topLeft()));
-      }
+    // A new size that keeps painted pixels: they are copied over into new ones.
+    std::unique_ptr<uint32_t[]> store = NewFrontPixels(size_t(want.width()) * size_t(want.height()));
+    QImage next(reinterpret_cast<uchar*>(store.get()), want.width(), want.height(),
+                qsizetype(want.width()) * sizeof(uint32_t), QImage::Format_RGB32);
+    next.fill(background);
+    {
+      QPainter p(&next);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(keep.topLeft() - want.topLeft(), FFront, keep.translated(-have.topLeft()));
     }
-    FFront.swap(next);
+    FFront = std::move(next);
+    FStore = std::move(store);
+    FStorePixels = size_t(want.width()) * size_t(want.height());
+    ++FFrontAllocations;
   }
   // What was not kept comes into view unpainted.
-  FDirty = (FDirty + (QRegion(want) - QRegion(have))) & want;
+  FDirty = (FDirty + (QRegion(want) - QRegion(keep))) & want;
   FFrontOrigin = want.topLeft();
   FCanvas->SetViewportOrg(-want.left(), -want.top());
 }
 
 void TGraphicControl::Invalidate() {
-  SyncFront();
-  FDirty = QRegion(FrontRect());
+  // The image as it lies and where it will lie for what is shown now; nothing is
+  // made here, as a control that is never shown needs no image.
+  FDirty = QRegion(FrontRect()) + VisibleQRect();
   update();
 }
 
 void TGraphicControl::Invalidate(const TRect& Rect) {
-  SyncFront();
   const int64_t l = std::min(Rect.Left, Rect.Right), r = std::max(Rect.Left, Rect.Right);
   const int64_t t = std::min(Rect.Top, Rect.Bottom), b = std::max(Rect.Top, Rect.Bottom);
-  const QRect front = FrontRect();
+  // What is beyond both is painted when it comes into the image.
+  const QRect front = FrontRect().united(VisibleQRect());
   // Cut to the front first: the rectangle's own size may not fit an int.
   const int64_t cl = std::max<int64_t>(l, front.left()), cr = std::min<int64_t>(r, int64_t(front.left()) + front.width());
   const int64_t ct = std::max<int64_t>(t, front.top()), cb = std::min<int64_t>(b, int64_t(front.top()) + front.height());

@@ -276,6 +276,7 @@ class TControl : public QWidget, public TComponent {
 // The picture on screen is kept in a front image that covers only the part of the
 // control its parents show and a margin around it (a drawing control at a high zoom
 // is far larger than any window), so memory follows the window, not the control.
+// It is made when first needed: a control that is never shown or painted holds none.
 // Painting and Canvas() work in control coordinates throughout. Only the shown part
 // is painted; when the control is scrolled, the view moves over the front image and
 // only the strip that comes into view is painted, and the image's pixels move only
@@ -292,10 +293,14 @@ class TGraphicControl : public TControl {
   // renders the control; elsewhere (rubber bands, outlines) it changes the picture
   // on screen until the next paint of that part, as drawing on a window's surface does.
   TCanvas& Canvas();
-  // The shown part of the front image as it stands, with pending canvas drawing
-  // flushed. Its pixel (0, 0) shows the control's point FrontOrigin().
-  const QImage& FrontImage();
+  // A copy of the shown part of the front image as it stands, with pending canvas
+  // drawing flushed. Its pixel (0, 0) shows the control's point FrontOrigin().
+  QImage FrontImage();
   TPoint FrontOrigin();
+  // The memory held for the front image's pixels, and how many times it was
+  // taken afresh (for tests and diagnostics).
+  size_t FrontBytes() const { return FStorePixels * sizeof(uint32_t); }
+  uint64_t FrontAllocations() const { return FFrontAllocations; }
   // The part of the control that its parents show, in control coordinates: the
   // whole control for one without a parent. Never more than the caps below, so
   // that a huge parent cannot exhaust memory either; beyond them the control shows
@@ -348,9 +353,19 @@ class TGraphicControl : public TControl {
   QRect FrontRectFor(const QRect& shown) const;
   // Paints what is to be painted in the shown part; the rest waits until it is shown.
   void PaintFront();
+  // Makes the front image one of the size over the kept pixels when there are
+  // enough of them and not many too many, else over new ones; its pixels are left
+  // as they were.
+  void ReuseFront(QSize size);
+  static std::unique_ptr<uint32_t[]> NewFrontPixels(size_t pixels);
 
+  // The front image's pixels, kept across sizes: a zoom or a jump at an unchanged
+  // window reuses them instead of faulting in fresh pages.
+  std::unique_ptr<uint32_t[]> FStore;
+  size_t FStorePixels = 0;
+  uint64_t FFrontAllocations = 0;
+  // Over FStore; never shared, so that the pixels can be reused.
   QImage FFront;
-  QImage FShownCopy;  // FrontImage() of a front image larger than the shown part
   // The control point shown by the front image's pixel (0, 0).
   QPoint FFrontOrigin;
   // What is to be painted, in control coordinates.

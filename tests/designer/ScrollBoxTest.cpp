@@ -1,7 +1,12 @@
 // The scroll box: its bars follow where the child stands and move the child.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <cstdint>
 
 #include "ScrollBox.h"
 
@@ -38,4 +43,89 @@ TEST(ScrollBoxTest, BarsShowOverhangAndMoveTheChild) {
   box.VertScrollBar()->setValue(322);
   EXPECT_EQ(child.y(), 200 - 522);
   EXPECT_EQ(box.HorzScrollBar()->value(), 0);
+}
+
+namespace {
+
+// A child that paints stripes following its own coordinates and keeps what each
+// paint was asked for.
+class TStriped : public QWidget {
+ public:
+  explicit TStriped(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  static QColor ColorAt(int x, int y) { return ((x / 7 + y / 5) & 1) ? QColor(0, 0, 128) : QColor(255, 255, 0); }
+  QRegion Painted;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    Painted += e->region();
+    QPainter p(this);
+    const QRect r = e->rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) p.fillRect(x, y, 1, 1, ColorAt(x, y));
+  }
+};
+
+class TPaintCount : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+int64_t Area(const QRegion& r) {
+  int64_t a = 0;
+  for (const QRect& x : r) a += int64_t(x.width()) * x.height();
+  return a;
+}
+
+}  // namespace
+
+TEST(ScrollBoxTest, AScrollMovesThePixelsShownAndPaintsOnlyTheStripAndTheBarThatMoved) {
+  TScrollBox box;
+  box.resize(300, 200);
+  auto* child = new TStriped(&box);
+  child->setGeometry(0, 0, 1000, 800);
+  box.show();
+  QApplication::processEvents();
+  const int clientW = 300 - box.VertScrollBar()->width(), clientH = 200 - box.HorzScrollBar()->height();
+  struct TCase {
+    const char* Name;
+    QScrollBar* Moved;
+    QScrollBar* Kept;
+    int Value;
+    QRect Strip;  // child coordinates
+  };
+  const TCase cases[] = {
+      {"down 40", box.VertScrollBar(), box.HorzScrollBar(), 40, QRect(0, clientH, clientW, 40)},
+      {"right 40", box.HorzScrollBar(), box.VertScrollBar(), 40, QRect(clientW, 40, 40, clientH)},
+      {"up 13", box.VertScrollBar(), box.HorzScrollBar(), 27, QRect(40, 27, clientW, 13)},
+      {"left 40", box.HorzScrollBar(), box.VertScrollBar(), 0, QRect(0, 27, 40, clientH)},
+  };
+  for (const TCase& c : cases) {
+    TPaintCount moved, kept;
+    c.Moved->installEventFilter(&moved);
+    c.Kept->installEventFilter(&kept);
+    child->Painted = QRegion();
+    c.Moved->setValue(c.Value);
+    QApplication::processEvents();
+    c.Moved->removeEventFilter(&moved);
+    c.Kept->removeEventFilter(&kept);
+    // The strip, and beneath the bar that moved, which Qt paints with it (the child
+    // shows its kept pixels there).
+    const QRegion expected = QRegion(c.Strip) + c.Moved->geometry().translated(-child->pos());
+    EXPECT_EQ(child->Painted, expected) << c.Name << ": " << Area(child->Painted) << " px painted";
+    EXPECT_GE(moved.Count, 1) << c.Name;
+    EXPECT_EQ(kept.Count, 0) << c.Name;
+    // What the window shows: the pixels moved with the child, the strip painted.
+    auto* shown = dynamic_cast<QImage*>(box.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    for (int y = 0; y < clientH; y += 3)
+      for (int x = 0; x < clientW; x += 3)
+        ASSERT_EQ(QColor(shown->pixel(x, y)), TStriped::ColorAt(x - child->x(), y - child->y()))
+            << c.Name << " at " << x << "," << y;
+  }
 }

@@ -1004,3 +1004,56 @@ TEST_F(VisiblePart, AnOutlineDrawnFarIntoAScrolledControlBlitsOnlyItsBox) {
   EXPECT_NE(TMouseDriver::PixelAt(shot, 50, 40), TCheckerProbe::ColorAt(1000050, 2000040));
   EXPECT_EQ(TMouseDriver::PixelAt(shot, 51, 41), TCheckerProbe::ColorAt(1000051, 2000041));
 }
+
+TEST_F(ControlsTest, AControlSizedButNeverShownOrPaintedHoldsNoFrontImage) {
+  QWidget host;
+  host.resize(300, 200);
+  auto* probe = new TProbe();  // owned by host once parented
+  // Sized, invalidated and measured with before it has a parent, as a drawing is
+  // built before it is hosted: nothing is drawn, so nothing is kept.
+  probe->SetBounds(0, 0, 8000, 4000);
+  probe->Invalidate();
+  probe->Invalidate(Rect(10, 10, 500, 500));
+  probe->Canvas().Font().SetHeight(-13);
+  EXPECT_GT(probe->Canvas().TextWidth("measured"), 0);
+  EXPECT_EQ(probe->FrontBytes(), 0u);
+  probe->SetParent(&host);
+  EXPECT_EQ(probe->FrontBytes(), 0u);
+  EXPECT_EQ(probe->PaintCount, 0);
+  // Shown, it takes an image of what its parent shows and the margins around it.
+  host.show();
+  QApplication::processEvents();
+  EXPECT_GE(probe->PaintCount, 1);
+  constexpr size_t kMargins = 2 * TGraphicControl::FrontMargin;
+  EXPECT_GT(probe->FrontBytes(), 0u);
+  EXPECT_LE(probe->FrontBytes(), (300 + kMargins) * (200 + kMargins) * sizeof(uint32_t));
+  EXPECT_EQ(probe->FrontAllocations(), 1u);
+}
+
+TEST_F(VisiblePart, ZoomsAndJumpsAtAnUnchangedWindowReuseTheFrontImage) {
+  host.show();
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  QApplication::processEvents();
+  const uint64_t made = probe->FrontAllocations();
+  const size_t bytes = probe->FrontBytes();
+  ASSERT_EQ(made, 1u);
+  // A zoom changes the control's size and place and paints it all again; a jump
+  // shows a part far from the last. Smaller controls fit in the pixels kept.
+  const QRect steps[] = {
+      {-3000, -2000, kHuge / 2, kHuge / 2},  // zoom out, re-centred
+      {-7000, -5000, kHuge, kHuge},          // zoom in
+      {-900000, -40, kHuge, kHuge},          // a jump
+      {-100, -80, 800, 600},                 // the control a little larger than the window
+      {-1200, -1100, 3000, 2500},
+  };
+  for (const QRect& s : steps) {
+    probe->SetBounds(s.x(), s.y(), s.width(), s.height());
+    probe->Invalidate();
+    QApplication::processEvents();
+    EXPECT_EQ(probe->FrontAllocations(), made) << s.x();
+    EXPECT_EQ(probe->FrontBytes(), bytes) << s.x();
+    EXPECT_TRUE(ShowsPattern(*probe)) << s.x();
+    const QImage shot = host.grab().toImage();
+    EXPECT_EQ(TMouseDriver::PixelAt(shot, 150, 100), TCheckerProbe::ColorAt(150 - s.x(), 100 - s.y())) << s.x();
+  }
+}
