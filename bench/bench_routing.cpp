@@ -3,7 +3,9 @@
 // (stubs, legs and the walk that looks for blocks in the way). The reference is
 // the bare orthogonal route of each line (the two stubs and MakeOrthoSteps, the
 // points written to the line) without any block search; the closing line prints
-// our time divided by the reference's.
+// our time divided by the reference's. Then building 20k and 100k shapes joined by
+// link lines by code, against the same boxes without lines, and moving a linked box
+// through the mouse in the 100k drawing, against moving a box without lines.
 #include <QApplication>
 
 #include <cstdio>
@@ -104,6 +106,87 @@ void BM_PlainOrthoRoutes(benchmark::State& state) {
 BENCHMARK(BM_UpdateLinkLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainOrthoRoutes)->Unit(benchmark::kMillisecond);
 
+// ---- building and moving linked shapes in a large drawing ----
+
+// Pairs of boxes, built by code as a host builds them, each pair joined by a link
+// line when Linked (a third of the shapes are then lines), with a block every 50
+// pairs for the routes to look for; Count shapes in all.
+std::unique_ptr<TMyCAD> BuildByCode(int Count, bool Linked) {
+  auto c = std::make_unique<TMyCAD>(nullptr);
+  c->SetBounds(0, 0, 1920, 1080);
+  const int perPair = Linked ? 3 : 2;
+  for (int i = 0; i * perPair < Count; ++i) {
+    const float x = float(i % 120) * 90, y = float(i / 120) * 50;
+    TMyShape* ends[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const float l = x + float(k) * 50;
+      c->AddShapeByCode(c.get(), SpRectangle, "", {{l, y}, {l + 30, y}, {l + 30, y + 20}, {l, y + 20}}, 0, "");
+      ends[k] = c->GetSelectedShape();
+      ends[k]->LinkPoints = {{l + 30, y + 10}, {l, y + 10}};
+    }
+    if (Linked) c->AddLinkLineByCode("", ends[0], 0, ends[1], 1);
+    if (i % 50 == 0) {
+      std::unique_ptr<TMyShape> block = std::make_unique<TMyCombine>(c.get());
+      block->Points = {{x + 35, y + 22}, {x + 45, y + 22}, {x + 45, y + 28}, {x + 35, y + 28}};
+      block->ListIndex = c->GetShapeCount();
+      block->Number = c->NextShapeNumber;
+      c->AddShape(block);
+      // A box without lines, the reference of the move.
+      c->AddShapeByCode(c.get(), SpRectangle, "", {{x + 82, y}, {x + 88, y}, {x + 88, y + 20}, {x + 82, y + 20}}, 0, "");
+    }
+  }
+  c->ClearSelection();
+  return c;
+}
+
+void BM_BuildLinkedByCode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildByCode(int(state.range(0)), true));
+}
+
+// Reference: the same boxes without the lines.
+void BM_BuildBoxesByCode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildByCode(int(state.range(0)), false));
+}
+
+// A box joined by a link line moved back and forth through press, move and release,
+// with the repaint that follows, in a drawing of 100k shapes; the reference moves a
+// box without lines the same way.
+void MoveAndPaint(benchmark::State& state, bool Linked) {
+  static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
+  TMyCAD& c = *cad;
+  c.SetSnap(false);
+  c.SetShapeTool(SpSelecting);
+  // A box in the window, with a line or without.
+  TMyShape* s = nullptr;
+  for (const auto& shape : c.Shapes)
+    if (shape->ClassName() == "TMyRectangle" && shape->Points[0].Y >= 400 && shape->Points[0].X >= 400 &&
+        shape->LinkLines.empty() == !Linked) {
+      s = shape.get();
+      break;
+    }
+  if (!s) {
+    state.SkipWithError("the drawing is not as expected");
+    return;
+  }
+  int dx = 7;
+  for (auto _ : state) {
+    const TPoint at = Point(int(s->Points[0].X) + 3, int(s->Points[0].Y) + 10);
+    c.MouseDown(mbLeft, {}, at.X, at.Y);
+    c.MouseMove({ssLeft}, at.X + dx, at.Y + 3);
+    c.MouseUp(mbLeft, {}, at.X + dx, at.Y + 3);
+    c.Update();
+    dx = -dx;
+  }
+}
+
+void BM_MoveLinkedShape(benchmark::State& state) { MoveAndPaint(state, true); }
+void BM_MoveUnlinkedShape(benchmark::State& state) { MoveAndPaint(state, false); }
+
+BENCHMARK(BM_BuildLinkedByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildBoxesByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MoveLinkedShape)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveUnlinkedShape)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +209,13 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  return bench::RunWithRatios(argc, argv, {{"BM_UpdateLinkLines", "BM_PlainOrthoRoutes"}}, sameEnds);
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_UpdateLinkLines", "BM_PlainOrthoRoutes"},
+                               {"BM_BuildLinkedByCode/20000/iterations:1", "BM_BuildBoxesByCode/20000/iterations:1"},
+                               {"BM_BuildLinkedByCode/100000/iterations:1", "BM_BuildBoxesByCode/100000/iterations:1"},
+                               {"BM_BuildLinkedByCode/100000/iterations:1", "BM_BuildLinkedByCode/20000/iterations:1", 2,
+                                6.0, nullptr,
+                                "100k against 20k: linear is 5"},
+                               {"BM_MoveLinkedShape", "BM_MoveUnlinkedShape"}},
+                              sameEnds);
 }

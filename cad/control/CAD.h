@@ -711,6 +711,11 @@ class TMyCAD : public TGraphicControl {
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();
+  // The pick index for the block search of one routing, or nullptr when the routing
+  // is to scan the list instead (LinkRouting.cpp); FBlockScanAsked remembers the
+  // drawing that the latest such scan was made for.
+  const TPickIndex* BlockSearchIndex();
+  uint64_t FBlockScanAsked = ~uint64_t(0);
   // Every shape's pick box, by list position.
   std::vector<TKeptBox> PickBoxes() const;
   TKeptBox PickBoxOf(const TMyShape& s) const;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "control/CAD.h"
+#include "links/LinkLine.h"
 
 namespace {
 
@@ -113,7 +114,11 @@ int TMyCAD::AddShapeByCode(TMyCAD* AOwner, TDrawTool ShapeTool, const std::strin
   const int result = ActiveShape->Number;
   ClearSelection();
   SelectShape(ActiveShape);
-  RequestRepaint();
+  // The list knows of the new shape already; only a handler may have changed others.
+  if (OnShapeAdded)
+    RequestRepaint();
+  else
+    RepaintView();
   return result;
 }
 
@@ -280,6 +285,8 @@ void TMyCAD::AlignSelection(TAlignKind Kind) {
     }
     MoveShapeTree(s, static_cast<double>(dx), static_cast<double>(dy));
   }
+  // Every moved block is in place before the first line steps around blocks.
+  if (const TArrMyShape blocks = TreesWithBlocks(*this, shapes); !blocks.empty()) TreesMoved(blocks);
   for (TMyShape* s : shapes) UpdateLinkLines(s);
   RequestRepaint();
 }

@@ -1,7 +1,11 @@
 // The move of the mouse tools: rubber bands and XOR outlines that follow the
 // mouse between paints, hover tracking, the read-outs, and the confinement of
 // the cursor while a button is held. Nothing in the drawing changes here.
+#include <numeric>
+#include <vector>
+
 #include "control/CADMouse.h"
+#include "control/PickIndex.h"
 #include "shapes/Rectangle.h"
 #include "routines/TextRoutines.h"
 
@@ -45,9 +49,19 @@ void TMyCAD::MouseMove(TShiftState Shift, int X, int Y) {
       }
     }
     if (!ButtonDown) {
+      // The topmost shape under the mouse: only those whose hit box holds the point
+      // can be, and the index lists them from the top down as the walk down the list
+      // would meet them.
+      std::vector<int> order;
+      if (const TPickIndex* index = CurrentPickIndex()) {
+        index->Candidates(X, Y, order);
+      } else {
+        order.resize(Shapes.size());
+        std::iota(order.rbegin(), order.rend(), 0);
+      }
       TMyShape* hover = nullptr;
-      for (int i = GetShapeCount() - 1; i >= 0 && !hover; --i) {
-        TMyShape* s = Shapes[i].get();
+      for (auto it = order.begin(); it != order.end() && !hover; ++it) {
+        TMyShape* s = Shapes[size_t(*it)].get();
         if (s && !s->HasParent() && s->PointInShape(canvas, Point(X, Y))) hover = s;
       }
       UpdateHover(hover, hover != nullptr, Point(X, Y));

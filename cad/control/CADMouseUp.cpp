@@ -3,6 +3,7 @@
 // move, node edit or whole-drawing drag to the model, with its undo step, the
 // Modified flag and the finishing events.
 #include "control/CADMouse.h"
+#include "links/LinkLine.h"
 #include "shapes/Rectangle.h"
 
 using cadmouse::IsClass;
@@ -105,6 +106,8 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         CurrentPoint = ToXYMode(CurrentPoint);
         const TPoint q = CurrentPoint;
         OnShapeMouseResized(shape, ToXYMode(AnchorPoint), CurrentPoint);
+        // The handler may have changed any shape, blocks the route avoids included.
+        ShapesChanged();
         if (box) {
           ResizeShapeByHandle(shape, PointToMyPoint(resizedTo), PointToMyPoint(AnchorPoint));
           if (sideHandle && !box->AssociateSideResizing()) CurrentPoint = q;
@@ -150,6 +153,8 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         moved = Selection;
         SaveUndoStep(moved, "ACT_CHANGE");
         for (TMyShape* s : moved) MoveShapeTree(s, dx, dy);
+        // Every moved block is in place before the first line steps around blocks.
+        if (const TArrMyShape blocks = TreesWithBlocks(*this, moved); !blocks.empty()) TreesMoved(blocks);
         for (TMyShape* s : moved) UpdateLinkLines(s);
         if (OnShapeMouseDragged) {
           const TPoint movedTo = CurrentPoint;
@@ -160,6 +165,7 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
           // The handler's point is in the host's orientation: back to control pixels.
           CurrentPoint = ToXYMode(CurrentPoint);
           if (changed) {
+            ShapesChanged();  // the handler may have changed any shape
             const double ex = CurrentPoint.X - movedTo.X, ey = CurrentPoint.Y - movedTo.Y;
             for (TMyShape* s : moved) {
               MoveShapeTree(s, ex, ey);
@@ -232,6 +238,7 @@ void TMyCAD::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         }
         std::erase_if(shapes, [](TMyShape* s) { return !s || s->HasParent(); });
         for (TMyShape* s : shapes) MoveShapeTree(s, dx, dy);
+        if (const TArrMyShape blocks = TreesWithBlocks(*this, shapes); !blocks.empty()) TreesMoved(blocks);
         for (TMyShape* s : shapes) UpdateLinkLines(s);
         if (OnWholeDragged) OnWholeDragged();
       }

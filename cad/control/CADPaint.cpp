@@ -283,12 +283,14 @@ std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
 bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const,
                          std::vector<TKeptBox> (TMyCAD::*Boxes)() const, std::vector<TKeptBox>* Changed) {
   std::vector<int> positions;
-  if (Index.KeptCount() != Shapes.size() || !ChangedSince(Since, positions))
+  // Shapes appended since are logged too: the index grows by their entries.
+  if (Index.KeptCount() > Shapes.size() || !ChangedSince(Since, positions) ||
+      (!positions.empty() && size_t(positions.back()) >= Shapes.size()))
     return Index.Update((this->*Boxes)(), Changed);
   std::vector<std::pair<int, TKeptBox>> entries;
   entries.reserve(positions.size());
   for (int i : positions) entries.emplace_back(i, Shapes[size_t(i)] ? (this->*BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
-  if (Index.UpdateAt(entries, Changed)) return true;
+  if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) return true;
   Index.Assign((this->*Boxes)());
   return false;
 }

@@ -13,6 +13,12 @@ namespace {
 // Nested groups never reach this depth; it only stops a damaged tree that loops.
 constexpr int kMaxTreeDepth = 1024;
 
+// The first entry of a change log (in generation order) made after generation Since.
+template <class TLog>
+auto LoggedAfter(TLog& Log, uint64_t Since) {
+  return std::partition_point(Log.begin(), Log.end(), [Since](const auto& c) { return c.Generation <= Since; });
+}
+
 }  // namespace
 
 bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool KeepCounter) {
@@ -25,8 +31,11 @@ bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool Kee
   if (!KeepLayer) Shape->LayerId = CurrentLayerId;
   // A pending shape handed over through another pointer must not stay owned twice.
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
+  TMyShape* added = Shape.get();
   Shapes.push_back(std::move(Shape));
-  ShapesChanged();
+  // Only the new position changed: the indexes take in just its entry, so that a
+  // drawing built shape by shape never has every box compared again per shape.
+  TreesMoved(TArrMyShape{added});
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
@@ -82,7 +91,8 @@ TMyShape* TMyCAD::GetShapeByIndex(int Index) const {
 const TMyCAD::TLookupTables* TMyCAD::CurrentLookups() const {
   if (!FLookups) FLookups = std::make_unique<TLookupTables>();
   TLookupTables& t = *FLookups;
-  const TLookupTables::TKey key{FShapeGeneration, Shapes.data(), Shapes.size()};
+  // Moves (logged changes) leave numbers, names and positions as they are.
+  const TLookupTables::TKey key{FChangeLogStart, Shapes.data(), Shapes.size()};
   if (key == t.Built) return &t;
   if (key != t.Asked) {
     t.Asked = key;
@@ -203,7 +213,10 @@ void TMyCAD::ClearShapes() {
 
 void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
   if (!Shape) return;
-  if (OnShapeCodeDragging) OnShapeCodeDragging(Shape, dx, dy);
+  if (OnShapeCodeDragging) {
+    OnShapeCodeDragging(Shape, dx, dy);
+    ShapesChanged();  // the handler may have changed any shape
+  }
   MoveShapeTree(Shape, dx, dy);
   UpdateLinkLines(Shape);
   // A host's handler may have changed any shape.
@@ -255,17 +268,17 @@ void TMyCAD::TreesMoved(const TArrMyShape& Moved) {
     ShapesChanged();
     return;
   }
-  // What both indexes have taken in is dropped.
+  // What both indexes have taken in is dropped; the log runs in generation order,
+  // so that is a leading part of it.
   const uint64_t taken = std::min(FPaintGeneration, FPickKey.Generation);
-  std::erase_if(FChangeLog, [&](const TLoggedChange& c) { return c.Generation <= taken; });
+  FChangeLog.erase(FChangeLog.begin(), LoggedAfter(FChangeLog, taken));
   for (int p : positions) FChangeLog.push_back({FShapeGeneration, p});
 }
 
 bool TMyCAD::ChangedSince(uint64_t Since, std::vector<int>& Positions) const {
   if (Since < FChangeLogStart || Since > FShapeGeneration) return false;
   Positions.clear();
-  for (const TLoggedChange& c : FChangeLog)
-    if (c.Generation > Since) Positions.push_back(c.Position);
+  for (auto it = LoggedAfter(FChangeLog, Since); it != FChangeLog.end(); ++it) Positions.push_back(it->Position);
   std::sort(Positions.begin(), Positions.end());
   Positions.erase(std::unique(Positions.begin(), Positions.end()), Positions.end());
   return true;
@@ -282,7 +295,10 @@ void TMyCAD::MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth
 
 void TMyCAD::RotateShapeByCode(TMyShape* Shape, float Angle) {
   if (!Shape) return;
-  if (OnShapeCodeRotating) OnShapeCodeRotating(Shape, Angle);
+  if (OnShapeCodeRotating) {
+    OnShapeCodeRotating(Shape, Angle);
+    ShapesChanged();  // the handler may have changed any shape
+  }
   Shape->SetAngle(Angle);
   UpdateLinkLines(Shape);
   RequestRepaint();

@@ -120,8 +120,24 @@ void TPickIndex::Move(int Index, const TKeptBox& Before, const TKeptBox& After, 
 }
 
 bool TPickIndex::UpdateAt(const std::vector<std::pair<int, TKeptBox>>& Entries, std::vector<TKeptBox>* Changed) {
-  for (const auto& entry : Entries)
-    if (entry.first < 0 || static_cast<size_t>(entry.first) >= FKept.size()) return false;
+  // Appended positions must close up: count them once each, and compare with the
+  // number of positions between the kept end and the highest one given.
+  const size_t keptCount = FKept.size();
+  size_t end = keptCount;
+  std::vector<int> appended;
+  for (const auto& entry : Entries) {
+    if (entry.first < 0) return false;
+    const auto at = static_cast<size_t>(entry.first);
+    if (at < keptCount) continue;
+    appended.push_back(entry.first);
+    end = std::max(end, at + 1);
+  }
+  if (end > keptCount) {
+    std::sort(appended.begin(), appended.end());
+    appended.erase(std::unique(appended.begin(), appended.end()), appended.end());
+    if (appended.size() != end - keptCount) return false;
+    FKept.resize(end);
+  }
   bool everywhereChanged = false;
   for (const auto& [index, after] : Entries) {
     TKeptBox& kept = FKept[static_cast<size_t>(index)];

@@ -49,8 +49,10 @@ class TPickIndex {
   // changed that a rebuild is cheaper, rebuilds and returns false (Changed then
   // holds nothing useful).
   bool Update(std::vector<TKeptBox> Entries, std::vector<TKeptBox>* Changed);
-  // The same for the entries of some list positions only (each below KeptCount),
-  // when the others are known to be as kept.
+  // The same for the entries of some list positions only, when the others are known
+  // to be as kept. Positions from KeptCount on are shapes appended to the list: they
+  // extend the kept entries, and every one of them up to the highest must be given
+  // (false, and nothing changed, otherwise).
   bool UpdateAt(const std::vector<std::pair<int, TKeptBox>>& Entries, std::vector<TKeptBox>* Changed);
   size_t KeptCount() const { return FKept.size(); }
   // The entry kept for a list position (kNone beyond the kept ones).

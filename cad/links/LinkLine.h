@@ -105,3 +105,8 @@ class TMyLinkLine : public TMyLine {
   int32_t FStartShapeIndex = -1;
   int32_t FStartLinkPointIndex = -1;
 };
+
+// The shapes of Shapes whose trees (the shape and its members, down) hold a block
+// (TMyCombine), which routes step around. The block search reads the control's pick
+// index, so a move of such a tree is told to the control before lines are routed.
+TArrMyShape TreesWithBlocks(const TMyCAD& CAD, const TArrMyShape& Shapes);

@@ -4,9 +4,11 @@
 // by code.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "control/CAD.h"
+#include "control/PickIndex.h"
 #include "shapes/Group.h"
 #include "links/LinkLine.h"
 #include "links/LinkPoint.h"
@@ -34,6 +36,40 @@ void DrawRouteXor(TCanvas& Canvas, const TArrMyPoint& Screen) {
   }
 }
 
+// Whether Shape is a block. Compared by class description: far cheaper than a cast
+// over many shapes, and no class derives from the block.
+bool IsBlock(const TMyShape& Shape) { return &Shape.ClassInfo() == &TMyCombine::StaticClassInfo(); }
+
+// Whether P lies in the block's screen box (Box, not rounded) once that box is
+// rounded and grown by the margin: left and top edges inside, right and bottom out.
+bool BlockHolds(const TMyRect& Box, TPoint P) {
+  const long double x = P.X, y = P.Y;
+  // Rounding moves an edge by half a pixel at most: a point this far outside the
+  // unrounded box is outside the rounded one too, and is not rounded for.
+  if (x < Box.Left - kBlockMargin - 1 || x > Box.Right + kBlockMargin + 1 || y < Box.Top - kBlockMargin - 1 ||
+      y > Box.Bottom + kBlockMargin + 1)
+    return false;
+  const TRect r = MyRectToRect(Box);
+  return x >= (long double)r.Left - kBlockMargin && y >= (long double)r.Top - kBlockMargin &&
+         x < (long double)r.Right + kBlockMargin && y < (long double)r.Bottom + kBlockMargin;
+}
+
+// Whether Shape or one of its members, down the tree, is a block.
+bool TreeHoldsBlock(const TMyCAD& CAD, const TMyShape* Shape) {
+  std::vector<std::pair<const TMyShape*, int>> stack{{Shape, 0}};
+  while (!stack.empty()) {
+    const auto [s, depth] = stack.back();
+    stack.pop_back();
+    if (!s || depth > kMaxMemberDepth) continue;
+    if (IsBlock(*s)) return true;
+    for (uint32_t index : s->Children) {
+      const TMyShape* member = CAD.GetShapeByIndex(static_cast<int>(index));
+      if (member != s) stack.emplace_back(member, depth + 1);
+    }
+  }
+  return false;
+}
+
 TMyPoint StepOf(uint8_t Direction) {
   switch (Direction) {
     case DirLeft: return TMyPoint{-kWalkStep, 0};
@@ -48,25 +84,23 @@ void PushLegs(TArrDirAndPoints& Stack, const TArrDirAndPoints& Legs) {
   for (auto it = Legs.rbegin(); it != Legs.rend(); ++it) Stack.push_back(*it);
 }
 
-// The blocks of the drawing and their screen boxes, gathered once per routing
-// (or re-route) and only when the walk first needs them.
+// The block search of one routing (or re-route): through the control's pick index,
+// which lists the few shapes near a point, else through the blocks of the list,
+// gathered at the first search. Which of the two is chosen at the first search too:
+// a routing that never looks for blocks costs neither.
 class TBlockFinder {
  public:
-  explicit TBlockFinder(const TMyCAD& CAD) : FCAD(CAD) {}
+  TBlockFinder(const TMyCAD& CAD, std::function<const TPickIndex*()> IndexToUse)
+      : FCAD(CAD), FIndexToUse(std::move(IndexToUse)) {}
   const TMyShape* At(TPoint P) {
-    if (!FBlocks) Gather();
-    const long double x = P.X, y = P.Y;
-    for (const TBlock& b : *FBlocks) {
-      // Rounding moves an edge by half a pixel at most: a point this far outside
-      // the unrounded box is outside the rounded one too, and is not rounded for.
-      if (x < b.Box.Left - kBlockMargin - 1 || x > b.Box.Right + kBlockMargin + 1 ||
-          y < b.Box.Top - kBlockMargin - 1 || y > b.Box.Bottom + kBlockMargin + 1)
-        continue;
-      const TRect r = MyRectToRect(b.Box);
-      if (x >= (long double)r.Left - kBlockMargin && y >= (long double)r.Top - kBlockMargin &&
-          x < (long double)r.Right + kBlockMargin && y < (long double)r.Bottom + kBlockMargin)
-        return b.Shape;
+    if (!FChosen) {
+      FIndex = FIndexToUse();
+      FChosen = true;
     }
+    if (FIndex) return AtByIndex(P);
+    if (!FBlocks) Gather();
+    for (const TBlock& b : *FBlocks)
+      if (BlockHolds(b.Box, P)) return b.Shape;
     return nullptr;
   }
 
@@ -75,16 +109,30 @@ class TBlockFinder {
     const TMyShape* Shape;
     TMyRect Box;  // screen units, not rounded
   };
+  const TMyShape* AtByIndex(TPoint P) {
+    // A block's pick box holds its screen box and 2 pixels more, so a block whose box
+    // (rounded, grown by the margin) holds P meets this square; the last term covers
+    // the float rounding of the screen box far from the origin.
+    const double reach = kBlockMargin + 1 + 1e-6 * std::max(std::abs(double(P.X)), std::abs(double(P.Y)));
+    FIndex->CandidatesIn(TPickBox{P.X - reach, P.Y - reach, P.X + reach, P.Y + reach}, FNear);
+    // In list order, as the scan meets them.
+    for (int i : FNear) {
+      const TMyShape* s = FCAD.Shapes[size_t(i)].get();
+      if (s && IsBlock(*s) && BlockHolds(FCAD.GetShapesScreenBounds(TArrMyShape{const_cast<TMyShape*>(s)}), P))
+        return s;
+    }
+    return nullptr;
+  }
   void Gather() {
     FBlocks.emplace();
-    for (const auto& s : FCAD.Shapes) {
-      // Compared by class description: far cheaper than a cast over a long list, and
-      // no class derives from the block.
-      if (!s || &s->ClassInfo() != &TMyCombine::StaticClassInfo()) continue;
-      FBlocks->push_back({s.get(), FCAD.GetShapesScreenBounds(TArrMyShape{s.get()})});
-    }
+    for (const auto& s : FCAD.Shapes)
+      if (s && IsBlock(*s)) FBlocks->push_back({s.get(), FCAD.GetShapesScreenBounds(TArrMyShape{s.get()})});
   }
   const TMyCAD& FCAD;
+  std::function<const TPickIndex*()> FIndexToUse;
+  bool FChosen = false;
+  const TPickIndex* FIndex = nullptr;
+  std::vector<int> FNear;
   std::optional<std::vector<TBlock>> FBlocks;
 };
 
@@ -249,19 +297,51 @@ void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int
 
 }  // namespace
 
+const TPickIndex* TMyCAD::BlockSearchIndex() {
+  if (!std::isfinite(FZoom)) return nullptr;
+  // An index that follows the changes made since it was last used through the log
+  // (moves, shapes added) serves at the cost of those changes. One that has to
+  // compare every shape's box again costs more than the scan of one routing: that
+  // is paid only when a second routing meets the drawing unchanged but for logged
+  // changes, as when lines are added one by one, and the index then follows them.
+  const bool sameZoom = FPickIndex && FPickKey.Zoom == FZoom;
+  const bool follows = sameZoom && FPickKey.Generation >= FChangeLogStart && FPickKey.Generation <= FShapeGeneration &&
+                       FPickIndex->KeptCount() <= Shapes.size();
+  if (sameZoom && !follows && FBlockScanAsked != FChangeLogStart) {
+    FBlockScanAsked = FChangeLogStart;
+    return nullptr;
+  }
+  // Without an index (or at another zoom) the first ask scans and the second builds.
+  if (const TPickIndex* index = CurrentPickIndex()) return index;
+  return CurrentPickIndex();
+}
+
 TMyShape* TMyCAD::FindCombineAt(TPoint P) const {
-  TBlockFinder finder(*this);
-  return const_cast<TMyShape*>(finder.At(P));
+  // The pick index is a cache of where the shapes lie: asking for it changes nothing
+  // of the drawing.
+  auto* self = const_cast<TMyCAD*>(this);
+  TBlockFinder blocks(*this, [self] { return self->BlockSearchIndex(); });
+  return const_cast<TMyShape*>(blocks.At(P));
 }
 
 void TMyCAD::RouteLinkLine(TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape, TMyPoint StartPoint,
                            TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
-  TBlockFinder blocks(*this);
+  TBlockFinder blocks(*this, [this] { return BlockSearchIndex(); });
   RouteLine(*this, blocks, Canvas, Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
 }
 
+TArrMyShape TreesWithBlocks(const TMyCAD& CAD, const TArrMyShape& Shapes) {
+  TArrMyShape found;
+  for (TMyShape* s : Shapes)
+    if (TreeHoldsBlock(CAD, s)) found.push_back(s);
+  return found;
+}
+
 void TMyCAD::UpdateLinkLines(TMyShape* Shape) {
-  TBlockFinder blocks(*this);
+  // The block search trusts the pick index: a block of this tree that moved or
+  // changed its size is told to it before the routes step around it.
+  if (TreeHoldsBlock(*this, Shape)) TreesMoved(TArrMyShape{Shape});
+  TBlockFinder blocks(*this, [this] { return BlockSearchIndex(); });
   UpdateLinkLinesTree(*this, blocks, Shape, 0);
 }
 
@@ -330,7 +410,11 @@ int TMyCAD::AddLinkLineByCode(const std::string& Name, TMyShape* Shape1, int Ind
     ClearSelection();
     SelectShape(line);
   }
-  RequestRepaint();
+  // The list knows of the new line already; only a handler may have changed others.
+  if (OnShapeAdded)
+    RequestRepaint();
+  else
+    RepaintView();
   ActiveShape = nullptr;
   return result;
 }

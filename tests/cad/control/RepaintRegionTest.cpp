@@ -77,6 +77,27 @@ TEST(KeptPickIndex, UpdatesMoveOnlyTheEntriesThatChanged) {
   }
 }
 
+TEST(KeptPickIndex, EntriesAtSomePositionsMayAppendShapesWithoutGaps) {
+  int shapes[8];
+  std::vector<TKeptBox> entries;
+  for (int i = 0; i < 5; ++i) entries.push_back(Box(&shapes[i], i * 10, 0, i * 10 + 8, 8));
+  TPickIndex index;
+  index.Assign(entries);
+  // A position beyond the next free one leaves a gap: refused, nothing changed.
+  EXPECT_FALSE(index.UpdateAt({{1, Box(&shapes[1], 50, 50, 60, 60)}, {6, Box(&shapes[6], 0, 20, 5, 25)}}, nullptr));
+  EXPECT_EQ(index.KeptCount(), 5u);
+  EXPECT_EQ(index.Kept(1), entries[1]);
+  // Two appended (given out of order) and one moved: the index answers as a fresh one.
+  std::vector<TKeptBox> changed;
+  entries[2].Box = TPickBox{70, 70, 80, 80};
+  entries.push_back(Box(&shapes[5], 90, 90, 99, 99));
+  entries.push_back(Box(&shapes[6], 1, 1, 2, 2));
+  ASSERT_TRUE(index.UpdateAt({{6, entries[6]}, {2, entries[2]}, {5, entries[5]}}, &changed));
+  EXPECT_EQ(index.KeptCount(), 7u);
+  EXPECT_EQ(changed.size(), 6u);  // old and new of each
+  ExpectSameAnswers(index, entries);
+}
+
 // ---- the control ----
 
 // A box that counts how often it is drawn.
