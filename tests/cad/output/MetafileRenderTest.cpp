@@ -328,7 +328,8 @@ TEST(MetafilePictures, TheConverterChildStopsAtItsMemoryLimit) {
                  std::vector<std::unique_ptr<char[]>> blocks;
                  for (int64_t got = 0; got < asked; got += 64 << 20) {
                    blocks.emplace_back(new char[64 << 20]);
-                   std::memset(blocks.back().get(), 1, 64 << 20);
+                   // Some pages of each block are touched, so that it is really held.
+                   for (int64_t at = 0; at < (64 << 20); at += 256 << 10) blocks.back()[at] = 1;
                  }
                  out = "done";
                  return true;

@@ -338,7 +338,8 @@ TEST(ImagePaint, ARepaintReusesTheFilteredCopyUntilThePictureOrAFilterChanges) {
   {
     TCadHost host;
     TMyImage* image = AddImage(host, 10, 10, 50, 30);
-    const int w = 3000, h = 2000;
+    // Large enough that each copy is mapped on its own, so that a new one shows.
+    const int w = 4000, h = 3000;
     auto picture = std::make_unique<TBitmap>(w, h, pf24bit);
     picture->Canvas().Brush().SetColor(RGB(250, 10, 128));
     picture->Canvas().FillRect(Rect(0, 0, w, h));
@@ -351,7 +352,7 @@ TEST(ImagePaint, ARepaintReusesTheFilteredCopyUntilThePictureOrAFilterChanges) {
     const int64_t grown = hostile::PeakResidentGrowth([&] {
       EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(129, 129, 129));
     });
-    // A new copy would take 18 MB.
+    // A new copy would take 36 MB.
     if (grown >= 0) {
       EXPECT_LT(grown, 6 << 20);
     }
