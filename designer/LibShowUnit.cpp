@@ -1,8 +1,12 @@
 #include "LibShowUnit.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -268,9 +272,10 @@ bool TLibShowFrm::FillListView(TLibListView& View, TLibManager& Lib) {
   }
   bool wideNames = false;
   TBitmap bitmap;
-  // An entry whose shapes cannot be read is listed with a blank picture; the
-  // copies share one image's pixels.
-  QImage blank;
+  // An entry whose shapes cannot be read, or that draws nothing, is listed with a
+  // blank picture; the copies share one image's pixels.
+  QImage blank(kThumb, kThumb, QImage::Format_RGB32);
+  blank.fill(QColorOf(clGray));
   View.Images.reserve(size_t(count));
   View.Items.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
@@ -280,12 +285,9 @@ bool TLibShowFrm::FillListView(TLibListView& View, TLibManager& Lib) {
       name = Lib.GetShapeName(i);
       bitmap.SetSize(kThumb, kThumb);
       Lib.DrawThumbnail(name, bitmap, kThumb, clGray);
-      thumb = bitmap.ToImage().scaled(kThumb, kThumb);
+      thumb = bitmap.ToImage().scaled(kThumb, kThumb).convertToFormat(QImage::Format_RGB32);
+      if (thumb == blank) thumb = blank;
     } catch (const std::exception&) {
-      if (blank.isNull()) {
-        blank = QImage(kThumb, kThumb, QImage::Format_RGB32);
-        blank.fill(QColorOf(clGray));
-      }
       thumb = blank;
     }
     if (!name.empty() && static_cast<unsigned char>(name[0]) > 0x7B) wideNames = true;

@@ -95,7 +95,8 @@ TEST_F(LibShowFrmTest, OpenLibraryShowsOneThumbnailPerEntry) {
 }
 
 // A library of many entries is listed in one pass over it; entries that cannot be
-// read share one blank picture, and a paint draws only the rows it is asked for.
+// read or draw nothing share one blank picture, and a paint draws only the rows
+// it is asked for.
 TEST_F(LibShowFrmTest, ALibraryOfManyEntriesIsListedInOnePass) {
   constexpr int kEntries = 20000;
   ByteWriter w;
@@ -103,7 +104,11 @@ TEST_F(LibShowFrmTest, ALibraryOfManyEntriesIsListedInOnePass) {
   w.U8(3).Raw("Box");
   const std::string box = fixtures::EntryPayload('j', Entry("Box"));
   w.I32(int32_t(box.size())).Raw(box);
-  for (int i = 1; i < kEntries; ++i) w.U8(0).I32(0);  // no name and no payload: unreadable
+  TLibEntry empty;
+  empty.Name = "Empty";
+  const std::string nothing = fixtures::EntryPayload('j', empty);
+  w.U8(5).Raw("Empty").I32(int32_t(nothing.size())).Raw(nothing);  // draws nothing
+  for (int i = 2; i < kEntries; ++i) w.U8(0).I32(0);  // no name and no payload: unreadable
   const std::string path = Path("many.lib");
   WriteFile(path, w.Bytes());
   Frm.OpenLibrary(path);
@@ -114,6 +119,7 @@ TEST_F(LibShowFrmTest, ALibraryOfManyEntriesIsListedInOnePass) {
   EXPECT_EQ(view->Items[0].Caption, "Box");
   EXPECT_EQ(view->Items[kEntries - 1].ImageIndex, kEntries - 1);
   EXPECT_NE(view->Images[0].constBits(), view->Images[1].constBits());
+  EXPECT_EQ(view->Items[1].Caption, "Empty");
   EXPECT_EQ(view->Images[1].constBits(), view->Images[kEntries - 1].constBits());
   EXPECT_EQ(TMouseDriver::PixelAt(view->Images[kEntries - 1], 5, 5), clGray);
   EXPECT_LE(view->Manager()->EntryHeadersRead(), 5 * kEntries);
