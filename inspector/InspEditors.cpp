@@ -156,6 +156,9 @@ TInspectorEdit::TInspectorEdit(TCustomInspector* Inspector) : QLineEdit(Inspecto
   hide();
   // Dropped text would pass by the row's character check.
   setAcceptDrops(false);
+  // The edit fills its own background: its caret blink repaints the edit only,
+  // not the inspector's rows underneath.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     Guarded([&] {
       FInspector->ChangeValue(FInspector->CurrentRow(), Editing, FromQString(text));
