@@ -84,14 +84,7 @@ std::vector<uint8_t> StretchDibits(int32_t Width, int32_t Height, uint32_t Compr
 // that a converter would expand to Width x Height bytes).
 std::vector<uint8_t> WmfWithRunLengthDib(int32_t Width, int32_t Height) {
   MetafileBytes w;
-  w.u32(0x9AC6CDD7u);
-  w.u16(0);
-  for (uint16_t v : {0, 0, 1440, 1440}) w.u16(v);
-  w.u16(1440);
-  w.u32(0);
-  uint16_t sum = 0;
-  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(w.b[i] | (w.b[i + 1] << 8));
-  w.u16(sum);
+  PlaceableHeaderOfOneInch(w);
   MetafileBytes dib;
   dib.u32(40);
   dib.i32(Width);
