@@ -129,12 +129,6 @@ int DragTarget(TOurView& ours, TQtView& qt, const TQtDrawing& items, int count) 
   return -1;
 }
 
-TPoint ShapeCentre(TMyShape& s, double zoom) {
-  TMyPoint c;
-  s.GetCentre(c);
-  return TPoint{int(std::lround(c.X * zoom)), int(std::lround(c.Y * zoom))};
-}
-
 // Both cases look for the same target with both windows open, then time one side.
 int FindDragTarget(int count) {
   static std::map<int, int> targets;
@@ -160,32 +154,20 @@ void BM_OursDragStep(benchmark::State& state) {
   view.Settle(kViewZoom);
   TMyCAD& cad = view.CAD();
   TMyShape& shape = *cad.Shapes[size_t(target)];
-  const TArrMyPoint start = shape.Points;
   Flush();
-  // The selection tool, as the designer starts with; a click selects the shape.
-  const TDrawTool tool = cad.ShapeTool();
-  const uint8_t mode = cad.InteractionMode;
-  cad.SetShapeTool(SpSelecting);
-  TPoint c = ShapeCentre(shape, kViewZoom);
-  view.Click({c.X, c.Y});
+  // A click with the selection tool selects the shape.
+  TDragSession session(cad, shape);
+  view.Click(ControlCentre(shape, kViewZoom));
   Flush();
   int sign = 1;
   for (auto _ : state) {
-    c = ShapeCentre(shape, kViewZoom);
-    const QPoint from(c.X, c.Y), to = from + QPoint(sign * kDragStep, sign * kDragStep);
+    const QPoint from = ControlCentre(shape, kViewZoom), to = from + QPoint(sign * kDragStep, sign * kDragStep);
     const TArrMyPoint before = shape.Points;
     TimedPaint(state, view, [&] { view.Drag(from, to); });
     if (shape.Points == before) state.SkipWithError("the drag did not move the shape");
     sign = -sign;
     cad.ClearUndo();
   }
-  // Back where it was, for the cases that follow.
-  if (!start.empty() && shape.Points != start)
-    cad.MoveShapeByCode(&shape, start[0].X - shape.Points[0].X, start[0].Y - shape.Points[0].Y);
-  cad.ClearSelection();
-  cad.ClearUndo();
-  cad.SetShapeTool(tool);
-  cad.InteractionMode = mode;
 }
 
 // The reference: the item moved by the same step and the changed region repainted.

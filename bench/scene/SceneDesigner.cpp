@@ -185,12 +185,6 @@ int MoveTarget(int count) {
   return targets[count] = best;
 }
 
-QPoint ControlCentre(TMyShape& s) {
-  TMyPoint c;
-  s.GetCentre(c);
-  return QPoint(int(std::lround(c.X * kHostZoom)), int(std::lround(c.Y * kHostZoom)));
-}
-
 // With the selection tool, as the designer starts: a click selects the rectangle,
 // then each step presses on it, moves by kMoveStep pixels each way and releases;
 // the steps go to and fro.
@@ -205,16 +199,13 @@ void BM_OursHostMoveLinked(benchmark::State& state) {
   view.Settle(kHostZoom);
   TMyCAD& cad = view.CAD();
   TMyShape& shape = *cad.Shapes[size_t(cell) * kShapesPerCell];
-  const TArrMyPoint start = shape.Points;
-  const TDrawTool tool = cad.ShapeTool();
-  const uint8_t mode = cad.InteractionMode;
-  cad.SetShapeTool(SpSelecting);
-  view.Click(ControlCentre(shape));
+  TDragSession session(cad, shape);
+  view.Click(ControlCentre(shape, kHostZoom));
   Flush();
   TPictureCheck check;
   int sign = 1;
   for (auto _ : state) {
-    const QPoint from = ControlCentre(shape), to = from + QPoint(sign * kMoveStep, sign * kMoveStep);
+    const QPoint from = ControlCentre(shape, kHostZoom), to = from + QPoint(sign * kMoveStep, sign * kMoveStep);
     const TArrMyPoint before = shape.Points;
     state.SetIterationTime(TimeSteps(state, view, [&] { view.Drag(from, to); }));
     if (shape.Points == before) state.SkipWithError("the drag did not move the rectangle");
@@ -223,13 +214,6 @@ void BM_OursHostMoveLinked(benchmark::State& state) {
     check.After(state, view);
   }
   check.Report(state);
-  // Back where it was, for the cases that follow.
-  if (!start.empty() && shape.Points != start)
-    cad.MoveShapeByCode(&shape, start[0].X - shape.Points[0].X, start[0].Y - shape.Points[0].Y);
-  cad.ClearSelection();
-  cad.ClearUndo();
-  cad.SetShapeTool(tool);
-  cad.InteractionMode = mode;
 }
 
 // The comparable work on the Graphics View side: the rectangle item (its caption

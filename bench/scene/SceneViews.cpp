@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace scene {
 
@@ -256,5 +257,25 @@ void TQtView::ScrollBy(int dx, int dy) { MoveBars(FView, dx, dy); }
 QSize TQtView::Visible() const { return FView.viewport()->size(); }
 
 QRectF TQtView::ToScene(QRect viewport) const { return FView.mapToScene(viewport).boundingRect(); }
+
+QPoint ControlCentre(TMyShape& s, double zoom) {
+  TMyPoint c;
+  s.GetCentre(c);
+  return QPoint(int(std::lround(c.X * zoom)), int(std::lround(c.Y * zoom)));
+}
+
+TDragSession::TDragSession(TMyCAD& cad, TMyShape& shape)
+    : FCAD(cad), FShape(shape), FStart(shape.Points), FTool(cad.ShapeTool()), FMode(cad.InteractionMode) {
+  cad.SetShapeTool(SpSelecting);
+}
+
+TDragSession::~TDragSession() {
+  if (!FStart.empty() && FShape.Points != FStart)
+    FCAD.MoveShapeByCode(&FShape, FStart[0].X - FShape.Points[0].X, FStart[0].Y - FShape.Points[0].Y);
+  FCAD.ClearSelection();
+  FCAD.ClearUndo();
+  FCAD.SetShapeTool(FTool);
+  FCAD.InteractionMode = FMode;
+}
 
 }  // namespace scene

@@ -110,6 +110,27 @@ class THostView {
   TPaintCounter FPaints;
 };
 
+// A shape's centre in control pixels at a zoom.
+QPoint ControlCentre(TMyShape& s, double zoom);
+
+// A drag case's hold on our control: the selection tool, as the designer starts
+// with; when the case ends, the shape back where it was, the selection and the
+// history cleared and the tool restored, for the cases that follow.
+class TDragSession {
+ public:
+  TDragSession(TMyCAD& cad, TMyShape& shape);
+  ~TDragSession();
+  TDragSession(const TDragSession&) = delete;
+  TDragSession& operator=(const TDragSession&) = delete;
+
+ private:
+  TMyCAD& FCAD;
+  TMyShape& FShape;
+  const TArrMyPoint FStart;
+  const TDrawTool FTool;
+  const uint8_t FMode;
+};
+
 // What a window shows on screen (the platform's own copy of its pixels).
 QImage ScreenPixels(QWidget& window);
 // How many pixels of two pictures of one size differ; all of them when the sizes differ.
