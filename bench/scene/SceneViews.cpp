@@ -85,7 +85,9 @@ void TOurView::Settle(double zoom) {
 void TOurView::Centre() { CentreBars(FArea); }
 
 void TOurView::RepaintAll() {
-  FCAD.Invalidate();
+  // Every pixel painted again, as for a window uncovered, while the shapes are as
+  // they were: the control's own Invalidate would also have every box compared anew.
+  FCAD.TGraphicControl::Invalidate();
   Flush();
 }
 
@@ -159,7 +161,9 @@ QSize THostView::Visible() const {
 }
 
 void THostView::RepaintAll() {
-  FCAD.Invalidate();
+  // Every pixel painted again, as for a window uncovered, while the shapes are as
+  // they were: the control's own Invalidate would also have every box compared anew.
+  FCAD.TGraphicControl::Invalidate();
   Flush();
 }
 
