@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -208,6 +209,27 @@ bool StrokeBevelled(int elements, QPainterPath& out, TWalk walk) {
 // through the point itself, so the rasterizer's rounding decides it; within a
 // unit of the point the outline holds nothing else, so Qt is asked, with the two
 // lines alone; TurnFillsItsPoint keeps its answers.
+// A white picture that Qt is asked to fill a few figures into, one after another,
+// with its painter kept active: a new image and painter per question cost more
+// than the fill. Only the top-left w x h part is used and made white again.
+struct TAskCanvas {
+  QImage Image;
+  QPainter Painter;  // ends before the image goes
+
+  // The painter on a white w x h part; null when no memory is left for it.
+  QPainter* Clear(int w, int h) {
+    if (Image.width() < w || Image.height() < h) {
+      if (Painter.isActive()) Painter.end();
+      Image = QImage(std::max(w, Image.width()), std::max(h, Image.height()), QImage::Format_RGB32);
+      if (Image.isNull()) return nullptr;
+    }
+    if (!Painter.isActive() && !Painter.begin(&Image)) return nullptr;
+    for (int y = 0; y < h; ++y) std::memset(Image.scanLine(y), 0xFF, size_t(w) * 4);
+    return &Painter;
+  }
+  bool Inked(int x, int y) const { return reinterpret_cast<const uint32_t*>(Image.constScanLine(y))[x] != 0xFFFFFFFF; }
+};
+
 bool AskTurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   QPainterPath lines;
   lines.moveTo(double(-d1x), double(-d1y));
@@ -216,13 +238,13 @@ bool AskTurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   QPen pen(Qt::black, 1);
   pen.setJoinStyle(Qt::BevelJoin);
   pen.setCapStyle(Qt::FlatCap);
-  QImage image(3, 3, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setTransform(QTransform::fromTranslate(1.5, 1.5));
-  painter.fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
-  painter.end();
-  return image.pixel(1, 1) != QColor(Qt::white).rgb();
+  // Always 3 x 3, the lines cut at its edges.
+  thread_local TAskCanvas canvas;
+  QPainter* painter = canvas.Clear(3, 3);
+  if (!painter) return false;
+  painter->setTransform(QTransform::fromTranslate(1.5, 1.5));
+  painter->fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
+  return canvas.Inked(1, 1);
 }
 
 bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
@@ -360,20 +382,18 @@ class TNearEdgeAnswers {
     }
     constexpr int kMargin = 3;
     const int64_t ox = kMargin - std::min<int64_t>(0, dx), oy = kMargin - std::min<int64_t>(0, dy);
-    QImage image(int(std::abs(dx) + 2 * kMargin + 1), int(std::abs(dy) + 2 * kMargin + 1), QImage::Format_RGB32);
-    image.fill(Qt::white);
     QPainterPath line;
     line.moveTo(0, 0);
     line.lineTo(double(dx), double(dy));
     QPen pen(Qt::black, 1);
     pen.setCapStyle(Qt::FlatCap);
-    QPainter painter(&image);
-    painter.setTransform(QTransform::fromTranslate(double(ox) + 0.5, double(oy) + 0.5));
-    painter.fillPath(QPainterPathStroker(pen).createStroke(line), Qt::black);
-    painter.end();
-    const QRgb white = QColor(Qt::white).rgb();
-    for (const auto& [rx, ry] : near)
-      Add(KeyOf(dx, dy, rx, ry), image.pixel(int(ox + rx), int(oy + ry)) != white);
+    // The band lies wholly inside the part asked for, whatever the picture's size.
+    thread_local TAskCanvas canvas;
+    QPainter* painter = canvas.Clear(int(std::abs(dx) + 2 * kMargin + 1), int(std::abs(dy) + 2 * kMargin + 1));
+    if (!painter) return;
+    painter->setTransform(QTransform::fromTranslate(double(ox) + 0.5, double(oy) + 0.5));
+    painter->fillPath(QPainterPathStroker(pen).createStroke(line), Qt::black);
+    for (const auto& [rx, ry] : near) Add(KeyOf(dx, dy, rx, ry), canvas.Inked(int(ox + rx), int(oy + ry)));
   }
 
   static std::vector<std::pair<int64_t, int64_t>>& Near() {
