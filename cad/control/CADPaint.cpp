@@ -80,7 +80,24 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
 static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box, int depth) {
   const double z = cad.Zoom();
   const double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
+  // At a zoom above 0 each side is monotonic in the points: the box of the points'
+  // extremes is the very box of all of them, for finite points.
+  const bool monotonic = z > 0 && std::isfinite(z) && std::isfinite(margin);
   auto addPoints = [&](const TArrMyPoint& points) {
+    if (points.empty()) return;
+    if (monotonic) {
+      float minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
+      bool finite = true;
+      for (const TMyPoint& p : points) {
+        finite &= std::isfinite(p.X) & std::isfinite(p.Y);
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+      }
+      if (finite) {
+        box.Add(minX * z - margin, minY * z - margin, maxX * z + margin, maxY * z + margin);
+        return;
+      }
+    }
     for (const TMyPoint& p : points)
       box.Add(p.X * z - margin, p.Y * z - margin, p.X * z + margin, p.Y * z + margin);
   };

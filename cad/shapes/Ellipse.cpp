@@ -46,24 +46,50 @@ const TClassInfo& TMyEllipse::StaticClassInfo() {
   return info;
 }
 
-TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
-  const long double z = Zoom();
-  const long double a = GetUnrotatedWidth() / 2.0L * z;
-  const long double b = GetUnrotatedHeight() / 2.0L * z;
-  TMyPoint c;
-  GetScreenCentre(c);
+// What an ellipse's outline is worked out from: its zoom, unturned size, screen
+// centre and angle.
+struct TOutlineBasis {
+  long double Zoom, Width, Height;
+  TMyPoint Centre;
+  long double Angle;
+};
+
+// Calls put(x, y) for each outline point in screen pixels, the centre moved by
+// (DX, DY), as Singles.
+template <class TPut>
+static void EachScreenOutlinePoint(const TOutlineBasis& e, double DX, double DY, TPut put) {
+  const long double z = e.Zoom;
+  const long double a = e.Width / 2.0L * z;
+  const long double b = e.Height / 2.0L * z;
+  const TMyPoint c = e.Centre;
   const long double cx = c.X + (long double)DX, cy = c.Y + (long double)DY;
-  const long double A = Angle();
-  // Most ellipses are not turned; the extended sine and cosine cost more than the outline.
-  long double ca = 1, sa = A;
-  if (A != 0) SinCos(A, sa, ca);
+  const long double A = e.Angle;
+  const TUnitOutline& unit = UnitOutline();
+  if (A == 0) {
+    // Most ellipses are not turned: cx + u * 1 - v * 0 is cx + u exactly, and the
+    // extended products would cost more than the outline.
+    for (int i = 0; i < TMyEllipse::kOutlinePointCount; ++i)
+      put(static_cast<float>(cx + a * unit.Sin[i]), static_cast<float>(cy + b * unit.Cos[i]));
+    return;
+  }
+  long double ca = 1, sa = 0;
+  SinCos(A, sa, ca);
+  for (int i = 0; i < TMyEllipse::kOutlinePointCount; ++i) {
+    const long double u = a * unit.Sin[i], v = b * unit.Cos[i];
+    put(static_cast<float>(cx + u * ca - v * sa), static_cast<float>(cy + u * sa + v * ca));
+  }
+}
+
+TOutlineBasis TMyEllipse::OutlineBasis() const {
+  TOutlineBasis basis{Zoom(), GetUnrotatedWidth(), GetUnrotatedHeight(), {}, Angle()};
+  GetScreenCentre(basis.Centre);
+  return basis;
+}
+
+TArrMyPoint TMyEllipse::GetScreenOutline(double DX, double DY) const {
   TArrMyPoint pts;
   pts.reserve(kOutlinePointCount);
-  const TUnitOutline& unit = UnitOutline();
-  for (int i = 0; i < kOutlinePointCount; ++i) {
-    const long double u = a * unit.Sin[i], v = b * unit.Cos[i];
-    pts.push_back(TMyPoint{static_cast<float>(cx + u * ca - v * sa), static_cast<float>(cy + u * sa + v * ca)});
-  }
+  EachScreenOutlinePoint(OutlineBasis(), DX, DY, [&pts](float x, float y) { pts.push_back(TMyPoint{x, y}); });
   return pts;
 }
 
@@ -86,7 +112,10 @@ const TArrPoint& TMyEllipse::PaintOutline() {
   TOutlineMemo& m = FOutlineMemo;
   const double zoom = Zoom();
   if (m.Outline.empty() || m.Points != Points || !(m.Centre == Centre) || m.Angle != Angle() || m.Zoom != zoom) {
-    m.Outline = Rounded(GetScreenOutline());
+    // Into the memo's own room: a zoom not shown before reworks every outline.
+    m.Outline.clear();
+    m.Outline.reserve(kOutlinePointCount);
+    EachScreenOutlinePoint(OutlineBasis(), 0, 0, [&m](float x, float y) { m.Outline.push_back(TPoint{Round(x), Round(y)}); });
     m.Points = Points;
     m.Centre = Centre;
     m.Angle = Angle();

@@ -7,6 +7,8 @@
 
 #include "shapes/Rectangle.h"
 
+struct TOutlineBasis;
+
 class TMyEllipse : public TMyRectangle {
  public:
   explicit TMyEllipse(TMyCAD* ACAD);
@@ -39,5 +41,6 @@ class TMyEllipse : public TMyRectangle {
     TArrPoint Outline;
   };
   TOutlineMemo FOutlineMemo;
+  TOutlineBasis OutlineBasis() const;
   const TArrPoint& PaintOutline();
 };

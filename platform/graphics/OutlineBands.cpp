@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -207,6 +209,27 @@ bool StrokeBevelled(int elements, QPainterPath& out, TWalk walk) {
 // through the point itself, so the rasterizer's rounding decides it; within a
 // unit of the point the outline holds nothing else, so Qt is asked, with the two
 // lines alone; TurnFillsItsPoint keeps its answers.
+// A white picture that Qt is asked to fill a few figures into, one after another,
+// with its painter kept active: a new image and painter per question cost more
+// than the fill. Only the top-left w x h part is used and made white again.
+struct TAskCanvas {
+  QImage Image;
+  QPainter Painter;  // ends before the image goes
+
+  // The painter on a white w x h part; null when no memory is left for it.
+  QPainter* Clear(int w, int h) {
+    if (Image.width() < w || Image.height() < h) {
+      if (Painter.isActive()) Painter.end();
+      Image = QImage(std::max(w, Image.width()), std::max(h, Image.height()), QImage::Format_RGB32);
+      if (Image.isNull()) return nullptr;
+    }
+    if (!Painter.isActive() && !Painter.begin(&Image)) return nullptr;
+    for (int y = 0; y < h; ++y) std::memset(Image.scanLine(y), 0xFF, size_t(w) * 4);
+    return &Painter;
+  }
+  bool Inked(int x, int y) const { return reinterpret_cast<const uint32_t*>(Image.constScanLine(y))[x] != 0xFFFFFFFF; }
+};
+
 bool AskTurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   QPainterPath lines;
   lines.moveTo(double(-d1x), double(-d1y));
@@ -215,13 +238,13 @@ bool AskTurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
   QPen pen(Qt::black, 1);
   pen.setJoinStyle(Qt::BevelJoin);
   pen.setCapStyle(Qt::FlatCap);
-  QImage image(3, 3, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setTransform(QTransform::fromTranslate(1.5, 1.5));
-  painter.fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
-  painter.end();
-  return image.pixel(1, 1) != QColor(Qt::white).rgb();
+  // Always 3 x 3, the lines cut at its edges.
+  thread_local TAskCanvas canvas;
+  QPainter* painter = canvas.Clear(3, 3);
+  if (!painter) return false;
+  painter->setTransform(QTransform::fromTranslate(1.5, 1.5));
+  painter->fillPath(QPainterPathStroker(pen).createStroke(lines), Qt::black);
+  return canvas.Inked(1, 1);
 }
 
 bool TurnFillsItsPoint(int64_t d1x, int64_t d1y, int64_t d2x, int64_t d2y) {
@@ -272,6 +295,123 @@ bool PassesAPointTwice(std::span<const std::pair<int64_t, int64_t>> at, int64_t 
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
+// Which centres the band of a line from a point by (dx, dy) decides by itself. Twice
+// a centre's distance across the line, times its length, is |cross|: at most
+// Inside it lies well within half a unit, at least Outside well beyond; between
+// them it is near the band's edge, where the rasterizer's fixed point decides. That
+// can move a centre by as much as kNear across the edge (the outline's points are
+// rounded to a 64th of a pixel) and kNearPerRow more for each row along it (an
+// edge's step from row to row is rounded to a 65536th and added up).
+struct TBandLimits {
+  static constexpr double kNear = 1.0 / 32, kNearPerRow = 1.0 / 65536;
+  int64_t L2 = 0, Inside = 0, Outside = 0;
+  double Length = 0, NearBand = 0;
+  TBandLimits(int64_t dx, int64_t dy)
+      : L2(dx * dx + dy * dy),
+        Length(std::sqrt(double(L2))),
+        NearBand(2 * (kNear + kNearPerRow * double(std::abs(dy) + 2)) * Length) {
+    Inside = int64_t(std::floor((Length - NearBand) / 2));
+    Outside = int64_t(std::ceil((Length + NearBand) / 2));
+  }
+};
+
+// Whether the stroker's band around the line from (0, 0) to (dx, dy) fills the centre
+// (rx, ry) near its edge, as Qt's rasterizer decides it; nullopt for a line too long
+// to ask about. Only that line's edge passes near such a centre: every other edge of
+// an outline lies half a unit or more away, or makes the centre near its own edge,
+// so the band alone, drawn at the same fraction of a pixel, decides it. Qt is asked
+// once per line for all of its centres near the edge, and the answers are kept.
+class TNearEdgeAnswers {
+ public:
+  static constexpr int64_t kReach = 96;  // the longest line asked about, each way
+
+  std::optional<bool> Filled(int64_t dx, int64_t dy, int64_t rx, int64_t ry) {
+    if (std::abs(dx) > kReach || std::abs(dy) > kReach) return std::nullopt;
+    if (const int answer = Find(KeyOf(dx, dy, rx, ry)); answer >= 0) return answer != 0;
+    AskAbout(dx, dy);
+    const int answer = Find(KeyOf(dx, dy, rx, ry));
+    if (answer < 0) return std::nullopt;  // not a centre near the edge: the caller decides
+    return answer != 0;
+  }
+
+ private:
+  // Line and centre, each number offset to be positive, ten bits apiece.
+  static uint64_t KeyOf(int64_t dx, int64_t dy, int64_t rx, int64_t ry) {
+    constexpr int64_t kOffset = 512;
+    return uint64_t(dx + kOffset) | uint64_t(dy + kOffset) << 10 | uint64_t(rx + kOffset) << 20 |
+           uint64_t(ry + kOffset) << 30;
+  }
+  // A slot holds its key shifted up by one, the answer in bit 0, and bit 63 set.
+  static constexpr uint64_t kUsed = uint64_t(1) << 63;
+  static constexpr size_t kSlots = size_t(1) << 17;  // 1 MB
+
+  size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 47) & (kSlots - 1); }
+
+  int Find(uint64_t key) const {
+    if (FSlots.empty()) return -1;
+    for (size_t i = Home(key);; i = (i + 1) & (kSlots - 1)) {
+      const uint64_t slot = FSlots[i];
+      if (!slot) return -1;
+      if ((slot & ~kUsed) >> 1 == key) return int(slot & 1);
+    }
+  }
+
+  void Add(uint64_t key, bool filled) {
+    size_t i = Home(key);
+    while (FSlots[i]) i = (i + 1) & (kSlots - 1);
+    FSlots[i] = kUsed | key << 1 | uint64_t(filled);
+    ++FCount;
+  }
+
+  // Draws the band of the line through Qt's stroker and rasterizer, its start on a
+  // pixel's centre as the canvas puts thin pens' points, and keeps what it fills at
+  // each centre near its edge.
+  void AskAbout(int64_t dx, int64_t dy) {
+    const TBandLimits band(dx, dy);
+    std::vector<std::pair<int64_t, int64_t>>& near = Near();
+    near.clear();
+    for (int64_t ry = std::min<int64_t>(0, dy); ry <= std::max<int64_t>(0, dy); ++ry)
+      for (int64_t rx = std::min<int64_t>(0, dx); rx <= std::max<int64_t>(0, dx); ++rx) {
+        const int64_t along = dx * rx + dy * ry, across = std::abs(dx * ry - dy * rx);
+        if (along > 0 && along < band.L2 && across > band.Inside && across < band.Outside) near.emplace_back(rx, ry);
+      }
+    if (near.empty()) return;
+    if (FSlots.empty() || (FCount + near.size()) * 4 > kSlots * 3) {
+      FSlots.assign(kSlots, 0);
+      FCount = 0;
+    }
+    constexpr int kMargin = 3;
+    const int64_t ox = kMargin - std::min<int64_t>(0, dx), oy = kMargin - std::min<int64_t>(0, dy);
+    QPainterPath line;
+    line.moveTo(0, 0);
+    line.lineTo(double(dx), double(dy));
+    QPen pen(Qt::black, 1);
+    pen.setCapStyle(Qt::FlatCap);
+    // The band lies wholly inside the part asked for, whatever the picture's size.
+    thread_local TAskCanvas canvas;
+    QPainter* painter = canvas.Clear(int(std::abs(dx) + 2 * kMargin + 1), int(std::abs(dy) + 2 * kMargin + 1));
+    if (!painter) return;
+    painter->setTransform(QTransform::fromTranslate(double(ox) + 0.5, double(oy) + 0.5));
+    painter->fillPath(QPainterPathStroker(pen).createStroke(line), Qt::black);
+    for (const auto& [rx, ry] : near) Add(KeyOf(dx, dy, rx, ry), canvas.Inked(int(ox + rx), int(oy + ry)));
+  }
+
+  static std::vector<std::pair<int64_t, int64_t>>& Near() {
+    thread_local std::vector<std::pair<int64_t, int64_t>> near;
+    return near;
+  }
+
+  std::vector<uint64_t> FSlots;
+  size_t FCount = 0;
+};
+
+// Whether a centre near the edge of the band of the line by (dx, dy), at (rx, ry)
+// from its start, is filled; nullopt where Qt is not asked.
+std::optional<bool> NearEdgeFilled(int64_t dx, int64_t dy, int64_t rx, int64_t ry) {
+  thread_local TNearEdgeAnswers answers;
+  return answers.Filled(dx, dy, rx, ry);
+}
+
 }  // namespace
 
 bool BevelsLikeRoundJoins(const QPainterPath& path) {
@@ -320,20 +460,13 @@ const TRunBlock* ThinBandRuns(std::span<const QPointF> points, const TPlacement&
     if (TurnFillsItsPoint(d1x, d1y, d2x, d2y))
       spans.push_back({int32_t(vy - minY), int32_t(vx - minX), int32_t(vx - minX)});
   }
-  // How near to a band's edge, in units across it, the rasterizer's fixed point
-  // could move a centre: the outline's points are rounded to a 64th of a pixel,
-  // and an edge's step from row to row to a 65536th, added up along its rows.
-  constexpr double kNear = 1.0 / 32, kNearPerRow = 1.0 / 65536;
   for (size_t i = 0; i < n; ++i) {
     const auto [ax, ay] = at[i];
     const auto [bx, by] = at[i + 1 == n ? 0 : i + 1];
-    const int64_t dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
-    const double length = std::sqrt(double(l2));
-    const double nearBand = 2 * (kNear + kNearPerRow * double(std::abs(dy) + 2)) * length;
-    // Twice the distance across, times the length, is |cross|: at most inside
-    // (well within half a unit), at least outside; between them is too near.
-    const int64_t inside = int64_t(std::floor((length - nearBand) / 2));
-    const int64_t outside = int64_t(std::ceil((length + nearBand) / 2));
+    const int64_t dx = bx - ax, dy = by - ay;
+    const TBandLimits band(dx, dy);
+    const int64_t l2 = band.L2, inside = band.Inside, outside = band.Outside;
+    const double length = band.Length, nearBand = band.NearBand;
     const int64_t left = std::min(ax, bx), right = std::max(ax, bx);
     // The band's middle moves by step along a row from one row to the next; half
     // is half its width along the row. Cut toward zero, the ends are a unit wider.
@@ -352,8 +485,18 @@ const TRunBlock* ThinBandRuns(std::span<const QPointF> points, const TPlacement&
         // Centres beside a line's ends are a unit or more from it, but for the ends.
         if (along <= 0 || along >= l2) continue;
         const int64_t across = std::abs(cross);
-        if (across > inside && across < outside) return nullptr;
-        if (across > inside) continue;
+        if (across > inside) {
+          if (across >= outside) continue;
+          // Near the edge: Qt decides, or the stroker for lines too long to ask about.
+          const std::optional<bool> filled = NearEdgeFilled(dx, dy, x - ax, y - ay);
+          if (!filled) return nullptr;
+          if (!*filled) {
+            // The row's band goes on past a centre left out: a span of its own.
+            if (last >= first) spans.push_back({int32_t(y - minY), int32_t(first - minX), int32_t(last - minX)});
+            first = 0, last = -1;
+            continue;
+          }
+        }
         if (last < first) first = x;
         last = x;
       }

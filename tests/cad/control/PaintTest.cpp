@@ -14,6 +14,7 @@
 #include "CadHost.h"
 #include "shapes/Ellipse.h"
 #include "shapes/Line.h"
+#include "shapes/PolyLine.h"
 #include "shapes/Rectangle.h"
 #include "RenderHelper.h"
 
@@ -382,6 +383,59 @@ TEST_F(TPaint, GradientShapesOfAnySizePaintWithoutRunningOutOfMemory) {
   const TColor middle = PixelOf(image, 200, 150);
   EXPECT_NE(middle, clWhite);
   EXPECT_TRUE(host.Messages().Calls.empty());
+}
+
+// Shapes painted at zooms not shown before, and again at zooms shown, into the
+// control's own bitmap (whose pixels fills may write directly, from outlines and
+// runs worked out and kept) show what the same paint shows on a 24-bit picture,
+// which every fill reaches through Qt's rasterizer alone.
+TEST_F(TPaint, AtNewZoomsAndZoomsShownBeforeShapesShowTheRasterizersPixels) {
+  NoGrid();
+  uint32_t h = 20261217;
+  auto next = [&h](uint32_t n) {
+    h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+    return float(h % n);
+  };
+  for (int i = 0; i < 60; ++i) {
+    const float x = next(330), y = next(240), w = 10 + next(60), hh = 8 + next(45);
+    TMyShape* s = nullptr;
+    switch (i % 4) {
+      case 0:
+        s = host.AddShapeOf<TMyEllipse>({{x, y}, {x + w, y}, {x + w, y + hh}, {x, y + hh}});
+        if (i % 8 == 0) {
+          TMyPoint c;
+          s->GetCentre(c);
+          s->Rotate(c, 0.1f * next(31));
+        }
+        break;
+      case 1:
+        s = host.AddShapeOf<TMyRectangle>({{x, y}, {x + w, y}, {x + w, y + hh}, {x, y + hh}});
+        break;
+      case 2:
+        s = host.AddShapeOf<TMyPolygon>({{x, y + hh}, {x + w / 2, y}, {x + w, y + hh}});
+        break;
+      default:
+        s = host.AddShapeOf<TMyLine>({{x, y}, {x + w, y + hh}});
+        static_cast<TMyLine*>(s)->SetArrowStyle(ARight);
+        break;
+    }
+    ASSERT_NE(s, nullptr);
+    s->Brush()->SetColor(TColor(0x10000 * (i * 37 % 256) + 0x100 * (i * 91 % 256) + 0x40));
+    s->SetHotShow(false);
+  }
+  for (const double zoom : {1.0, 1.2, 1.2011, 2.5, 4.0039, 3.3301, 1.2, 4.0039, 0.7}) {
+    cad.SetZoom(zoom);
+    for (const TRect r : {Rect(0, 0, 400, 300), Rect(173, 91, 573, 391)}) {
+      const QImage kept = RenderArea(cad, r);
+      TBitmap plain;
+      plain.SetPixelFormat(pf24bit);
+      plain.SetSize(r.Right - r.Left, r.Bottom - r.Top);
+      cad.FillBackground(plain);
+      cad.PaintShapes(plain.Canvas(), r);
+      const QImage expected = plain.ToImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(kept.convertToFormat(QImage::Format_RGB32), expected) << "zoom " << zoom << " at " << r.Left;
+    }
+  }
 }
 
 TEST(PaintHugeZoom, ZoomSizesTheControlByThePageAndPaintsABoundedSurface) {

@@ -84,6 +84,29 @@ TEST(Ellipse, OutlineHas73PointsAboutTheCentreTurnedWithTheShapeAndScaledByZoom)
   }
 }
 
+// An unturned outline is worked out without the turn, and must be the very Singles
+// the turned formula gives at angle 0 (extended precision throughout), so that its
+// rounded pixels never move.
+TEST(Ellipse, UnturnedOutlineIsTheTurnedFormulaAtAngleZeroToTheLastBit) {
+  for (const double zoom : {1.0, 1.2011, 0.7, 4.0039}) {
+    TCadHost host;
+    host.CAD().SetZoom(zoom);
+    TMyEllipse* e = AddEllipse(host, 10.3f, 20.7f, 47.9f, 51.1f);
+    const TArrMyPoint pts = e->GetScreenOutline(0.25, -3.5);
+    ASSERT_EQ(pts.size(), 73u);
+    const long double z = zoom, a = (47.9f - 10.3f) / 2.0L * z, b = (51.1f - 20.7f) / 2.0L * z;
+    TMyPoint c;
+    e->GetScreenCentre(c);
+    const long double cx = c.X + 0.25L, cy = c.Y - 3.5L, ca = 1, sa = 0;
+    for (int i = 0; i < 73; ++i) {
+      const long double t = i * std::numbers::pi_v<long double> / 36;
+      const long double u = a * std::sin(t), v = b * std::cos(t);
+      EXPECT_EQ(pts[size_t(i)].X, static_cast<float>(cx + u * ca - v * sa)) << "zoom " << zoom << " point " << i;
+      EXPECT_EQ(pts[size_t(i)].Y, static_cast<float>(cy + u * sa + v * ca)) << "zoom " << zoom << " point " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- painting
 
 TEST(Ellipse, PaintsTheFilledEllipseInsideItsBoxAtEveryZoom) {

@@ -234,6 +234,37 @@ TEST(OutlineCacheTest, ThinBandsFillTheStrokersPixels) {
   EXPECT_GT(KeptOutlineStats().BandsMade - bandsBefore, uint64_t(kFigures / 4));
 }
 
+// Ellipses as the shapes outline them, at zooms shown before and new ones: a centre
+// lying near a band's edge, as one does in most of them, is settled as Qt's
+// rasterizer settles it, so nearly every one is filled from its bands, with the
+// stroker's pixels.
+TEST(OutlineCacheTest, EllipsesAtAnyZoomFillTheStrokersPixelsFromTheirBands) {
+  QRandomGenerator rng(20261216);
+  constexpr int kW = 400, kH = 300;
+  const double zooms[] = {1.0, 1.2, 1.2012, 2.0, 2.5, 3.3301, 4.0, 4.0039, 6.25};
+  const TKeptOutlineStats before = KeptOutlineStats();
+  int figures = 0;
+  for (const double zoom : zooms) {
+    for (int k = 0; k < 60; ++k, ++figures) {
+      const double w = (10 + rng.bounded(30)) * zoom, h = (8 + rng.bounded(24)) * zoom;
+      const double cx = rng.bounded(kW) + rng.generateDouble(), cy = rng.bounded(kH) + rng.generateDouble();
+      std::vector<TPoint> pts;
+      for (int i = 0; i < 73; ++i) {
+        const double t = i * M_PI / 36;
+        pts.push_back(TPoint{int(std::lround(cx + w / 2 * std::sin(t))), int(std::lround(cy + h / 2 * std::cos(t)))});
+      }
+      const QImage expected = StrokeByQt(pts, true, Qt::RoundJoin, Qt::RoundCap, 0, 0, kW, kH);
+      ASSERT_EQ(Differences(Stroke(pts, true, PS_JOIN_ROUND | PS_ENDCAP_FLAT, 1, 0, 0, QImage::Format_RGB32, kW, kH),
+                            expected),
+                "")
+          << "zoom " << zoom << ": " << Describe(pts);
+    }
+  }
+  const TKeptOutlineStats after = KeptOutlineStats();
+  EXPECT_GE(after.BandsMade - before.BandsMade, uint64_t(figures * 19 / 20))
+      << "outlines made: " << after.OutlinesMade - before.OutlinesMade;
+}
+
 // Polygon regions of whole pixels, filled as the shapes fill theirs, are worked out
 // as Qt's rasterizer works them out: the same pixels where a centre lies on an edge
 // or a point, for either fill rule, at every position.
