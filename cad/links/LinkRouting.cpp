@@ -93,6 +93,8 @@ class TBlockFinder {
   TBlockFinder(const TMyCAD& CAD, std::function<const TPickIndex*()> IndexToUse)
       : FCAD(CAD), FIndexToUse(std::move(IndexToUse)) {}
   const TMyShape* At(TPoint P) {
+    // No block anywhere: neither the index nor the list need be asked.
+    if (TMyCombine::LiveCount() == 0) return nullptr;
     if (!FChosen) {
       FIndex = FIndexToUse();
       FChosen = true;
@@ -136,9 +138,16 @@ class TBlockFinder {
   std::optional<std::vector<TBlock>> FBlocks;
 };
 
-// The routing itself. Blocks never move while lines are routed (a block's box is
-// its own corners), so one finder can serve every line of a re-route.
-void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape,
+// Where a routing shows its rubber band: nowhere on a control that is not shown,
+// where no one could see it (and drawing would make the control take a front image).
+TCanvas* BandCanvas(TMyCAD& CAD, TCanvas& Canvas) {
+  return &Canvas == &CAD.Canvas() && !CAD.isVisible() ? nullptr : &Canvas;
+}
+
+// The routing itself, drawing the band on Canvas unless it is null. Blocks never
+// move while lines are routed (a block's box is its own corners), so one finder can
+// serve every line of a re-route.
+void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas* Canvas, TMyLinkLine* Line, TMyShape* StartShape,
                TMyPoint StartPoint, TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
   if (!Line) return;
   if (Line->LinkLineDrawStyle() == lldsFree) {
@@ -147,12 +156,12 @@ void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* 
     Line->AddMyPoint(EndPoint);
     return;
   }
-  SetRubberBandStyle(Canvas);
+  if (Canvas) SetRubberBandStyle(*Canvas);
   // The route shown by the previous call goes (XOR twice).
-  if (Line->GetPointCount() > 2) {
+  if (Canvas && Line->GetPointCount() > 2) {
     TArrMyPoint shown(static_cast<size_t>(Line->GetPointCount()));
     for (int i = 0; i < Line->GetPointCount(); ++i) Line->GetScreenPoint(i, shown[static_cast<size_t>(i)]);
-    DrawRouteXor(Canvas, shown);
+    DrawRouteXor(*Canvas, shown);
   }
 
   TArrMyPoint R{StartPoint, EndPoint};
@@ -235,7 +244,7 @@ void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* 
   if (R.size() > 1) {
     Line->ClearPoints();
     for (const TMyPoint& p : R) Line->AddMyPoint(p);
-    DrawRouteXor(Canvas, R);
+    if (Canvas) DrawRouteXor(*Canvas, R);
   }
   Line->GetBoundsPoint(4, Line->Centre);
   float maxY = Line->GetPointCount() > 0 ? Line->Points.front().Y : 0;
@@ -251,7 +260,7 @@ void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int
     if (member && member != Shape) UpdateLinkLinesTree(CAD, blocks, member, Depth + 1);
   }
   const TMyShapeNo lines = Shape->LinkLines;
-  TCanvas& canvas = CAD.Canvas();
+  TCanvas* canvas = BandCanvas(CAD, CAD.Canvas());
   for (uint32_t index : lines) {
     auto* line = dynamic_cast<TMyLinkLine*>(CAD.GetShapeByIndex(static_cast<int>(index)));
     if (!line) continue;
@@ -327,7 +336,7 @@ TMyShape* TMyCAD::FindCombineAt(TPoint P) const {
 void TMyCAD::RouteLinkLine(TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape, TMyPoint StartPoint,
                            TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
   TBlockFinder blocks(*this, [this] { return BlockSearchIndex(); });
-  RouteLine(*this, blocks, Canvas, Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
+  RouteLine(*this, blocks, BandCanvas(*this, Canvas), Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
 }
 
 TArrMyShape TreesWithBlocks(const TMyCAD& CAD, const TArrMyShape& Shapes) {

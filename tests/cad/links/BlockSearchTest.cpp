@@ -228,4 +228,31 @@ TEST(BlockSearch, BuildingLinkedShapesByCodeVisitsEachShapeABoundedNumberOfTimes
   EXPECT_LT(double(large) / double(small), 6.0) << small << " " << large;
 }
 
+// With no block anywhere, routing has nothing to step around: adding linked boxes
+// asks none of the drawing's shapes whether it is a block, however many there are.
+TEST(BlockSearch, WithoutBlocksRoutingAsksNoShapeWhetherItIsABlock) {
+  ASSERT_EQ(TMyCombine::LiveCount(), 0u) << "a block outlived its test";
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  cad.SetZoom(1);
+  std::vector<TMyShape*> boxes;
+  for (int i = 0; i < 200; ++i) {
+    const float x = float(i % 20) * 60, y = float(i / 20) * 40;
+    TMyShape* b = AddBox(host, std::make_unique<TCountingBox>(&cad), x, y, x + 20, y + 20);
+    b->LinkPoints = {{x + 20, y + 10}, {x, y + 10}};
+    boxes.push_back(b);
+  }
+  TCountingBox::Asked = 0;
+  // Enough lines that a search would first scan the list and then build the index.
+  for (int row = 0; row < 10; ++row)
+    ASSERT_GE(cad.AddLinkLineByCode("", boxes[size_t(row * 20)], 0, boxes[size_t(row * 20 + 5)], 1), 0);
+  EXPECT_EQ(TCountingBox::Asked, 0u);
+  {
+    // One block, even outside the drawing, and the search looks again.
+    TMyCombine block(&cad);
+    ASSERT_GE(cad.AddLinkLineByCode("", boxes[6], 0, boxes[12], 1), 0);
+    EXPECT_GT(TCountingBox::Asked, 0u);
+  }
+}
+
 }  // namespace
