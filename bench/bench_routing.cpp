@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -151,9 +152,20 @@ void BM_BuildBoxesByCode(benchmark::State& state) {
 // A box joined by a link line moved back and forth through press, move and release,
 // with the repaint that follows, in a drawing of 100k shapes; the reference moves a
 // box without lines the same way.
-void MoveAndPaint(benchmark::State& state, bool Linked) {
+// CPU time of the process: other programs on the machine stretch no measurement.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+TMyCAD& LargeDrawing() {
   static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
-  TMyCAD& c = *cad;
+  return *cad;
+}
+
+void MoveAndPaint(benchmark::State& state, bool Linked) {
+  TMyCAD& c = LargeDrawing();
   c.SetSnap(false);
   c.SetShapeTool(SpSelecting);
   // A box in the window, with a line or without.
@@ -182,10 +194,65 @@ void MoveAndPaint(benchmark::State& state, bool Linked) {
 void BM_MoveLinkedShape(benchmark::State& state) { MoveAndPaint(state, true); }
 void BM_MoveUnlinkedShape(benchmark::State& state) { MoveAndPaint(state, false); }
 
+// Pasting 10k copied shapes (boxes and the lines between them) into the 100k
+// drawing, then undoing the paste; both are timed, the pair is one iteration and
+// leaves the drawing as it found it. Linear work would cost about what building
+// 10k shapes by code costs; a pass over the drawing per pasted shape, far more.
+void BM_PasteAndUndo(benchmark::State& state) {
+  TMyCAD& c = LargeDrawing();
+  const int count = int(state.range(0));
+  c.ClearSelection();
+  for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < count; ++i) c.SelectShape(c.GetShapeByIndex(i));
+  c.CopyToClipboard();
+  c.ClearSelection();
+  const int before = c.GetShapeCount();
+  double paste = 0, undo = 0;
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    c.PasteFromClipboard();
+    const double pasted = CpuSeconds();
+    c.Undo();
+    const double undone = CpuSeconds();
+    paste += pasted - start;
+    undo += undone - pasted;
+    state.SetIterationTime(undone - start);
+    if (c.GetShapeCount() != before) state.SkipWithError("the undo left pasted shapes behind");
+  }
+  state.counters["paste_ms"] = 1000 * paste / double(state.iterations());
+  state.counters["undo_ms"] = 1000 * undo / double(state.iterations());
+}
+
+// Deleting 10k selected shapes of a 100k drawing, then undoing the deletion (the
+// shapes come back on top, their lines with free ends): both timed.
+void BM_DeleteAndUndo(benchmark::State& state) {
+  static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
+  TMyCAD& c = *cad;
+  const int count = int(state.range(0));
+  const int before = c.GetShapeCount();
+  double removal = 0, undo = 0;
+  for (auto _ : state) {
+    c.ClearSelection();
+    for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < count; ++i) c.SelectShape(c.GetShapeByIndex(i));
+    const double start = CpuSeconds();
+    c.DeleteSelectedShapes();
+    const double deleted = CpuSeconds();
+    c.Undo();
+    const double undone = CpuSeconds();
+    removal += deleted - start;
+    undo += undone - deleted;
+    state.SetIterationTime(undone - start);
+    if (c.GetShapeCount() != before) state.SkipWithError("the undo did not bring every shape back");
+  }
+  state.counters["delete_ms"] = 1000 * removal / double(state.iterations());
+  state.counters["undo_ms"] = 1000 * undo / double(state.iterations());
+}
+
 BENCHMARK(BM_BuildLinkedByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildBoxesByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MoveLinkedShape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveUnlinkedShape)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeleteAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -525,6 +525,8 @@ class TMyCAD : public TGraphicControl {
   // ---- selection and hit testing ----
   // A group member selects its outermost group; no event, no repaint.
   void SelectShape(TMyShape* Shape);
+  // SelectShape for each shape in turn, with one look at the selection for all.
+  void SelectShapes(const TArrMyShape& AShapes);
   void DeselectShape(TMyShape* Shape);
   // Empties the selection without repainting. SelectedChild goes too: a member's
   // handles must not outlive the selection of its group.
@@ -761,6 +763,12 @@ class TMyCAD : public TGraphicControl {
   bool StepShape(TMyShape* Shape, bool Up);
   // Removes one shape from the list, compacting every stored list position.
   void RemoveShapeAt(int Index);
+  // Removes the shapes at the positions marked in Going (one flag per position) in
+  // one pass, compacting every stored list position once for all of them.
+  void RemoveShapesAt(const std::vector<char>& Going);
+  // As DeleteShapeByNumber(number, false) for each number in turn, but with one pass
+  // over the list for all of them unless a deletion handler has to see each shape go.
+  void DeleteShapesByNumbers(const std::vector<int32_t>& Numbers);
   // The drawing settings of a file, from the background colour to the ratio
   // (DrawingFile.cpp); GrowOnly only ever enlarges the control, as block import does.
   void ReadDrawingSettings(TStream& Stream, bool GrowOnly);
