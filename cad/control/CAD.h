@@ -54,6 +54,7 @@ class TMyLinkLine;
 class TLibManager;
 class TLinkHopIndex;
 class TPickIndex;
+struct TBlockSet;
 struct TKeptBox;
 struct TPickBox;
 
@@ -713,11 +714,11 @@ class TMyCAD : public TGraphicControl {
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();
-  // The pick index for the block search of one routing, or nullptr when the routing
-  // is to scan the list instead (LinkRouting.cpp); FBlockScanAsked remembers the
-  // drawing that the latest such scan was made for.
-  const TPickIndex* BlockSearchIndex();
-  uint64_t FBlockScanAsked = ~uint64_t(0);
+  // The blocks of the list for the block search of the routing, followed through
+  // the change log so that a drawing growing shape by shape is looked at only where
+  // it grew, with an index of their screen boxes once there are many (LinkRouting.cpp).
+  const TBlockSet& CurrentBlocks();
+  std::unique_ptr<TBlockSet> FBlockSet;
   // Every shape's pick box, by list position.
   std::vector<TKeptBox> PickBoxes() const;
   TKeptBox PickBoxOf(const TMyShape& s) const;
@@ -733,6 +734,7 @@ class TMyCAD : public TGraphicControl {
   };
   std::vector<TLoggedChange> FChangeLog;
   uint64_t FChangeLogStart = 0;  // the log holds every change made after this generation
+  uint64_t FChangeLogTrimmed = 0;  // ... but only those after this one, once both indexes took them in
   void TreesMoved(const TArrMyShape& Moved);
   // The positions changed after generation Since; false when the log cannot tell.
   bool ChangedSince(uint64_t Since, std::vector<int>& Positions) const;

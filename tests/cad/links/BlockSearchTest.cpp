@@ -60,7 +60,9 @@ void ExpectSameBlocksAroundEdges(TMyCAD& cad, const char* what) {
   EXPECT_GT(compared, 5000) << what;
 }
 
-TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
+// Count shapes, two in three of them blocks: few enough blocks to be compared one by
+// one, or so many that the search asks an index of their boxes.
+void ExpectSameBlocksAsTheList(int count) {
   TCadHost host;
   TMyCAD& cad = host.CAD();
   cad.SetZoom(1.37);
@@ -69,34 +71,51 @@ TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
   std::vector<TMyShape*> blocks;
   // Blocks at fractional places (so rounding decides some edges), overlapping each
   // other and plain boxes, some of them far from the origin where floats are coarse.
-  for (int i = 0; i < 40; ++i) {
-    const float far = i % 10 == 9 ? 3.0e6f : 0.0f;
-    const float l = place(random) + far + 0.25f * float(i % 4), t = place(random) + far;
-    const bool block = i % 3 != 2;
-    std::unique_ptr<TMyShape> shape;
-    if (block)
-      shape = std::make_unique<TMyCombine>(&cad);
-    else
-      shape = std::make_unique<TMyRectangle>(&cad);
-    TMyShape* s = AddBox(host, std::move(shape), l, t, l + size(random), t + size(random));
-    if (block) blocks.push_back(s);
-  }
+  const auto addShapes = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const float far = i % 10 == 9 ? 3.0e6f : 0.0f;
+      const float l = place(random) + far + 0.25f * float(i % 4), t = place(random) + far;
+      const bool block = i % 3 != 2;
+      std::unique_ptr<TMyShape> shape;
+      if (block)
+        shape = std::make_unique<TMyCombine>(&cad);
+      else
+        shape = std::make_unique<TMyRectangle>(&cad);
+      TMyShape* s = AddBox(host, std::move(shape), l, t, l + size(random), t + size(random));
+      if (block) blocks.push_back(s);
+    }
+  };
+  addShapes(count);
   // A block holding a member far outside its own box: only its own box counts.
   TMyShape* member = AddBox(host, std::make_unique<TMyRectangle>(&cad), 900, 900, 950, 950);
   TCadHost::MakeGroup(blocks[3], {member});
-  // Twice: the first search of a drawing walks the list, the later ones use the index.
+  // Twice: the first search of a drawing takes the blocks, the later ones keep them.
   ExpectSameBlocksAroundEdges(cad, "as built");
   ExpectSameBlocksAroundEdges(cad, "again");
 
-  // Blocks moved by the control: the index learns of them before it is asked.
+  // Blocks moved by the control: the search learns of them before it is asked.
   cad.MoveShapeByCode(blocks[0], 37.5, -12.25);
   cad.MoveShapeByCode(blocks[5], -200, 150);
   ExpectSameBlocksAroundEdges(cad, "after moves by code");
   cad.Selection = {blocks[1], blocks[2], blocks[6]};
   cad.AlignLeft();
   ExpectSameBlocksAroundEdges(cad, "after aligning");
+  // Blocks added to a drawing whose blocks were taken already.
+  addShapes(9);
+  ExpectSameBlocksAroundEdges(cad, "after more blocks were added");
   cad.SetZoom(0.61);
   ExpectSameBlocksAroundEdges(cad, "at another zoom");
+}
+
+TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
+  {
+    SCOPED_TRACE("few blocks");
+    ExpectSameBlocksAsTheList(40);
+  }
+  {
+    SCOPED_TRACE("many blocks");
+    ExpectSameBlocksAsTheList(110);
+  }
 }
 
 // ---- the routes ----
