@@ -5,7 +5,8 @@
 // points written to the line) without any block search; the closing line prints
 // our time divided by the reference's. Then building 20k and 100k shapes joined by
 // link lines by code, against the same boxes without lines, and moving a linked box
-// through the mouse in the 100k drawing, against moving a box without lines.
+// through the mouse in the 100k drawing, against moving a box without lines. Last,
+// pasting and deleting 10k of its shapes, each with its undo.
 #include <QApplication>
 
 #include <cstdio>
@@ -194,57 +195,54 @@ void MoveAndPaint(benchmark::State& state, bool Linked) {
 void BM_MoveLinkedShape(benchmark::State& state) { MoveAndPaint(state, true); }
 void BM_MoveUnlinkedShape(benchmark::State& state) { MoveAndPaint(state, false); }
 
-// Pasting 10k copied shapes (boxes and the lines between them) into the 100k
-// drawing, then undoing the paste; both are timed, the pair is one iteration and
-// leaves the drawing as it found it. Linear work would cost about what building
-// 10k shapes by code costs; a pass over the drawing per pasted shape, far more.
-void BM_PasteAndUndo(benchmark::State& state) {
-  TMyCAD& c = LargeDrawing();
-  const int count = int(state.range(0));
+// Selects the first Count shapes of the drawing (their groups).
+void SelectFirst(TMyCAD& c, int Count) {
   c.ClearSelection();
-  for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < count; ++i) c.SelectShape(c.GetShapeByIndex(i));
-  c.CopyToClipboard();
-  c.ClearSelection();
+  for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < Count; ++i) c.SelectShape(c.GetShapeByIndex(i));
+}
+
+// Times an edit and its undo in each iteration (Prepare runs untimed before them);
+// the pair is the iteration's time, and each one's mean a counter. The undo must
+// leave as many shapes as there were.
+template <class TPrepare, class TEdit>
+void TimeEditAndUndo(benchmark::State& state, TMyCAD& c, const char* EditName, TPrepare&& Prepare, TEdit&& Edit) {
   const int before = c.GetShapeCount();
-  double paste = 0, undo = 0;
+  double edit = 0, undo = 0;
   for (auto _ : state) {
+    Prepare();
     const double start = CpuSeconds();
-    c.PasteFromClipboard();
-    const double pasted = CpuSeconds();
+    Edit();
+    const double edited = CpuSeconds();
     c.Undo();
     const double undone = CpuSeconds();
-    paste += pasted - start;
-    undo += undone - pasted;
+    edit += edited - start;
+    undo += undone - edited;
     state.SetIterationTime(undone - start);
-    if (c.GetShapeCount() != before) state.SkipWithError("the undo left pasted shapes behind");
+    if (c.GetShapeCount() != before) state.SkipWithError("the undo did not give back the drawing's shapes");
   }
-  state.counters["paste_ms"] = 1000 * paste / double(state.iterations());
+  state.counters[EditName] = 1000 * edit / double(state.iterations());
   state.counters["undo_ms"] = 1000 * undo / double(state.iterations());
 }
 
+// Pasting 10k copied shapes (boxes and the lines between them) into the 100k
+// drawing, then undoing the paste, which leaves the drawing as it found it. Linear
+// work costs about what building 10k shapes by code costs; a pass over the drawing
+// per pasted shape, far more.
+void BM_PasteAndUndo(benchmark::State& state) {
+  TMyCAD& c = LargeDrawing();
+  SelectFirst(c, int(state.range(0)));
+  c.CopyToClipboard();
+  c.ClearSelection();
+  TimeEditAndUndo(state, c, "paste_ms", [] {}, [&c] { c.PasteFromClipboard(); });
+}
+
 // Deleting 10k selected shapes of a 100k drawing, then undoing the deletion (the
-// shapes come back on top, their lines with free ends): both timed.
+// shapes come back on top, their lines with free ends).
 void BM_DeleteAndUndo(benchmark::State& state) {
   static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
   TMyCAD& c = *cad;
   const int count = int(state.range(0));
-  const int before = c.GetShapeCount();
-  double removal = 0, undo = 0;
-  for (auto _ : state) {
-    c.ClearSelection();
-    for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < count; ++i) c.SelectShape(c.GetShapeByIndex(i));
-    const double start = CpuSeconds();
-    c.DeleteSelectedShapes();
-    const double deleted = CpuSeconds();
-    c.Undo();
-    const double undone = CpuSeconds();
-    removal += deleted - start;
-    undo += undone - deleted;
-    state.SetIterationTime(undone - start);
-    if (c.GetShapeCount() != before) state.SkipWithError("the undo did not bring every shape back");
-  }
-  state.counters["delete_ms"] = 1000 * removal / double(state.iterations());
-  state.counters["undo_ms"] = 1000 * undo / double(state.iterations());
+  TimeEditAndUndo(state, c, "delete_ms", [&] { SelectFirst(c, count); }, [&c] { c.DeleteSelectedShapes(); });
 }
 
 BENCHMARK(BM_BuildLinkedByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
