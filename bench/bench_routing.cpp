@@ -5,10 +5,12 @@
 // points written to the line) without any block search; the closing line prints
 // our time divided by the reference's. Then building 20k and 100k shapes joined by
 // link lines by code, against the same boxes without lines, and moving a linked box
-// through the mouse in the 100k drawing, against moving a box without lines.
+// through the mouse in the 100k drawing, against moving a box without lines. Last,
+// pasting and deleting 10k of its shapes, each with its undo.
 #include <QApplication>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -151,9 +153,20 @@ void BM_BuildBoxesByCode(benchmark::State& state) {
 // A box joined by a link line moved back and forth through press, move and release,
 // with the repaint that follows, in a drawing of 100k shapes; the reference moves a
 // box without lines the same way.
-void MoveAndPaint(benchmark::State& state, bool Linked) {
+// CPU time of the process: other programs on the machine stretch no measurement.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+TMyCAD& LargeDrawing() {
   static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
-  TMyCAD& c = *cad;
+  return *cad;
+}
+
+void MoveAndPaint(benchmark::State& state, bool Linked) {
+  TMyCAD& c = LargeDrawing();
   c.SetSnap(false);
   c.SetShapeTool(SpSelecting);
   // A box in the window, with a line or without.
@@ -182,10 +195,62 @@ void MoveAndPaint(benchmark::State& state, bool Linked) {
 void BM_MoveLinkedShape(benchmark::State& state) { MoveAndPaint(state, true); }
 void BM_MoveUnlinkedShape(benchmark::State& state) { MoveAndPaint(state, false); }
 
+// Selects the first Count shapes of the drawing (their groups).
+void SelectFirst(TMyCAD& c, int Count) {
+  c.ClearSelection();
+  for (int i = 0; i < c.GetShapeCount() && c.GetSelectedCount() < Count; ++i) c.SelectShape(c.GetShapeByIndex(i));
+}
+
+// Times an edit and its undo in each iteration (Prepare runs untimed before them);
+// the pair is the iteration's time, and each one's mean a counter. The undo must
+// leave as many shapes as there were.
+template <class TPrepare, class TEdit>
+void TimeEditAndUndo(benchmark::State& state, TMyCAD& c, const char* EditName, TPrepare&& Prepare, TEdit&& Edit) {
+  const int before = c.GetShapeCount();
+  double edit = 0, undo = 0;
+  for (auto _ : state) {
+    Prepare();
+    const double start = CpuSeconds();
+    Edit();
+    const double edited = CpuSeconds();
+    c.Undo();
+    const double undone = CpuSeconds();
+    edit += edited - start;
+    undo += undone - edited;
+    state.SetIterationTime(undone - start);
+    if (c.GetShapeCount() != before) state.SkipWithError("the undo did not give back the drawing's shapes");
+  }
+  state.counters[EditName] = 1000 * edit / double(state.iterations());
+  state.counters["undo_ms"] = 1000 * undo / double(state.iterations());
+}
+
+// Pasting 10k copied shapes (boxes and the lines between them) into the 100k
+// drawing, then undoing the paste, which leaves the drawing as it found it. Linear
+// work costs about what building 10k shapes by code costs; a pass over the drawing
+// per pasted shape, far more.
+void BM_PasteAndUndo(benchmark::State& state) {
+  TMyCAD& c = LargeDrawing();
+  SelectFirst(c, int(state.range(0)));
+  c.CopyToClipboard();
+  c.ClearSelection();
+  TimeEditAndUndo(state, c, "paste_ms", [] {}, [&c] { c.PasteFromClipboard(); });
+}
+
+// Deleting 10k selected shapes of a 100k drawing, then undoing the deletion (the
+// shapes come back on top, their lines with free ends).
+void BM_DeleteAndUndo(benchmark::State& state) {
+  static std::unique_ptr<TMyCAD> cad = BuildByCode(100000, true);
+  TMyCAD& c = *cad;
+  const int count = int(state.range(0));
+  TimeEditAndUndo(state, c, "delete_ms", [&] { SelectFirst(c, count); }, [&c] { c.DeleteSelectedShapes(); });
+}
+
 BENCHMARK(BM_BuildLinkedByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildBoxesByCode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MoveLinkedShape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveUnlinkedShape)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeleteAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -54,6 +54,7 @@ class TMyLinkLine;
 class TLibManager;
 class TLinkHopIndex;
 class TPickIndex;
+struct TBlockSet;
 struct TKeptBox;
 struct TPickBox;
 
@@ -525,6 +526,8 @@ class TMyCAD : public TGraphicControl {
   // ---- selection and hit testing ----
   // A group member selects its outermost group; no event, no repaint.
   void SelectShape(TMyShape* Shape);
+  // SelectShape for each shape in turn, with one look at the selection for all.
+  void SelectShapes(const TArrMyShape& AShapes);
   void DeselectShape(TMyShape* Shape);
   // Empties the selection without repainting. SelectedChild goes too: a member's
   // handles must not outlive the selection of its group.
@@ -711,11 +714,11 @@ class TMyCAD : public TGraphicControl {
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();
-  // The pick index for the block search of one routing, or nullptr when the routing
-  // is to scan the list instead (LinkRouting.cpp); FBlockScanAsked remembers the
-  // drawing that the latest such scan was made for.
-  const TPickIndex* BlockSearchIndex();
-  uint64_t FBlockScanAsked = ~uint64_t(0);
+  // The blocks of the list for the block search of the routing, followed through
+  // the change log so that a drawing growing shape by shape is looked at only where
+  // it grew, with an index of their screen boxes once there are many (LinkRouting.cpp).
+  const TBlockSet& CurrentBlocks();
+  std::unique_ptr<TBlockSet> FBlockSet;
   // Every shape's pick box, by list position.
   std::vector<TKeptBox> PickBoxes() const;
   TKeptBox PickBoxOf(const TMyShape& s) const;
@@ -731,6 +734,7 @@ class TMyCAD : public TGraphicControl {
   };
   std::vector<TLoggedChange> FChangeLog;
   uint64_t FChangeLogStart = 0;  // the log holds every change made after this generation
+  uint64_t FChangeLogTrimmed = 0;  // ... but only those after this one, once both indexes took them in
   void TreesMoved(const TArrMyShape& Moved);
   // The positions changed after generation Since; false when the log cannot tell.
   bool ChangedSince(uint64_t Since, std::vector<int>& Positions) const;
@@ -761,6 +765,12 @@ class TMyCAD : public TGraphicControl {
   bool StepShape(TMyShape* Shape, bool Up);
   // Removes one shape from the list, compacting every stored list position.
   void RemoveShapeAt(int Index);
+  // Removes the shapes at the positions marked in Going (one flag per position) in
+  // one pass, compacting every stored list position once for all of them.
+  void RemoveShapesAt(const std::vector<char>& Going);
+  // As DeleteShapeByNumber(number, false) for each number in turn, but with one pass
+  // over the list for all of them unless a deletion handler has to see each shape go.
+  void DeleteShapesByNumbers(const std::vector<int32_t>& Numbers);
   // The drawing settings of a file, from the background colour to the ratio
   // (DrawingFile.cpp); GrowOnly only ever enlarges the control, as block import does.
   void ReadDrawingSettings(TStream& Stream, bool GrowOnly);

@@ -2,6 +2,7 @@
 // points, deleting with the renumbering of every stored list position, aligning
 // the selection and moving shapes in the z-order.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "control/CAD.h"
@@ -36,24 +37,6 @@ const TToolRule* RuleOfTool(TDrawTool Tool) {
   for (const TToolRule& r : kRules)
     if (r.Tool == Tool) return &r;
   return nullptr;
-}
-
-// Renumbers one stored list position after the shape at Removed left the list.
-// Returns false when the position named the removed shape itself.
-bool Compact(int32_t& Index, int32_t Removed) {
-  if (Index == Removed) return false;
-  if (Index > Removed) --Index;
-  return true;
-}
-
-void CompactList(TMyShapeNo& List, int32_t Removed) {
-  TMyShapeNo kept;
-  kept.reserve(List.size());
-  for (uint32_t v : List) {
-    int32_t i = static_cast<int32_t>(v);
-    if (Compact(i, Removed)) kept.push_back(static_cast<uint32_t>(i));
-  }
-  List = std::move(kept);
 }
 
 }  // namespace
@@ -139,6 +122,23 @@ bool CollectTree(const TMyCAD& CAD, TMyShape* Shape, std::vector<TMyShape*>& Out
   return true;
 }
 
+// Before Shape leaves the list: link lines attached to it keep a free end there,
+// and a leaving link line is taken off the lists of the shapes it connects.
+void DetachGoingShape(TMyCAD& CAD, TMyShape& Shape) {
+  for (uint32_t index : Shape.LinkLines) {
+    TMyShape* line = CAD.GetShapeByIndex(static_cast<int>(index));
+    if (!line || !line->IsLinkLine()) continue;
+    for (bool atStart : {true, false})
+      if (line->LinkEndShapeIndex(atStart) == Shape.ListIndex) line->FreeLinkEnd(atStart);
+  }
+  if (Shape.IsLinkLine()) {
+    for (bool atStart : {true, false}) {
+      TMyShape* end = CAD.GetShapeByIndex(Shape.LinkEndShapeIndex(atStart));
+      if (end) end->RemoveLinkLine(static_cast<uint32_t>(Shape.ListIndex));
+    }
+  }
+}
+
 }  // namespace
 
 bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
@@ -161,20 +161,7 @@ bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
   std::vector<int32_t> numbers;
   numbers.reserve(tree.size());
   for (TMyShape* s : tree) {
-    // Link lines attached to a leaving shape keep a free end there.
-    for (uint32_t index : s->LinkLines) {
-      TMyShape* line = GetShapeByIndex(static_cast<int>(index));
-      if (!line || !line->IsLinkLine()) continue;
-      for (bool atStart : {true, false})
-        if (line->LinkEndShapeIndex(atStart) == s->ListIndex) line->FreeLinkEnd(atStart);
-    }
-    // A leaving link line is taken off the lists of the shapes it connects.
-    if (s->IsLinkLine()) {
-      for (bool atStart : {true, false}) {
-        TMyShape* end = GetShapeByIndex(s->LinkEndShapeIndex(atStart));
-        if (end) end->RemoveLinkLine(static_cast<uint32_t>(s->ListIndex));
-      }
-    }
+    DetachGoingShape(*this, *s);
     numbers.push_back(s->Number);
   }
   for (int32_t number : numbers) {
@@ -187,44 +174,115 @@ bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
   return true;
 }
 
+void TMyCAD::DeleteShapesByNumbers(const std::vector<int32_t>& Numbers) {
+  if (OnShapeDeleted && !FDestroying) {
+    for (int32_t number : Numbers) DeleteShapeByNumber(number, false);
+    return;
+  }
+  // Where each wanted number stands: the last shape of that number, as
+  // IndexOfShapeNumber answers.
+  std::unordered_map<int32_t, TMyShape*> byNumber;
+  byNumber.reserve(Numbers.size());
+  for (int32_t number : Numbers) byNumber.emplace(number, nullptr);
+  for (const auto& s : Shapes)
+    if (s)
+      if (auto at = byNumber.find(s->Number); at != byNumber.end()) at->second = s.get();
+  // Each tree in turn, whole or not at all; a shape that went with an earlier tree
+  // is no longer there to be found.
+  std::unordered_set<TMyShape*> going;
+  std::vector<TMyShape*> order;
+  for (int32_t number : Numbers) {
+    TMyShape* shape = byNumber[number];
+    if (!shape || going.count(shape)) continue;
+    std::vector<TMyShape*> tree;
+    std::unordered_set<TMyShape*> seen;
+    if (!CollectTree(*this, shape, tree, seen, 0)) continue;
+    for (TMyShape* s : tree)
+      if (going.insert(s).second) order.push_back(s);
+  }
+  if (order.empty()) return;
+  for (TMyShape* s : order) DetachGoingShape(*this, *s);
+  std::vector<char> marked(Shapes.size(), 0);
+  for (size_t i = 0; i < Shapes.size(); ++i) marked[i] = going.count(Shapes[i].get()) ? 1 : 0;
+  RemoveShapesAt(marked);
+  ClearSelection();
+  ActiveShape = nullptr;
+  SelectedChild = nullptr;
+}
+
 void TMyCAD::RemoveShapeAt(int Index) {
   if (Index < 0 || Index >= GetShapeCount()) return;
-  TMyShape* removed = Shapes[Index].get();
-  const int32_t b = Index;
+  std::vector<char> going(Shapes.size(), 0);
+  going[size_t(Index)] = 1;
+  RemoveShapesAt(going);
+}
+
+void TMyCAD::RemoveShapesAt(const std::vector<char>& Going) {
+  const auto n = static_cast<int32_t>(std::min(Going.size(), Shapes.size()));
+  // before[i]: how many going positions lie below i; a stored position moves down by
+  // that many, and one that names a going shape goes with it.
+  std::vector<int32_t> before(size_t(n) + 1, 0);
+  for (int32_t i = 0; i < n; ++i) before[size_t(i) + 1] = before[size_t(i)] + (Going[size_t(i)] ? 1 : 0);
+  if (before[size_t(n)] == 0) return;
+  const auto renumber = [&](int32_t& index) {
+    if (index < 0) return true;
+    if (index < n && Going[size_t(index)]) return false;
+    index -= before[size_t(std::min(index, n))];
+    return true;
+  };
+  const auto renumberList = [&](TMyShapeNo& list) {
+    size_t kept = 0;
+    for (uint32_t v : list) {
+      int32_t i = static_cast<int32_t>(v);
+      if (renumber(i)) list[kept++] = static_cast<uint32_t>(i);
+    }
+    list.resize(kept);
+  };
+  std::unordered_set<const TMyShape*> leavingShapes;
+  for (int32_t i = 0; i < n; ++i)
+    if (Going[size_t(i)]) leavingShapes.insert(Shapes[size_t(i)].get());
+  const auto goes = [&](const TMyShape* s) { return s && leavingShapes.count(s) > 0; };
   ShapesChanged();
-  for (const auto& entry : Shapes) {
-    TMyShape* s = entry.get();
-    if (!s || s == removed) continue;
-    // Every reference to the removed position goes with it; the rest move down.
-    if (!Compact(s->ParentIndex, b)) s->ParentIndex = -1;
-    CompactList(s->Children, b);
-    CompactList(s->LinkLines, b);
+  for (int32_t i = 0; i < static_cast<int32_t>(Shapes.size()); ++i) {
+    TMyShape* s = Shapes[size_t(i)].get();
+    if (!s || (i < n && Going[size_t(i)])) continue;
+    if (!renumber(s->ParentIndex)) s->ParentIndex = -1;
+    renumberList(s->Children);
+    renumberList(s->LinkLines);
     if (s->IsLinkLine()) {
       for (bool atStart : {true, false}) {
         int32_t end = s->LinkEndShapeIndex(atStart);
         if (end < 0) continue;
-        if (!Compact(end, b))
+        if (!renumber(end))
           s->FreeLinkEnd(atStart);
         else if (end != s->LinkEndShapeIndex(atStart))
           s->SetLinkEndShapeIndex(atStart, end);
       }
     }
   }
-  // No pointer of the control may outlive the shape.
-  std::erase(Selection, removed);
-  if (ActiveShape == removed) ActiveShape = nullptr;
-  if (SelectedChild == removed) SelectedChild = nullptr;
-  if (HoverShape == removed) HoverShape = nullptr;
-  if (ClickThroughShape == removed) ClickThroughShape = nullptr;
-  if (HoverLinkPointShape == removed) ResetHoverLinkPoint();
-  // The shape leaves the list, and the positions are right again, before it is
-  // freed: its free notification may read the list.
-  std::unique_ptr<TMyShape> going = std::move(Shapes[Index]);
-  Shapes.erase(Shapes.begin() + Index);
-  for (int i = Index; i < GetShapeCount(); ++i)
-    if (Shapes[i]) Shapes[i]->ListIndex = i;
+  // No pointer of the control may outlive its shape.
+  std::erase_if(Selection, goes);
+  if (goes(ActiveShape)) ActiveShape = nullptr;
+  if (goes(SelectedChild)) SelectedChild = nullptr;
+  if (goes(HoverShape)) HoverShape = nullptr;
+  if (goes(ClickThroughShape)) ClickThroughShape = nullptr;
+  if (goes(HoverLinkPointShape)) ResetHoverLinkPoint();
+  // The shapes leave the list, and the positions are right again, before they are
+  // freed: a free notification may read the list.
+  std::vector<std::unique_ptr<TMyShape>> leaving;
+  leaving.reserve(size_t(before[size_t(n)]));
+  size_t kept = 0;
+  for (size_t i = 0; i < Shapes.size(); ++i) {
+    if (i < size_t(n) && Going[i])
+      leaving.push_back(std::move(Shapes[i]));
+    else
+      Shapes[kept++] = std::move(Shapes[i]);
+  }
+  Shapes.resize(kept);
+  for (int i = 0; i < GetShapeCount(); ++i)
+    if (Shapes[size_t(i)]) Shapes[size_t(i)]->ListIndex = i;
   ShapesChanged();
-  going.reset();
+  leaving.clear();
 }
 
 bool TMyCAD::DeleteSelectedShapes() {
@@ -252,7 +310,7 @@ bool TMyCAD::DeleteSelectedShapes() {
     SaveUndoStep(doomed, "ACT_DELETE");
     std::vector<int32_t> numbers;
     for (TMyShape* s : doomed) numbers.push_back(s->Number);
-    for (int32_t number : numbers) DeleteShapeByNumber(number, false);
+    DeleteShapesByNumbers(numbers);
     RequestRepaint();
     return true;
   } catch (...) {

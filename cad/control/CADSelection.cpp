@@ -91,6 +91,15 @@ void TMyCAD::SelectShape(TMyShape* Shape) {
   if (!Contains(Selection, top)) Selection.push_back(top);
 }
 
+void TMyCAD::SelectShapes(const TArrMyShape& AShapes) {
+  std::unordered_set<const TMyShape*> selected(Selection.begin(), Selection.end());
+  for (TMyShape* s : AShapes) {
+    if (!s) continue;
+    TMyShape* top = GetTopGroup(s);
+    if (selected.insert(top).second) Selection.push_back(top);
+  }
+}
+
 void TMyCAD::DeselectShape(TMyShape* Shape) {
   auto it = std::find(Selection.begin(), Selection.end(), Shape);
   if (!Shape || it == Selection.end()) return;
@@ -101,11 +110,10 @@ void TMyCAD::DeselectShape(TMyShape* Shape) {
 }
 
 void TMyCAD::ClearSelection() {
-  while (!Selection.empty()) {
-    const size_t before = Selection.size();
-    DeselectShape(Selection.front());
-    if (Selection.size() == before) Selection.erase(Selection.begin());  // a null entry
-  }
+  // What deselecting each shape does, in one pass: taking them off the front one
+  // by one would move all the others each time.
+  for (const TMyShape* s : Selection)
+    if (s && s == ActiveShape) ActiveShape = nullptr;
   Selection.clear();
   SelectedChild = nullptr;
 }

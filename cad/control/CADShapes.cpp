@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "control/CAD.h"
+#include "control/PickIndex.h"
 #include "components/Services.h"
 
 namespace {
@@ -268,15 +269,18 @@ void TMyCAD::TreesMoved(const TArrMyShape& Moved) {
     ShapesChanged();
     return;
   }
-  // What both indexes have taken in is dropped; the log runs in generation order,
-  // so that is a leading part of it.
-  const uint64_t taken = std::min(FPaintGeneration, FPickKey.Generation);
+  // What the indexes and the blocks' positions have all taken in is dropped; the
+  // log runs in generation order, so that is a leading part of it.
+  const uint64_t taken =
+      std::min({FPaintGeneration, FPickKey.Generation, FBlockSet ? FBlockSet->Generation : ~uint64_t(0)});
   FChangeLog.erase(FChangeLog.begin(), LoggedAfter(FChangeLog, taken));
+  // When none of them follows the log, what came before this change is gone.
+  FChangeLogTrimmed = std::max(FChangeLogTrimmed, std::min(taken, FShapeGeneration - 1));
   for (int p : positions) FChangeLog.push_back({FShapeGeneration, p});
 }
 
 bool TMyCAD::ChangedSince(uint64_t Since, std::vector<int>& Positions) const {
-  if (Since < FChangeLogStart || Since > FShapeGeneration) return false;
+  if (Since < FChangeLogStart || Since < FChangeLogTrimmed || Since > FShapeGeneration) return false;
   Positions.clear();
   for (auto it = LoggedAfter(FChangeLog, Since); it != FChangeLog.end(); ++it) Positions.push_back(it->Position);
   std::sort(Positions.begin(), Positions.end());

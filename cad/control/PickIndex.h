@@ -74,6 +74,23 @@ class TPickIndex {
   std::vector<TKeptBox> FKept;
 };
 
+// The blocks of a drawing, kept by the control for the routing's block search.
+struct TBlockSet {
+  std::vector<int> Positions;  // list positions, ascending
+  uint64_t Generation = ~uint64_t(0);  // the drawing's generation when they were taken
+  size_t ListSize = 0;
+  // With many blocks, an index of their screen boxes at IndexZoom. Blocks added or
+  // moved since it was built are Pending, asked at every search with the index's
+  // candidates (whose boxes are checked anew), until there are enough of them to
+  // build it again; anything else (BoxesChanged) has it built again at once.
+  TPickIndex Index;
+  bool Indexed = false;
+  bool BoxesChanged = true;
+  double IndexZoom = 0;
+  std::vector<int> Pending;
+  std::vector<int> Unboxed;  // blocks without a finite box, asked at every search
+};
+
 // Whether an index made for the drawing as Built describes it serves the drawing as
 // Key describes it. Building costs about as much as one scan of the list, so the
 // first use after a change scans (Asked remembers it) and a second use of the

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "control/CAD.h"
 #include "io/Streams.h"
@@ -142,10 +144,6 @@ int TMyCAD::Undo() {
   std::vector<TSavedShape> records(std::make_move_iterator(begin), std::make_move_iterator(UndoStore.end()));
   UndoStore.erase(begin, UndoStore.end());
 
-  // The list position of every number, as IndexOfShapeNumber finds it (the last
-  // shape of that number), looked up once rather than scanned for each record.
-  // Replaying only a move or a change keeps the list as it is; the other actions
-  // add, delete or reorder shapes and look each one up afresh.
   // Replaying only changes leaves the list as it is: each record's shape is then
   // found through one table of positions by number (the last shape of a number, as
   // IndexOfShapeNumber answers) instead of a scan of the list per record.
@@ -166,14 +164,24 @@ int TMyCAD::Undo() {
   std::vector<const TSavedShape*> recreate;
   TArrMyShape regroup;
   const TMyShape* groupClone = nullptr;
+  // Added shapes go together, in one pass over the list rather than one per shape.
+  std::vector<int32_t> added;
+  const auto deleteAdded = [&] {
+    if (!added.empty()) DeleteShapesByNumbers(std::exchange(added, {}));
+  };
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     const TSavedShape& r = *it;
     const TMyShape* clone = r.Clone.get();
     if (!clone) continue;
+    const std::string& action = r.ActionName;
+    if (action == "ACT_ADD") {
+      added.push_back(clone->Number);
+      continue;
+    }
+    deleteAdded();
     // A record whose shape has gone since (a cleared drawing, a deleted layer)
     // has nothing to act on.
     TMyShape* live = GetShapeByIndex(indexOf(clone->Number));
-    const std::string& action = r.ActionName;
     if (action == "ACT_DELETE") {
       recreate.push_back(&r);
     } else if (action == "ACT_UNGROUP") {
@@ -183,8 +191,6 @@ int TMyCAD::Undo() {
         regroup.push_back(live);
     } else if (!live) {
       continue;
-    } else if (action == "ACT_ADD") {
-      DeleteShapeByNumber(clone->Number, false);
     } else if (action == "ACT_CHANGE") {
       {
         // Each member has its own record: a group restored after its members must
@@ -207,6 +213,8 @@ int TMyCAD::Undo() {
     }
   }
 
+  deleteAdded();
+
   if (!regroup.empty()) {
     const int number = GroupShapes(regroup, false);
     TMyShape* group = GetShapeByIndex(IndexOfShapeNumber(number));
@@ -224,10 +232,14 @@ int TMyCAD::Undo() {
   if (!recreate.empty()) {
     // The clones' list positions are those of saving time; each comes back on top.
     const int base = GetShapeCount();
+    // Old position to new, the first clone of a position winning.
+    std::unordered_map<int32_t, int32_t> moved;
+    moved.reserve(recreate.size());
+    for (size_t i = 0; i < recreate.size(); ++i)
+      moved.try_emplace(recreate[i]->Clone->ListIndex, base + static_cast<int32_t>(i));
     auto translate = [&](int32_t old) -> int32_t {
-      for (size_t i = 0; i < recreate.size(); ++i)
-        if (recreate[i]->Clone->ListIndex == old) return base + static_cast<int32_t>(i);
-      return -1;
+      const auto at = moved.find(old);
+      return at == moved.end() ? -1 : at->second;
     };
     for (const TSavedShape* r : recreate) {
       const TMyShape& clone = *r->Clone;

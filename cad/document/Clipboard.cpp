@@ -2,6 +2,7 @@
 // picture of them on the system clipboard for other programs, and the pastes that
 // make new shapes from the copies (also the in-place paste of the block import).
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "graphics/Bitmap.h"
@@ -57,7 +58,8 @@ std::vector<int32_t> OldPositions(const std::vector<std::unique_ptr<TMyShape>>& 
 // position with the copied ones.
 void DropOutsideReferences(std::vector<std::unique_ptr<TMyShape>>& Clones) {
   const std::vector<int32_t> old = OldPositions(Clones);
-  auto copied = [&](int32_t position) { return std::find(old.begin(), old.end(), position) != old.end(); };
+  const std::unordered_set<int32_t> kept(old.begin(), old.end());
+  auto copied = [&](int32_t position) { return kept.count(position) > 0; };
   for (const auto& c : Clones) {
     if (!c) continue;
     TMyShapeNo lines = c->LinkLines;
@@ -75,16 +77,17 @@ void DropOutsideReferences(std::vector<std::unique_ptr<TMyShape>>& Clones) {
 // tie the pasted shape to whatever shape happens to lie there.
 class TPositionMap {
  public:
-  TPositionMap(const std::vector<int32_t>& Old, std::vector<int32_t> New) : FOld(Old), FNew(std::move(New)) {}
+  TPositionMap(const std::vector<int32_t>& Old, const std::vector<int32_t>& New) {
+    FMap.reserve(Old.size());
+    for (size_t k = 0; k < Old.size() && k < New.size(); ++k) FMap[Old[k]] = New[k];  // the last match wins
+  }
   int32_t operator()(int32_t Old) const {
-    for (size_t k = FOld.size(); k-- > 0;)  // the last match wins
-      if (FOld[k] == Old) return FNew[k];
-    return -1;
+    const auto at = FMap.find(Old);
+    return at == FMap.end() ? -1 : at->second;
   }
 
  private:
-  std::vector<int32_t> FOld;
-  std::vector<int32_t> FNew;
+  std::unordered_map<int32_t, int32_t> FMap;
 };
 
 // Rewrites every stored list position of a pasted shape through the map.
@@ -201,10 +204,13 @@ void TMyCAD::PasteFromClipboard() {
       OnShapeAdded(handed, GetShapeCount());
     }
     if (!raw->HasParent()) {
-      SelectShape(raw);
+      // A handler may select shapes too, and sees each pasted shape selected as it
+      // lands; without one, they are selected together below.
+      if (OnShapeAdded) SelectShape(raw);
       collected.push_back(raw);
     }
   }
+  if (!OnShapeAdded) SelectShapes(collected);
   if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
   RequestRepaint();
 }
@@ -235,7 +241,7 @@ bool TMyCAD::PasteBlock() {
     if (!raw->HasParent()) collected.push_back(raw);
   }
   if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
-  for (TMyShape* s : collected) SelectShape(s);
+  SelectShapes(collected);
   RequestRepaint();
   return pasted;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 
 #include "control/CAD.h"
 #include "control/PickIndex.h"
@@ -84,22 +83,22 @@ void PushLegs(TArrDirAndPoints& Stack, const TArrDirAndPoints& Legs) {
   for (auto it = Legs.rbegin(); it != Legs.rend(); ++it) Stack.push_back(*it);
 }
 
-// The block search of one routing (or re-route): through the control's pick index,
-// which lists the few shapes near a point, else through the blocks of the list,
-// gathered at the first search. Which of the two is chosen at the first search too:
-// a routing that never looks for blocks costs neither.
+// Up to this many blocks, a probe compares its point with each block's box; with
+// more, an index of the blocks' boxes lists the few near it.
+constexpr size_t kFewBlocks = 64;
+
+// The block search of one routing (or re-route), through the control's blocks taken
+// at the first search: a routing that never looks for blocks costs nothing.
 class TBlockFinder {
  public:
-  TBlockFinder(const TMyCAD& CAD, std::function<const TPickIndex*()> IndexToUse)
-      : FCAD(CAD), FIndexToUse(std::move(IndexToUse)) {}
+  // Blocks gives the control's blocks (CurrentBlocks).
+  TBlockFinder(const TMyCAD& CAD, std::function<const TBlockSet&()> Blocks) : FCAD(CAD), FBlockSet(std::move(Blocks)) {}
   const TMyShape* At(TPoint P) {
-    if (!FChosen) {
-      FIndex = FIndexToUse();
-      FChosen = true;
-    }
-    if (FIndex) return AtByIndex(P);
-    if (!FBlocks) Gather();
-    for (const TBlock& b : *FBlocks)
+    // No block anywhere: nothing to ask.
+    if (TMyCombine::LiveCount() == 0) return nullptr;
+    if (!FChosen) Choose();
+    if (FIndexed) return AtByIndex(P);
+    for (const TBlock& b : FBlocks)
       if (BlockHolds(b.Box, P)) return b.Shape;
     return nullptr;
   }
@@ -109,36 +108,53 @@ class TBlockFinder {
     const TMyShape* Shape;
     TMyRect Box;  // screen units, not rounded
   };
-  const TMyShape* AtByIndex(TPoint P) {
-    // A block's pick box holds its screen box and 2 pixels more, so a block whose box
-    // (rounded, grown by the margin) holds P meets this square; the last term covers
-    // the float rounding of the screen box far from the origin.
-    const double reach = kBlockMargin + 1 + 1e-6 * std::max(std::abs(double(P.X)), std::abs(double(P.Y)));
-    FIndex->CandidatesIn(TPickBox{P.X - reach, P.Y - reach, P.X + reach, P.Y + reach}, FNear);
-    // In list order, as the scan meets them.
-    for (int i : FNear) {
-      const TMyShape* s = FCAD.Shapes[size_t(i)].get();
-      if (s && IsBlock(*s) && BlockHolds(FCAD.GetShapesScreenBounds(TArrMyShape{const_cast<TMyShape*>(s)}), P))
-        return s;
-    }
-    return nullptr;
+  TMyRect BoxAt(int Position) const {
+    return FCAD.GetShapesScreenBounds(TArrMyShape{FCAD.Shapes[size_t(Position)].get()});
   }
-  void Gather() {
-    FBlocks.emplace();
-    for (const auto& s : FCAD.Shapes)
-      if (s && IsBlock(*s)) FBlocks->push_back({s.get(), FCAD.GetShapesScreenBounds(TArrMyShape{s.get()})});
+  const TMyShape* AtByIndex(TPoint P) {
+    // A block whose screen box, rounded and grown by the margin, holds P meets this
+    // square; the last term covers the float rounding of the box far from the origin.
+    const double reach = kBlockMargin + 1 + 1e-6 * std::max(std::abs(double(P.X)), std::abs(double(P.Y)));
+    FIndexed->Index.CandidatesIn(TPickBox{P.X - reach, P.Y - reach, P.X + reach, P.Y + reach}, FNear);
+    // The first in list order, as a walk over the list meets them.
+    int found = -1;
+    for (int i : FNear)
+      if (BlockHolds(BoxAt(i), P)) {
+        found = i;
+        break;
+      }
+    for (const std::vector<int>* others : {&FIndexed->Pending, &FIndexed->Unboxed})
+      for (int i : *others)
+        if ((found < 0 || i < found) && BlockHolds(BoxAt(i), P)) found = i;
+    return found < 0 ? nullptr : FCAD.Shapes[size_t(found)].get();
+  }
+  void Choose() {
+    FChosen = true;
+    const TBlockSet& set = FBlockSet();
+    if (set.Indexed) {
+      FIndexed = &set;
+      return;
+    }
+    for (int i : set.Positions) FBlocks.push_back({FCAD.Shapes[size_t(i)].get(), BoxAt(i)});
   }
   const TMyCAD& FCAD;
-  std::function<const TPickIndex*()> FIndexToUse;
+  std::function<const TBlockSet&()> FBlockSet;
   bool FChosen = false;
-  const TPickIndex* FIndex = nullptr;
+  const TBlockSet* FIndexed = nullptr;
   std::vector<int> FNear;
-  std::optional<std::vector<TBlock>> FBlocks;
+  std::vector<TBlock> FBlocks;
 };
 
-// The routing itself. Blocks never move while lines are routed (a block's box is
-// its own corners), so one finder can serve every line of a re-route.
-void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape,
+// Where a routing shows its rubber band: nowhere on a control that is not shown,
+// where no one could see it (and drawing would make the control take a front image).
+TCanvas* BandCanvas(TMyCAD& CAD, TCanvas& Canvas) {
+  return &Canvas == &CAD.Canvas() && !CAD.isVisible() ? nullptr : &Canvas;
+}
+
+// The routing itself, drawing the band on Canvas unless it is null. Blocks never
+// move while lines are routed (a block's box is its own corners), so one finder can
+// serve every line of a re-route.
+void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas* Canvas, TMyLinkLine* Line, TMyShape* StartShape,
                TMyPoint StartPoint, TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
   if (!Line) return;
   if (Line->LinkLineDrawStyle() == lldsFree) {
@@ -147,12 +163,12 @@ void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* 
     Line->AddMyPoint(EndPoint);
     return;
   }
-  SetRubberBandStyle(Canvas);
+  if (Canvas) SetRubberBandStyle(*Canvas);
   // The route shown by the previous call goes (XOR twice).
-  if (Line->GetPointCount() > 2) {
+  if (Canvas && Line->GetPointCount() > 2) {
     TArrMyPoint shown(static_cast<size_t>(Line->GetPointCount()));
     for (int i = 0; i < Line->GetPointCount(); ++i) Line->GetScreenPoint(i, shown[static_cast<size_t>(i)]);
-    DrawRouteXor(Canvas, shown);
+    DrawRouteXor(*Canvas, shown);
   }
 
   TArrMyPoint R{StartPoint, EndPoint};
@@ -235,7 +251,7 @@ void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas& Canvas, TMyLinkLine* 
   if (R.size() > 1) {
     Line->ClearPoints();
     for (const TMyPoint& p : R) Line->AddMyPoint(p);
-    DrawRouteXor(Canvas, R);
+    if (Canvas) DrawRouteXor(*Canvas, R);
   }
   Line->GetBoundsPoint(4, Line->Centre);
   float maxY = Line->GetPointCount() > 0 ? Line->Points.front().Y : 0;
@@ -251,7 +267,7 @@ void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int
     if (member && member != Shape) UpdateLinkLinesTree(CAD, blocks, member, Depth + 1);
   }
   const TMyShapeNo lines = Shape->LinkLines;
-  TCanvas& canvas = CAD.Canvas();
+  TCanvas* canvas = BandCanvas(CAD, CAD.Canvas());
   for (uint32_t index : lines) {
     auto* line = dynamic_cast<TMyLinkLine*>(CAD.GetShapeByIndex(static_cast<int>(index)));
     if (!line) continue;
@@ -297,37 +313,73 @@ void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int
 
 }  // namespace
 
-const TPickIndex* TMyCAD::BlockSearchIndex() {
-  if (!std::isfinite(FZoom)) return nullptr;
-  // An index that follows the changes made since it was last used through the log
-  // (moves, shapes added) serves at the cost of those changes. One that has to
-  // compare every shape's box again costs more than the scan of one routing: that
-  // is paid only when a second routing meets the drawing unchanged but for logged
-  // changes, as when lines are added one by one, and the index then follows them.
-  const bool sameZoom = FPickIndex && FPickKey.Zoom == FZoom;
-  const bool follows = sameZoom && FPickKey.Generation >= FChangeLogStart && FPickKey.Generation <= FShapeGeneration &&
-                       FPickIndex->KeptCount() <= Shapes.size();
-  if (sameZoom && !follows && FBlockScanAsked != FChangeLogStart) {
-    FBlockScanAsked = FChangeLogStart;
-    return nullptr;
+const TBlockSet& TMyCAD::CurrentBlocks() {
+  if (!FBlockSet) FBlockSet = std::make_unique<TBlockSet>();
+  TBlockSet& set = *FBlockSet;
+  if (set.Generation != FShapeGeneration || set.ListSize != Shapes.size()) {
+    std::vector<int> changed;
+    const bool follows = set.Generation != ~uint64_t(0) && set.ListSize <= Shapes.size() &&
+                         (set.Generation == FShapeGeneration || ChangedSince(set.Generation, changed));
+    if (follows) {
+      // Only the logged positions (moved or added shapes) and those appended may
+      // hold another block, or a block elsewhere, than before.
+      for (size_t i = set.ListSize; i < Shapes.size(); ++i) changed.push_back(int(i));
+      for (int p : changed) {
+        const bool block = p >= 0 && size_t(p) < Shapes.size() && Shapes[size_t(p)] && IsBlock(*Shapes[size_t(p)]);
+        const auto at = std::lower_bound(set.Positions.begin(), set.Positions.end(), p);
+        const bool listed = at != set.Positions.end() && *at == p;
+        if (block && !listed)
+          set.Positions.insert(at, p);
+        else if (!block && listed)
+          set.Positions.erase(at);
+        if (!block && listed)
+          set.BoxesChanged = true;
+        else if (block && std::find(set.Pending.begin(), set.Pending.end(), p) == set.Pending.end())
+          set.Pending.push_back(p);
+      }
+    } else {
+      set.Positions.clear();
+      for (size_t i = 0; i < Shapes.size(); ++i)
+        if (Shapes[i] && IsBlock(*Shapes[i])) set.Positions.push_back(int(i));
+      set.BoxesChanged = true;
+    }
+    set.Generation = FShapeGeneration;
+    set.ListSize = Shapes.size();
   }
-  // Without an index (or at another zoom) the first ask scans and the second builds.
-  if (const TPickIndex* index = CurrentPickIndex()) return index;
-  return CurrentPickIndex();
+  if (set.Positions.size() <= kFewBlocks) {
+    set.Indexed = false;
+    set.Pending.clear();
+  } else if (set.BoxesChanged || !set.Indexed || set.IndexZoom != FZoom || set.Pending.size() > kFewBlocks) {
+    set.Index.Clear();
+    set.Unboxed.clear();
+    for (int p : set.Positions) {
+      const TMyRect r = GetShapesScreenBounds(TArrMyShape{Shapes[size_t(p)].get()});
+      if (std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom))
+        set.Index.Add(p, TPickBox{r.Left, r.Top, r.Right, r.Bottom});
+      else
+        set.Unboxed.push_back(p);
+    }
+    set.Index.Finish();
+    set.Pending.clear();
+    set.Indexed = true;
+    set.BoxesChanged = false;
+    set.IndexZoom = FZoom;
+  }
+  return set;
 }
 
 TMyShape* TMyCAD::FindCombineAt(TPoint P) const {
-  // The pick index is a cache of where the shapes lie: asking for it changes nothing
-  // of the drawing.
+  // The blocks' positions and boxes are a cache of where the shapes lie:
+  // asking for them changes nothing of the drawing.
   auto* self = const_cast<TMyCAD*>(this);
-  TBlockFinder blocks(*this, [self] { return self->BlockSearchIndex(); });
+  TBlockFinder blocks(*this, [self]() -> const TBlockSet& { return self->CurrentBlocks(); });
   return const_cast<TMyShape*>(blocks.At(P));
 }
 
 void TMyCAD::RouteLinkLine(TCanvas& Canvas, TMyLinkLine* Line, TMyShape* StartShape, TMyPoint StartPoint,
                            TMyShape* EndShape, TMyPoint EndPoint, uint8_t Mode) {
-  TBlockFinder blocks(*this, [this] { return BlockSearchIndex(); });
-  RouteLine(*this, blocks, Canvas, Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
+  TBlockFinder blocks(*this, [this]() -> const TBlockSet& { return CurrentBlocks(); });
+  RouteLine(*this, blocks, BandCanvas(*this, Canvas), Line, StartShape, StartPoint, EndShape, EndPoint, Mode);
 }
 
 TArrMyShape TreesWithBlocks(const TMyCAD& CAD, const TArrMyShape& Shapes) {
@@ -341,7 +393,7 @@ void TMyCAD::UpdateLinkLines(TMyShape* Shape) {
   // The block search trusts the pick index: a block of this tree that moved or
   // changed its size is told to it before the routes step around it.
   if (TreeHoldsBlock(*this, Shape)) TreesMoved(TArrMyShape{Shape});
-  TBlockFinder blocks(*this, [this] { return BlockSearchIndex(); });
+  TBlockFinder blocks(*this, [this]() -> const TBlockSet& { return CurrentBlocks(); });
   UpdateLinkLinesTree(*this, blocks, Shape, 0);
 }
 

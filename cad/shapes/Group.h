@@ -4,6 +4,9 @@
 // kind of group, made for an inserted library block.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 #include "shapes/Rectangle.h"
 
 class TMyGroup : public TMyRectangle {
@@ -22,8 +25,16 @@ class TMyGroup : public TMyRectangle {
 // files name it so.
 class TMyCombine : public TMyGroup {
  public:
-  explicit TMyCombine(TMyCAD* ACAD) : TMyGroup(ACAD) {}
+  explicit TMyCombine(TMyCAD* ACAD) : TMyGroup(ACAD) { FLive.fetch_add(1, std::memory_order_relaxed); }
+  ~TMyCombine() override { FLive.fetch_sub(1, std::memory_order_relaxed); }
 
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClassInfo();
+
+  // How many blocks exist in the program, in any drawing or none: while there are
+  // none, a route has nothing to step around and need not look.
+  static size_t LiveCount() { return FLive.load(std::memory_order_relaxed); }
+
+ private:
+  static inline std::atomic<size_t> FLive{0};
 };

@@ -60,7 +60,9 @@ void ExpectSameBlocksAroundEdges(TMyCAD& cad, const char* what) {
   EXPECT_GT(compared, 5000) << what;
 }
 
-TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
+// Count shapes, two in three of them blocks: few enough blocks to be compared one by
+// one, or so many that the search asks an index of their boxes.
+void ExpectSameBlocksAsTheList(int count) {
   TCadHost host;
   TMyCAD& cad = host.CAD();
   cad.SetZoom(1.37);
@@ -69,34 +71,51 @@ TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
   std::vector<TMyShape*> blocks;
   // Blocks at fractional places (so rounding decides some edges), overlapping each
   // other and plain boxes, some of them far from the origin where floats are coarse.
-  for (int i = 0; i < 40; ++i) {
-    const float far = i % 10 == 9 ? 3.0e6f : 0.0f;
-    const float l = place(random) + far + 0.25f * float(i % 4), t = place(random) + far;
-    const bool block = i % 3 != 2;
-    std::unique_ptr<TMyShape> shape;
-    if (block)
-      shape = std::make_unique<TMyCombine>(&cad);
-    else
-      shape = std::make_unique<TMyRectangle>(&cad);
-    TMyShape* s = AddBox(host, std::move(shape), l, t, l + size(random), t + size(random));
-    if (block) blocks.push_back(s);
-  }
+  const auto addShapes = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const float far = i % 10 == 9 ? 3.0e6f : 0.0f;
+      const float l = place(random) + far + 0.25f * float(i % 4), t = place(random) + far;
+      const bool block = i % 3 != 2;
+      std::unique_ptr<TMyShape> shape;
+      if (block)
+        shape = std::make_unique<TMyCombine>(&cad);
+      else
+        shape = std::make_unique<TMyRectangle>(&cad);
+      TMyShape* s = AddBox(host, std::move(shape), l, t, l + size(random), t + size(random));
+      if (block) blocks.push_back(s);
+    }
+  };
+  addShapes(count);
   // A block holding a member far outside its own box: only its own box counts.
   TMyShape* member = AddBox(host, std::make_unique<TMyRectangle>(&cad), 900, 900, 950, 950);
   TCadHost::MakeGroup(blocks[3], {member});
-  // Twice: the first search of a drawing walks the list, the later ones use the index.
+  // Twice: the first search of a drawing takes the blocks, the later ones keep them.
   ExpectSameBlocksAroundEdges(cad, "as built");
   ExpectSameBlocksAroundEdges(cad, "again");
 
-  // Blocks moved by the control: the index learns of them before it is asked.
+  // Blocks moved by the control: the search learns of them before it is asked.
   cad.MoveShapeByCode(blocks[0], 37.5, -12.25);
   cad.MoveShapeByCode(blocks[5], -200, 150);
   ExpectSameBlocksAroundEdges(cad, "after moves by code");
   cad.Selection = {blocks[1], blocks[2], blocks[6]};
   cad.AlignLeft();
   ExpectSameBlocksAroundEdges(cad, "after aligning");
+  // Blocks added to a drawing whose blocks were taken already.
+  addShapes(9);
+  ExpectSameBlocksAroundEdges(cad, "after more blocks were added");
   cad.SetZoom(0.61);
   ExpectSameBlocksAroundEdges(cad, "at another zoom");
+}
+
+TEST(BlockSearch, FindsTheBlockTheListWouldGiveAtEveryPixelNearItsEdges) {
+  {
+    SCOPED_TRACE("few blocks");
+    ExpectSameBlocksAsTheList(40);
+  }
+  {
+    SCOPED_TRACE("many blocks");
+    ExpectSameBlocksAsTheList(110);
+  }
 }
 
 // ---- the routes ----
@@ -226,6 +245,33 @@ TEST(BlockSearch, BuildingLinkedShapesByCodeVisitsEachShapeABoundedNumberOfTimes
   const uint64_t large = ClassAsksToBuild(10000);
   ASSERT_GT(small, 0u);
   EXPECT_LT(double(large) / double(small), 6.0) << small << " " << large;
+}
+
+// With no block anywhere, routing has nothing to step around: adding linked boxes
+// asks none of the drawing's shapes whether it is a block, however many there are.
+TEST(BlockSearch, WithoutBlocksRoutingAsksNoShapeWhetherItIsABlock) {
+  ASSERT_EQ(TMyCombine::LiveCount(), 0u) << "a block outlived its test";
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  cad.SetZoom(1);
+  std::vector<TMyShape*> boxes;
+  for (int i = 0; i < 200; ++i) {
+    const float x = float(i % 20) * 60, y = float(i / 20) * 40;
+    TMyShape* b = AddBox(host, std::make_unique<TCountingBox>(&cad), x, y, x + 20, y + 20);
+    b->LinkPoints = {{x + 20, y + 10}, {x, y + 10}};
+    boxes.push_back(b);
+  }
+  TCountingBox::Asked = 0;
+  // Enough lines that a search would first scan the list and then build the index.
+  for (int row = 0; row < 10; ++row)
+    ASSERT_GE(cad.AddLinkLineByCode("", boxes[size_t(row * 20)], 0, boxes[size_t(row * 20 + 5)], 1), 0);
+  EXPECT_EQ(TCountingBox::Asked, 0u);
+  {
+    // One block, even outside the drawing, and the search looks again.
+    TMyCombine block(&cad);
+    ASSERT_GE(cad.AddLinkLineByCode("", boxes[6], 0, boxes[12], 1), 0);
+    EXPECT_GT(TCountingBox::Asked, 0u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // attaching an end under a point, and link lines added by code.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+
 #include "CadHost.h"
 #include "LinkFixtures.h"
 #include "EditFixtures.h"
@@ -285,6 +288,36 @@ TEST_F(Routing, MovingAJunctionReroutesEveryLineEndingAtIt) {
   EXPECT_EQ(l1->Points.back(), (TMyPoint{200, 150}));
   EXPECT_EQ(l2->Points.front(), (TMyPoint{200, 150}));
   ExpectConsistent(cad());
+}
+
+// The route shows in XOR while it is made, but only where it can be seen: a control
+// that is not shown draws nothing (and so takes no picture of itself to draw on),
+// while a shown one still gets the band along the route.
+TEST_F(Routing, TheRouteShowsAsABandOnlyOnAShownControl) {
+  TMyShape* a = Box(0, 0, 100, 100, {{100, 50}});
+  TMyShape* b = Box(300, 100, 400, 200, {{300, 150}});
+  const TArrMyPoint route{{100, 50}, {125, 50}, {275, 50}, {275, 150}, {275, 150}, {300, 150}};
+  TMyLinkLine* hidden = NewLine();
+  cad().RouteLinkLine(cad().Canvas(), hidden, a, {100, 50}, b, {300, 150}, 4);
+  EXPECT_EQ(hidden->Points, route);
+  EXPECT_EQ(cad().FrontAllocations(), 0u);
+  EXPECT_EQ(cad().FrontBytes(), 0u);
+  // A line added by code on the hidden control: no band either.
+  EXPECT_GE(cad().AddLinkLineByCode("", a, 0, b, 0), 0);
+  EXPECT_EQ(cad().FrontBytes(), 0u);
+
+  cad().show();
+  QApplication::processEvents();
+  const QImage before = cad().FrontImage().copy();
+  ASSERT_FALSE(before.isNull());
+  TMyLinkLine* shown = NewLine();
+  // Across an empty part of the page, where nothing was painted.
+  cad().RouteLinkLine(cad().Canvas(), shown, nullptr, {20, 250}, nullptr, {380, 250}, 4);
+  const QImage after = cad().FrontImage();
+  const QPoint onLeg = QPoint(200, 250) - QPoint(cad().FrontOrigin().X, cad().FrontOrigin().Y);
+  const QPoint offLeg = QPoint(200, 270) - QPoint(cad().FrontOrigin().X, cad().FrontOrigin().Y);
+  EXPECT_NE(after.pixel(onLeg), before.pixel(onLeg));
+  EXPECT_EQ(after.pixel(offLeg), before.pixel(offLeg));
 }
 
 }  // namespace
