@@ -14,6 +14,9 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
     bar->setAttribute(Qt::WA_OpaquePaintEvent);
     bar->hide();
   }
+  FCorner = new QWidget(this);
+  FCorner->setAutoFillBackground(true);
+  FCorner->hide();
   // Opaque, so that a scroll may move the pixels shown instead of painting them.
   setAutoFillBackground(true);
   FHorz->setSingleStep(59);
@@ -22,18 +25,20 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
   connect(FVert, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Vertical, v); });
 }
 
+bool TScrollBox::IsOwnPart(const QObject* w) const { return w == FHorz || w == FVert || w == FCorner; }
+
 QRect TScrollBox::ChildrenExtent() const {
   QRect extent;
   for (QObject* o : children()) {
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w == FHorz || w == FVert || w->isHidden()) continue;
+    if (!w || IsOwnPart(w) || w->isHidden()) continue;
     extent = extent.united(w->geometry());
   }
   return extent;
 }
 
 void TScrollBox::UpdateBars() {
-  if (FUpdating || !FHorz || !FVert) return;
+  if (FUpdating || !FHorz || !FVert || !FCorner) return;
   FUpdating = true;
   const QRect extent = ChildrenExtent();
   // The range covers the children and the box together; the value is how far the
@@ -57,18 +62,21 @@ void TScrollBox::UpdateBars() {
   // Whether a bar shows in the box, also while the box itself is still hidden.
   FHorz->setGeometry(0, height() - high, width() - (FVert->isHidden() ? 0 : thick), high);
   FVert->setGeometry(width() - thick, 0, thick, height() - (FHorz->isHidden() ? 0 : high));
+  FCorner->setGeometry(width() - thick, height() - high, thick, high);
+  FCorner->setVisible(!FHorz->isHidden() && !FVert->isHidden());
   KeepBarsOnTop();
   FUpdating = false;
 }
 
 void TScrollBox::KeepBarsOnTop() {
   const QObjectList& kids = children();
-  const qsizetype lowest = std::min(kids.indexOf(FHorz), kids.indexOf(FVert));
+  const qsizetype lowest = std::min({kids.indexOf(FHorz), kids.indexOf(FVert), kids.indexOf(FCorner)});
   for (qsizetype i = lowest + 1; i < kids.size(); ++i) {
     auto* w = qobject_cast<QWidget*>(kids[i]);
-    if (w && w != FHorz && w != FVert && !w->isWindow()) {
+    if (w && !IsOwnPart(w) && !w->isWindow()) {
       FHorz->raise();
       FVert->raise();
+      FCorner->raise();
       return;
     }
   }
@@ -88,7 +96,7 @@ void TScrollBox::ScrollBy(int dx, int dy) {
   // strip that comes into view only, as a scroll area's viewport does.
   for (QObject* o : children()) {
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w == FHorz || w == FVert || w->isWindow()) continue;
+    if (!w || IsOwnPart(w) || w->isWindow()) continue;
     const bool quiet = !w->testAttribute(Qt::WA_UpdatesDisabled);
     if (quiet) w->setAttribute(Qt::WA_UpdatesDisabled, true);
     w->move(w->pos() + QPoint(dx, dy));
@@ -123,7 +131,7 @@ void TScrollBox::childEvent(QChildEvent* e) {
 }
 
 bool TScrollBox::eventFilter(QObject* watched, QEvent* e) {
-  if (watched != FHorz && watched != FVert &&
+  if (!IsOwnPart(watched) &&
       (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
        e->type() == QEvent::Hide))
     UpdateBars();

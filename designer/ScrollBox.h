@@ -36,7 +36,13 @@ class TScrollBox : public QFrame {
   void KeepBarsOnTop();
   void Scrolled(Qt::Orientation orientation, int value);
 
+  // Whether w is one of the box's own parts (the bars and the corner between them).
+  bool IsOwnPart(const QObject* w) const;
+
   QScrollBar* FHorz = nullptr;
   QScrollBar* FVert = nullptr;
+  // Fills the square between the two bars, so that no child shows there: a scroll
+  // moves neither it nor what lies beneath it.
+  QWidget* FCorner = nullptr;
   bool FUpdating = false;
 };

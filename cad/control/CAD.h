@@ -711,6 +711,14 @@ class TMyCAD : public TGraphicControl {
   std::vector<TKeptBox> PaintBoxes() const;
   // How far handles and their marks reach beyond a shape's paint box, pixels.
   double HandleReach() const;
+  // The paint pipeline for the control area Rect on a canvas of Rect's size whose
+  // origin shows Rect's left-top corner: background colour, background bitmap, grid,
+  // shapes. RenderClipRect runs it on OffscreenBitmap, Paint on the front image,
+  // which it has Filled with the background colour already.
+  void RenderArea(TCanvas& ACanvas, const TRect& Rect, bool Filled);
+  void FillBackgroundOn(TCanvas& ACanvas, int W, int H);
+  // DrawBkBitmap on a canvas of W x H pixels.
+  void DrawBkBitmapOn(TCanvas& ACanvas, int W, int H, int DX, bool ByTargetSize, int DY);
   // The pick index, rebuilt first when anything may have changed since it was made;
   // nullptr when every shape has to be asked (the list is then scanned).
   const TPickIndex* CurrentPickIndex();

@@ -1,6 +1,7 @@
-// The paint pipeline of the drawing control: the requested area is rendered into
-// an off-screen bitmap (background colour, background bitmap, grid, shapes, link
-// points), copied onto the control, and the selection's handles go on top.
+// The paint pipeline of the drawing control: the requested area is rendered
+// (background colour, background bitmap, grid, shapes, link points) into the
+// control's front image, or into OffscreenBitmap when a host asks for an area, and
+// the selection's handles go on top.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -184,10 +185,23 @@ void TMyCAD::Paint() {
   if (Busy) return;
   TFlagScope busy(Busy);
   TCanvas& c = Canvas();
-  const TRect clip = c.ClipRect();
-  RenderClipRect(clip);
-  if (!OffscreenBitmap->Empty())
-    c.CopyRect(clip, OffscreenBitmap->Canvas(), Rect(0, 0, OffscreenBitmap->Width(), OffscreenBitmap->Height()));
+  if (!PaintCanvasReady()) {
+    const TRect clip = c.ClipRect();
+    RenderClipRect(clip);
+    if (!OffscreenBitmap->Empty())
+      c.CopyRect(clip, OffscreenBitmap->Canvas(), Rect(0, 0, OffscreenBitmap->Width(), OffscreenBitmap->Height()));
+  } else {
+    // The front image already is the off-screen picture that the paint event blits:
+    // the area is rendered straight into it instead of into a bitmap of its own and
+    // copied over. Its second canvas keeps the host's pen and brush on Canvas().
+    TCanvas& front = PaintCanvas();
+    const TRect clip = front.ClipRect();
+    if (clip.Right > clip.Left && clip.Bottom > clip.Top) {
+      FillPaintPart(clip, FColorOfBackGround);
+      TViewportScope at(front, clip.Left, clip.Top);
+      RenderArea(front, clip, true);
+    }
+  }
   DrawSelectionHandles();
   // The repaint wiped the hover mark; put it back so that the control's hover
   // fields keep describing what is on screen (the next removal XORs it away).
@@ -213,29 +227,40 @@ void TMyCAD::RenderClipRect(const TRect& Rect) {
     return;
   }
   OffscreenBitmap->SetSize(w, h);
-  FillBackground(*OffscreenBitmap);
-  DrawBkBitmap(*OffscreenBitmap, -Rect.Left, false, -Rect.Top);
-  DrawGrid(*OffscreenBitmap, Rect);
-  PaintShapes(OffscreenBitmap->Canvas(), Rect);
+  RenderArea(OffscreenBitmap->Canvas(), Rect, false);
+}
+
+void TMyCAD::RenderArea(TCanvas& ACanvas, const TRect& Rect, bool Filled) {
+  const int w = Rect.Right - Rect.Left;
+  const int h = Rect.Bottom - Rect.Top;
+  if (!Filled) FillBackgroundOn(ACanvas, w, h);
+  DrawBkBitmapOn(ACanvas, w, h, -Rect.Left, false, -Rect.Top);
+  DrawGridOn(ACanvas, w, h, *FGridOperation, FZoom, Rect.Left, Rect.Top);
+  PaintShapes(ACanvas, Rect);
 }
 
 void TMyCAD::FillBackground(TBitmap& Bitmap) {
-  if (Bitmap.Empty()) return;
-  TCanvas& c = Bitmap.Canvas();
-  c.Brush().SetColor(FColorOfBackGround);
-  c.Brush().SetStyle(bsSolid);
-  c.FillRect(Rect(0, 0, Bitmap.Width(), Bitmap.Height()));
+  if (!Bitmap.Empty()) FillBackgroundOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height());
+}
+
+void TMyCAD::FillBackgroundOn(TCanvas& ACanvas, int W, int H) {
+  ACanvas.Brush().SetColor(FColorOfBackGround);
+  ACanvas.Brush().SetStyle(bsSolid);
+  ACanvas.FillRect(Rect(0, 0, W, H));
 }
 
 void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
+  if (!Bitmap.Empty()) DrawBkBitmapOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), DX, ByTargetSize, DY);
+}
+
+void TMyCAD::DrawBkBitmapOn(TCanvas& c, int TW, int TH, int DX, bool ByTargetSize, int DY) {
   const int bw = FBkBitmap->Width();
   const int bh = FBkBitmap->Height();
-  if (bw <= 0 || bh < 1 || Bitmap.Empty()) return;
+  if (bw <= 0 || bh < 1) return;
   const int W = Width();
   const int H = Height();
   const QImage image = FBkBitmap->ToImage();
   const TRect source = Rect(0, 0, bw, bh);
-  TCanvas& c = Bitmap.Canvas();
   switch (FBkBitmapMode) {
     case LeftTop:
       c.CopyRect(Rect(DX, DY, DX + bw, DY + bh), image, source);
@@ -250,8 +275,8 @@ void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
       c.StretchDraw(Rect(DX, DY, DX + W, DY + H), image);
       break;
     case Tiled: {
-      const int aw = ByTargetSize ? Bitmap.Width() : W;
-      const int ah = ByTargetSize ? Bitmap.Height() : H;
+      const int aw = ByTargetSize ? TW : W;
+      const int ah = ByTargetSize ? TH : H;
       // Only the tiles that reach the target are copied: a control made huge by
       // its zoom would otherwise cost billions of copies for a small bitmap.
       auto firstLast = [](int64_t count, int64_t size, int64_t offset, int64_t extent) {
@@ -259,8 +284,8 @@ void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
         const int64_t last = std::min<int64_t>(count, (extent - offset) / size + 1);
         return std::pair{first, last};
       };
-      const auto [i0, i1] = firstLast(aw / bw, bw, DX, Bitmap.Width());
-      const auto [j0, j1] = firstLast(ah / bh, bh, DY, Bitmap.Height());
+      const auto [i0, i1] = firstLast(aw / bw, bw, DX, TW);
+      const auto [j0, j1] = firstLast(ah / bh, bh, DY, TH);
       for (int64_t i = i0; i <= i1; ++i)
         for (int64_t j = j0; j <= j1; ++j)
           c.CopyRect(Rect(int(i * bw + DX), int(j * bh + DY), int((i + 1) * bw + DX), int((j + 1) * bh + DY)), image,

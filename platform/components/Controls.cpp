@@ -593,9 +593,12 @@ void AlignControls(QWidget* parent) {
 class TGraphicControl::TFrontTarget : public TQImageTarget {
  public:
   TFrontTarget(TGraphicControl& owner, QImage* image) : TQImageTarget(image), FOwner(owner) {}
+  // The canvas that must stop drawing on the image before this one starts.
+  void SetOther(TCanvas* other) { FOther = other; }
   // Drawing between paints on a control that has no image yet makes it.
   QPaintDevice* BeginCanvasPaint() override {
     if (!FOwner.FPainting && FOwner.FFront.isNull()) FOwner.SyncFront();
+    if (FOther) FOther->ReleaseDevice();
     return TQImageTarget::BeginCanvasPaint();
   }
   bool FollowsDrawing() const override { return !FOwner.FPainting; }
@@ -611,18 +614,27 @@ class TGraphicControl::TFrontTarget : public TQImageTarget {
 
  private:
   TGraphicControl& FOwner;
+  TCanvas* FOther = nullptr;
 };
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
   SetControlStyle(ControlStyle() | ControlStyleBit(csReplicatable));
   FTarget = std::make_unique<TFrontTarget>(*this, &FFront);
   FCanvas = std::make_unique<TCanvas>(FTarget.get());
+  FPaintTarget = std::make_unique<TFrontTarget>(*this, &FFront);
+  FPaintCanvas = std::make_unique<TCanvas>(FPaintTarget.get());
+  FTarget->SetOther(FPaintCanvas.get());
+  FPaintTarget->SetOther(FCanvas.get());
   setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 TGraphicControl::~TGraphicControl() {
-  // The canvas lets go of the image before the image and its target go.
-  FCanvas->ReleaseDevice();
+  // The canvases let go of the image before the image and their targets go.
+  ReleaseCanvases();
+  FTarget->SetOther(nullptr);
+  FPaintTarget->SetOther(nullptr);
+  FPaintCanvas.reset();
+  FPaintTarget.reset();
   FCanvas.reset();
   FTarget.reset();
 }
@@ -652,7 +664,7 @@ TCanvas& TGraphicControl::Canvas() {
 
 QImage TGraphicControl::FrontImage() {
   SyncFront();
-  FCanvas->ReleaseDevice();
+  ReleaseCanvases();
   return FFront.copy(ShownQRect().translated(-FFrontOrigin));
 }
 
@@ -735,14 +747,15 @@ void TGraphicControl::SyncFront() {
   if (have.contains(shown) && (!shown.isEmpty() || have.isEmpty())) return;
   const QRect want = FrontRectFor(shown);
   if (want == have) return;
-  FCanvas->ReleaseDevice();
-  QRect keep = want & have;
-  // Pixels that are to be painted anyway (all of them after a zoom) are not moved.
-  if (!keep.isEmpty() && (QRegion(keep) - FDirty).isEmpty()) keep = QRect();
-  const uint32_t background = 0xFF000000u | (QColorOf(Color()).rgb() & 0xFFFFFFu);
+  ReleaseCanvases();
+  // Only painted pixels are worth keeping: those still to be painted (all of them
+  // after a zoom; the margins after a whole repaint) are not moved.
+  const QRect keep = (QRegion(want & have) - FDirty).boundingRect();
+  // Pixels that are not kept are left as they are: each is marked for painting
+  // below, and a paint fills every pixel it paints before it is shown.
   if (want.size() == have.size() && !keep.isEmpty()) {
     // A scroll: the kept pixels move within the image row by row, in the order that
-    // reads each row before it is written, and only what comes into view is cleared.
+    // reads each row before it is written.
     const QPoint from = keep.topLeft() - have.topLeft(), to = keep.topLeft() - want.topLeft();
     const int width = keep.width(), height = keep.height();
     uchar* const bits = FFront.bits();
@@ -755,25 +768,14 @@ void TGraphicControl::SyncFront() {
       for (int i = height - 1; i >= 0; --i)
         std::memmove(row(to.y() + i) + to.x(), row(from.y() + i) + from.x(), bytes);
     }
-    for (int y = 0; y < FFront.height(); ++y) {
-      uint32_t* line = row(y);
-      if (y < to.y() || y >= to.y() + height) {
-        std::fill(line, line + FFront.width(), background);
-        continue;
-      }
-      std::fill(line, line + to.x(), background);
-      std::fill(line + to.x() + width, line + FFront.width(), background);
-    }
   } else if (keep.isEmpty()) {
     // Nothing kept (a zoom, a jump, a new size): the pixels there are serve again.
     ReuseFront(want.size());
-    if (!FFront.isNull()) std::fill_n(FStore.get(), size_t(want.width()) * size_t(want.height()), background);
   } else {
     // A new size that keeps painted pixels: they are copied over into new ones.
     std::unique_ptr<uint32_t[]> store = NewFrontPixels(size_t(want.width()) * size_t(want.height()));
     QImage next(reinterpret_cast<uchar*>(store.get()), want.width(), want.height(),
                 qsizetype(want.width()) * sizeof(uint32_t), QImage::Format_RGB32);
-    next.fill(background);
     {
       QPainter p(&next);
       p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -794,6 +796,7 @@ void TGraphicControl::Invalidate() {
   // The image as it lies and where it will lie for what is shown now; nothing is
   // made here, as a control that is never shown needs no image.
   FDirty = QRegion(FrontRect()) + VisibleQRect();
+  FInvalidatedSinceStrip = true;
   update();
 }
 
@@ -844,6 +847,33 @@ QRect TGraphicControl::AheadOf(const QRect& shown, const QRect& strip) {
   return ahead;
 }
 
+void TGraphicControl::ReleaseCanvases() {
+  FCanvas->ReleaseDevice();
+  FPaintCanvas->ReleaseDevice();
+}
+
+void TGraphicControl::PreparePaintCanvas(const TRect& Box) {
+  const TPoint origin = FCanvas->GetViewportOrg();
+  FPaintCanvas->SetViewportOrg(origin.X, origin.Y);
+  FPaintCanvas->SelectClipRgn(nullptr);
+  FPaintCanvas->IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+  FPaintPart = QRect(QPoint(Box.Left, Box.Top), QPoint(Box.Right - 1, Box.Bottom - 1)) & FrontRect();
+}
+
+void TGraphicControl::FillPaintPart(const TRect& Box, TColor Color) {
+  if (!FPainting) return;
+  const QRect part = QRect(QPoint(Box.Left, Box.Top), QPoint(Box.Right - 1, Box.Bottom - 1)) & FPaintPart;
+  if (part.isEmpty()) return;
+  // Whatever a canvas drew before is in the pixels first.
+  ReleaseCanvases();
+  const uint32_t pixel = 0xFF000000u | (QColorOf(Color).rgb() & 0xFFFFFFu);
+  const QRect at = part.translated(-FFrontOrigin);
+  for (int y = at.top(); y <= at.bottom(); ++y) {
+    uint32_t* line = reinterpret_cast<uint32_t*>(FFront.scanLine(y)) + at.left();
+    std::fill(line, line + at.width(), pixel);
+  }
+}
+
 void TGraphicControl::PaintFront() {
   if (FPainting || FDirty.isEmpty()) return;
   const QRect front = FrontRect();
@@ -853,7 +883,16 @@ void TGraphicControl::PaintFront() {
   // A strip scrolled in at an edge is painted a little beyond the edge too: the next
   // steps the same way then find their pixels painted, and each shape the strips
   // cross is set up once for several steps instead of at every one.
-  if (dirty.rectCount() == 1) dirty = FDirty & AheadOf(shown, dirty.boundingRect());
+  if (dirty.rectCount() == 1) {
+    const QRect strip = dirty.boundingRect();
+    const QRect ahead = AheadOf(shown, strip);
+    if (ahead != strip) {
+      // Strips that each follow a repaint of everything find nothing painted ahead.
+      if (!FStripPainted || !FInvalidatedSinceStrip) dirty = FDirty & ahead;
+      FStripPainted = true;
+      FInvalidatedSinceStrip = false;
+    }
+  }
   FDirty -= dirty;
   FPainting = true;
   struct TReset {
@@ -861,23 +900,28 @@ void TGraphicControl::PaintFront() {
     bool Clipped = false;
     ~TReset() {
       if (Clipped) c.FCanvas->SelectClipRgn(nullptr);
-      c.FCanvas->ReleaseDevice();
+      c.ReleaseCanvases();
       c.FPainting = false;
     }
   } reset{*this};
   if (!HasStyle(csOpaque)) {
-    FCanvas->ReleaseDevice();
+    ReleaseCanvases();
     QPainter p(&FFront);
     for (const QRect& r : dirty) p.fillRect(r.translated(-front.topLeft()), QColorOf(Color()));
   }
   if (dirty.rectCount() == 1 && dirty.boundingRect() == front) {
-    // The whole picture: the canvas keeps whatever clip its user set.
+    // The whole picture: the canvas keeps whatever clip its user set, and only a
+    // canvas without one is handed on to PaintCanvas.
+    const TRect whole = Rect(front.left(), front.top(), front.left() + front.width(), front.top() + front.height());
+    FPaintPart = QRect();
+    if (FCanvas->ClipRect() == whole) PreparePaintCanvas(whole);
     Paint();
     return;
   }
   for (const QRect& r : PaintRectsOf(dirty)) {
     reset.Clipped = true;
     FCanvas->IntersectClipRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    PreparePaintCanvas(Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
     Paint();
     FCanvas->SelectClipRgn(nullptr);
     reset.Clipped = false;
@@ -892,7 +936,7 @@ void TGraphicControl::BoundsChanged() {
 void TGraphicControl::paintEvent(QPaintEvent* e) {
   SyncFront();
   PaintFront();
-  FCanvas->ReleaseDevice();
+  ReleaseCanvases();
   QPainter p(this);
   const QRect asked = e->region().boundingRect() & FrontRect();
   if (!asked.isEmpty()) p.drawImage(asked.topLeft(), FFront, asked.translated(-FFrontOrigin));

@@ -314,10 +314,12 @@ class TGraphicControl : public TControl {
   // control goes on and the caps leave room: half a screen's height, so that
   // scrolling back over what was just shown finds it painted, and the image moves
   // its pixels only every few hundred pixels scrolled.
-  static constexpr int FrontMargin = 512;
+  static constexpr int FrontMargin = 256;
   // A strip narrower than this scrolled in at an edge of the shown part is painted
-  // out to this width, into the image beyond the edge.
-  static constexpr int PaintAhead = 128;
+  // out to this width, into the image beyond the edge; not when the whole control
+  // was invalidated between the last strip and this one, which throws away what is
+  // painted ahead before it is shown.
+  static constexpr int PaintAhead = 64;
 
   // The whole control is painted again at the next paint.
   void Invalidate() override;
@@ -331,6 +333,19 @@ class TGraphicControl : public TControl {
   // runs it with the canvas clipped to the part, whose box is Canvas().ClipRect().
   virtual void Paint() {}
   bool Painting() const { return FPainting; }
+  // Inside Paint: a second canvas on the front image, placed and clipped as Canvas()
+  // is for the part being painted, with a pen, brush, font and modes of its own. A
+  // control that renders through it draws straight into the picture on screen and
+  // leaves the state that users of Canvas() set between paints (rubber bands in XOR)
+  // as they set it.
+  TCanvas& PaintCanvas() { return *FPaintCanvas; }
+  // Whether PaintCanvas serves this paint: not when a user of Canvas() has clipped
+  // it for a paint of the whole picture, which then goes through Canvas().
+  bool PaintCanvasReady() const { return FPainting && !FPaintPart.isEmpty(); }
+  // Inside Paint: sets the pixels of the part Box (control coordinates) of the front
+  // image that is being painted to Color, straight into the image: the solid fill
+  // that starts a paint, without a painter's setup for it.
+  void FillPaintPart(const TRect& Box, TColor Color);
 
   void BoundsChanged() override;
   void paintEvent(QPaintEvent* e) override;
@@ -358,6 +373,16 @@ class TGraphicControl : public TControl {
   // as they were.
   void ReuseFront(QSize size);
   static std::unique_ptr<uint32_t[]> NewFrontPixels(size_t pixels);
+  // Ends both canvases' drawing, before the front image's pixels move or go.
+  void ReleaseCanvases();
+  // Gives PaintCanvas the place of Canvas() and the clip Box (control coordinates).
+  void PreparePaintCanvas(const TRect& Box);
+  // The part of the front image being painted, in control coordinates.
+  QRect FPaintPart;
+  // Whether a strip has been painted, and whether the whole control was
+  // invalidated since the last one (see PaintAhead).
+  bool FStripPainted = false;
+  bool FInvalidatedSinceStrip = false;
 
   // The front image's pixels, kept across sizes: a zoom or a jump at an unchanged
   // window reuses them instead of faulting in fresh pages.
@@ -372,6 +397,10 @@ class TGraphicControl : public TControl {
   QRegion FDirty;
   std::unique_ptr<TFrontTarget> FTarget;
   std::unique_ptr<TCanvas> FCanvas;
+  // The second canvas, over a target of its own: a painter on the front image is
+  // one canvas's at a time, and each target ends the other's before it begins.
+  std::unique_ptr<TFrontTarget> FPaintTarget;
+  std::unique_ptr<TCanvas> FPaintCanvas;
   bool FPainting = false;
 };
 

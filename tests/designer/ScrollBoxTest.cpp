@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QPainter>
+#include <QPalette>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <cstdint>
@@ -127,5 +128,30 @@ TEST(ScrollBoxTest, AScrollMovesThePixelsShownAndPaintsOnlyTheStripAndTheBarThat
       for (int x = 0; x < clientW; x += 3)
         ASSERT_EQ(QColor(shown->pixel(x, y)), TStriped::ColorAt(x - child->x(), y - child->y()))
             << c.Name << " at " << x << "," << y;
+  }
+}
+
+// The square between the two bars shows the box, never the child beneath it, so a
+// scroll has nothing to paint there; it goes with the bars.
+TEST(ScrollBoxTest, TheCornerBetweenTheBarsShowsTheBoxWhateverTheScroll) {
+  TScrollBox box;
+  box.resize(300, 200);
+  QPalette palette = box.palette();
+  palette.setColor(QPalette::Window, QColor(128, 128, 128));
+  box.setPalette(palette);
+  auto* child = new TStriped(&box);
+  child->setGeometry(0, 0, 1000, 800);
+  box.show();
+  QApplication::processEvents();
+  const QRect corner(box.VertScrollBar()->x(), box.HorzScrollBar()->y(), box.VertScrollBar()->width(),
+                     box.HorzScrollBar()->height());
+  for (int step = 1; step <= 4; ++step) {
+    (step % 2 ? box.VertScrollBar() : box.HorzScrollBar())->setValue(7 * step);
+    QApplication::processEvents();
+    auto* shown = dynamic_cast<QImage*>(box.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+      for (int x = corner.left(); x <= corner.right(); ++x)
+        ASSERT_EQ(QColor(shown->pixel(x, y)), QColor(128, 128, 128)) << step << " at " << x << "," << y;
   }
 }

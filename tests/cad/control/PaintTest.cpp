@@ -327,7 +327,7 @@ TEST_F(TPaint, HandlesGoOnTheCanvasNotIntoTheBitmap) {
   const QImage img = RenderControl(cad);
   // (82, 82) lies inside the handle box at the corner (80, 80), outside the shape.
   EXPECT_EQ(PixelOf(img, 82, 82), clLime);
-  EXPECT_EQ(PixelOf(cad.OffscreenBitmap->ToImage(), 82, 82), clWhite);
+  EXPECT_EQ(PixelOf(RenderArea(cad, Rect(0, 0, 400, 300)), 82, 82), clWhite);
   cad.SetHotShow(false);
   EXPECT_EQ(PixelOf(RenderControl(cad), 82, 82), clWhite);
   // A selected child shows its handles instead of the selection's.
@@ -338,6 +338,51 @@ TEST_F(TPaint, HandlesGoOnTheCanvasNotIntoTheBitmap) {
   EXPECT_EQ(PixelOf(withChild, 222, 222), clLime);
   EXPECT_EQ(PixelOf(withChild, 82, 82), clWhite);
   cad.SelectedChild = nullptr;
+}
+
+// The control paints straight into the picture it shows: a paint of any part, of
+// whatever size, takes no new image and leaves OffscreenBitmap to the hosts that
+// ask for an area; and each part shows what a render of that area shows.
+TEST_F(TPaint, PaintsOfPartsOfAnySizeRenderInPlace) {
+  TOutlineShape* s = Add({{50, 150}, {150, 50}, {50, 50}});
+  s->Brush()->SetColor(clBlue);
+  Add({{200, 40}, {380, 40}, {380, 280}})->SetInfo("Info text");
+  RenderControl(cad);
+  const uint64_t images = cad.FrontAllocations();
+  const QImage full = RenderArea(cad, Rect(0, 0, 400, 300));
+  cad.OffscreenBitmap->SetSize(0, 0);
+  // Strips as a scroll paints them, along each side, then a block and the whole.
+  for (TRect part : {Rect(0, 0, 400, 40), Rect(0, 0, 40, 300), Rect(360, 0, 400, 300), Rect(0, 260, 400, 300),
+                     Rect(90, 70, 310, 230), Rect(0, 0, 400, 300)}) {
+    cad.TGraphicControl::Invalidate(part);
+    cad.Update();
+    EXPECT_EQ(cad.FrontAllocations(), images) << part.Left << "," << part.Top;
+    EXPECT_TRUE(cad.OffscreenBitmap->Empty()) << part.Left << "," << part.Top;
+    EXPECT_EQ(Crop(cad.FrontImage(), part), Crop(full, part)) << part.Left << "," << part.Top;
+  }
+}
+
+// Rendering goes through a canvas of its own: the pen, brush and font that a host
+// set on Canvas() for its rubber band are as it left them after a paint.
+TEST_F(TPaint, APaintLeavesTheHostsCanvasSettingsAlone) {
+  TOutlineShape* s = Add({{20, 20}, {180, 20}, {180, 120}});
+  s->Pen()->SetColor(clRed);
+  s->Pen()->SetWidth(3);
+  s->Brush()->SetColor(clBlue);
+  s->SetInfo("caption");
+  TCanvas& c = cad.Canvas();
+  c.Pen().SetMode(pmXor);
+  c.Pen().SetStyle(psDot);
+  c.Pen().SetColor(clWhite);
+  c.Brush().SetStyle(bsClear);
+  c.Font().SetHeight(-21);
+  RenderControl(cad);
+  EXPECT_EQ(c.Pen().Mode(), pmXor);
+  EXPECT_EQ(c.Pen().Style(), psDot);
+  EXPECT_EQ(c.Pen().Color(), clWhite);
+  EXPECT_EQ(c.Pen().Width(), 1);
+  EXPECT_EQ(c.Brush().Style(), bsClear);
+  EXPECT_EQ(c.Font().Height(), -21);
 }
 
 TEST_F(TPaint, OnPaintFiresOnceAndCannotReenter) {

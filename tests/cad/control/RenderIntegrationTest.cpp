@@ -151,7 +151,7 @@ TEST_F(RenderIntegration, HandlesOfTheSelectionOnly) {
   EXPECT_EQ(PixelOf(img, 27, 147), kBack);
   EXPECT_EQ(PixelOf(img, 31, 151), kBack);
   // Handles are drawn on the control, not into the off-screen picture.
-  EXPECT_EQ(PixelOf(cad.OffscreenBitmap->ToImage(), 17, 17), kBack);
+  EXPECT_EQ(PixelOf(RenderArea(cad, Rect(0, 0, 400, 300)), 17, 17), kBack);
 }
 
 TEST_F(RenderIntegration, PartialRendersMatchTheFullRender) {

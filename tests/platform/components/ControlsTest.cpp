@@ -924,6 +924,38 @@ TEST_F(VisiblePart, ScrollingBackOverWhatWasShownPaintsNothing) {
   });
 }
 
+// What is painted ahead of a strip is thrown away when the whole control is painted
+// again before the next step: a strip that follows such a repaint, after a strip
+// that did too, is painted alone; strips that follow each other are painted ahead.
+TEST_F(VisiblePart, StripsBetweenWholeRepaintsAreNotPaintedAhead) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  probe->Update();
+  struct TStep {
+    int Left;
+    bool RepaintedBefore;
+    TRect Strip;
+  };
+  const TStep steps[] = {
+      {-1010, true, Rect(1300, 1000, 1300 + kAhead, 1200)},  // the first strip, ahead
+      {-1020, true, Rect(1310, 1000, 1320, 1200)},           // the ahead was thrown away
+      {-1030, true, Rect(1320, 1000, 1330, 1200)},
+      {-1040, false, Rect(1330, 1000, 1330 + kAhead, 1200)},  // strips in a row again
+      {-1030 - kAhead, false, {}},                             // on over what was painted ahead
+  };
+  for (const TStep& s : steps) {
+    if (s.RepaintedBefore) {
+      probe->Invalidate();
+      probe->Update();
+    }
+    probe->SetBounds(s.Left, -1000, kHuge, kHuge);
+    probe->Painted.clear();
+    probe->Update();
+    const std::vector<TRect> expected = s.Strip.Right > s.Strip.Left ? std::vector<TRect>{s.Strip} : std::vector<TRect>{};
+    EXPECT_EQ(probe->Painted, expected) << s.Left;
+    EXPECT_TRUE(ShowsPattern(*probe)) << s.Left;
+  }
+}
+
 TEST_F(VisiblePart, OutlinesDrawnBetweenPaintsStayWhereTheyWereDrawn) {
   probe->SetBounds(-1000, -1000, kHuge, kHuge);
   probe->Update();
