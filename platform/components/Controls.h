@@ -311,15 +311,15 @@ class TGraphicControl : public TControl {
   // The shown part's size for a visible part of the given size.
   static QSize FrontSizeFor(QSize visible);
   // How far the front image reaches past the shown part on each side, where the
-  // control goes on and the caps leave room: half a screen's height, so that
-  // scrolling back over what was just shown finds it painted, and the image moves
-  // its pixels only every few hundred pixels scrolled.
+  // control goes on and the caps leave room: enough that scrolling back over what
+  // was just shown finds it painted and the image moves its pixels only every few
+  // hundred pixels scrolled.
   static constexpr int FrontMargin = 256;
   // A strip narrower than this scrolled in at an edge of the shown part is painted
   // out to this width, into the image beyond the edge; not when the whole control
   // was invalidated between the last strip and this one, which throws away what is
   // painted ahead before it is shown.
-  static constexpr int PaintAhead = 64;
+  static constexpr int PaintAhead = 128;
 
   // The whole control is painted again at the next paint.
   void Invalidate() override;

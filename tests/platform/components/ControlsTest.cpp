@@ -894,7 +894,7 @@ TEST_F(VisiblePart, AHugeControlKeepsAndPaintsOnlyWhatItsParentShows) {
 // PaintAhead, so that the next steps the same way find their pixels painted.
 constexpr int kAhead = TGraphicControl::PaintAhead;
 constexpr int kMargin = TGraphicControl::FrontMargin;
-static_assert(kMargin / 2 >= 2 * kAhead, "the steps below take the image's margin in strips wider than kAhead");
+static_assert(kMargin >= 2 * kAhead, "the steps below reach the image's edge in a strip no narrower than kAhead");
 
 TEST_F(VisiblePart, ScrollingPaintsOnlyTheStripThatComesIntoViewAndWhatLiesJustBeyond) {
   ScrollThrough({
@@ -913,10 +913,9 @@ TEST_F(VisiblePart, ScrollingBackOverWhatWasShownPaintsNothing) {
       {-1000 - kAhead, -1000, {}},  // on over what was painted beyond the edge
       {-1000, -1000, {}},           // back: all of it kept
       {-1020, -1000, {}},
-      // On to the image's edge in steps narrower than the window, each painting what
+      // On to the image's edge in a step narrower than the window, painting what
       // comes into view, then past it.
-      {-1000 - kMargin / 2, -1000, {Rect(1300 + kAhead, 1000, 1300 + kMargin / 2, 1200)}},
-      {-1000 - kMargin, -1000, {Rect(1300 + kMargin / 2, 1000, 1300 + kMargin, 1200)}},
+      {-1000 - kMargin, -1000, {Rect(1300 + kAhead, 1000, 1300 + kMargin, 1200)}},
       {-1001 - kMargin, -1000, {Rect(1300 + kMargin, 1000, 1300 + kMargin + kAhead, 1200)}},
       // The image moved with its pixels, centred on the part then shown: of the
       // start, only the column it left behind is painted again, and on to the left.
