@@ -90,7 +90,7 @@ static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box,
       float minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
       bool finite = true;
       for (const TMyPoint& p : points) {
-        finite &= std::isfinite(p.X) & std::isfinite(p.Y);
+        finite &= std::isfinite(p.X) && std::isfinite(p.Y);
         minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
         minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
       }
