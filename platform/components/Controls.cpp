@@ -681,6 +681,15 @@ QSize TGraphicControl::FrontSizeFor(QSize visible) {
   return QSize(w, h);
 }
 
+namespace {
+
+// The same pixels as the other kind of rectangle: TRect's right and bottom lie one
+// past the last pixel, QRect's on it.
+TRect TRectOf(const QRect& r) { return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
+QRect QRectOf(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+}  // namespace
+
 QRect TGraphicControl::VisibleQRect() const {
   QRect r(0, 0, width(), height());
   // Each ancestor up to the window cuts what the control can show; positions are
@@ -700,8 +709,7 @@ QRect TGraphicControl::VisibleQRect() const {
 }
 
 TRect TGraphicControl::VisibleRect() const {
-  const QRect r = VisibleQRect();
-  return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return TRectOf(VisibleQRect());
 }
 
 QRect TGraphicControl::FrontRectFor(const QRect& shown) const {
@@ -857,12 +865,12 @@ void TGraphicControl::PreparePaintCanvas(const TRect& Box) {
   FPaintCanvas->SetViewportOrg(origin.X, origin.Y);
   FPaintCanvas->SelectClipRgn(nullptr);
   FPaintCanvas->IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
-  FPaintPart = QRect(QPoint(Box.Left, Box.Top), QPoint(Box.Right - 1, Box.Bottom - 1)) & FrontRect();
+  FPaintPart = QRectOf(Box) & FrontRect();
 }
 
 void TGraphicControl::FillPaintPart(const TRect& Box, TColor Color) {
   if (!FPainting) return;
-  const QRect part = QRect(QPoint(Box.Left, Box.Top), QPoint(Box.Right - 1, Box.Bottom - 1)) & FPaintPart;
+  const QRect part = QRectOf(Box) & FPaintPart;
   if (part.isEmpty()) return;
   // Whatever a canvas drew before is in the pixels first.
   ReleaseCanvases();
@@ -912,7 +920,7 @@ void TGraphicControl::PaintFront() {
   if (dirty.rectCount() == 1 && dirty.boundingRect() == front) {
     // The whole picture: the canvas keeps whatever clip its user set, and only a
     // canvas without one is handed on to PaintCanvas.
-    const TRect whole = Rect(front.left(), front.top(), front.left() + front.width(), front.top() + front.height());
+    const TRect whole = TRectOf(front);
     FPaintPart = QRect();
     if (FCanvas->ClipRect() == whole) PreparePaintCanvas(whole);
     Paint();
@@ -921,7 +929,7 @@ void TGraphicControl::PaintFront() {
   for (const QRect& r : PaintRectsOf(dirty)) {
     reset.Clipped = true;
     FCanvas->IntersectClipRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
-    PreparePaintCanvas(Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+    PreparePaintCanvas(TRectOf(r));
     Paint();
     FCanvas->SelectClipRgn(nullptr);
     reset.Clipped = false;
