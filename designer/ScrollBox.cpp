@@ -10,8 +10,7 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
   FVert = new QScrollBar(Qt::Vertical, this);
   for (QScrollBar* bar : {FHorz, FVert}) {
     bar->setTracking(true);
-    // A bar paints all of itself: what lies beneath it is not painted with it.
-    bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    KeepOpaque(bar);
     bar->hide();
   }
   FCorner = new QWidget(this);
@@ -23,6 +22,13 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
   FVert->setSingleStep(39);
   connect(FHorz, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Horizontal, v); });
   connect(FVert, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(Qt::Vertical, v); });
+}
+
+void TScrollBox::KeepOpaque(QScrollBar* bar) {
+  // A bar paints all of itself, so a repaint of it leaves the child beneath alone.
+  // The style's polish clears the attribute, so it is set once polished.
+  bar->ensurePolished();
+  bar->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 bool TScrollBox::IsOwnPart(const QObject* w) const { return w == FHorz || w == FVert || w == FCorner; }
@@ -131,6 +137,9 @@ void TScrollBox::childEvent(QChildEvent* e) {
 }
 
 bool TScrollBox::eventFilter(QObject* watched, QEvent* e) {
+  // A new style polishes the bar again before it tells it so.
+  if (e->type() == QEvent::StyleChange && (watched == FHorz || watched == FVert))
+    KeepOpaque(static_cast<QScrollBar*>(watched));
   if (!IsOwnPart(watched) &&
       (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
        e->type() == QEvent::Hide))

@@ -35,6 +35,7 @@ class TScrollBox : public QFrame {
   // as a raise repaints the bar.
   void KeepBarsOnTop();
   void Scrolled(Qt::Orientation orientation, int value);
+  static void KeepOpaque(QScrollBar* bar);
 
   // Whether w is one of the box's own parts (the bars and the corner between them).
   bool IsOwnPart(const QObject* w) const;

@@ -7,7 +7,10 @@
 #include <QPalette>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <cstdint>
+#include <memory>
 
 #include "ScrollBox.h"
 
@@ -86,6 +89,9 @@ int64_t Area(const QRegion& r) {
 }  // namespace
 
 TEST(ScrollBoxTest, AScrollMovesThePixelsShownAndPaintsOnlyTheStripAndTheBarThatMoved) {
+  // A style set on the box later polishes its bars again: it outlives the box.
+  std::unique_ptr<QStyle> style(QStyleFactory::create("Fusion"));
+  ASSERT_NE(style, nullptr);
   TScrollBox box;
   box.resize(300, 200);
   auto* child = new TStriped(&box);
@@ -106,28 +112,46 @@ TEST(ScrollBoxTest, AScrollMovesThePixelsShownAndPaintsOnlyTheStripAndTheBarThat
       {"up 13", box.VertScrollBar(), box.HorzScrollBar(), 27, QRect(40, 27, clientW, 13)},
       {"left 40", box.HorzScrollBar(), box.VertScrollBar(), 0, QRect(0, 27, 40, clientH)},
   };
-  for (const TCase& c : cases) {
-    TPaintCount moved, kept;
-    c.Moved->installEventFilter(&moved);
-    c.Kept->installEventFilter(&kept);
-    child->Painted = QRegion();
-    c.Moved->setValue(c.Value);
-    QApplication::processEvents();
-    c.Moved->removeEventFilter(&moved);
-    c.Kept->removeEventFilter(&kept);
-    // The strip, and beneath the bar that moved, which Qt paints with it (the child
-    // shows its kept pixels there).
-    const QRegion expected = QRegion(c.Strip) + c.Moved->geometry().translated(-child->pos());
-    EXPECT_EQ(child->Painted, expected) << c.Name << ": " << Area(child->Painted) << " px painted";
-    EXPECT_GE(moved.Count, 1) << c.Name;
-    EXPECT_EQ(kept.Count, 0) << c.Name;
-    // What the window shows: the pixels moved with the child, the strip painted.
-    auto* shown = dynamic_cast<QImage*>(box.backingStore()->paintDevice());
-    ASSERT_NE(shown, nullptr);
-    for (int y = 0; y < clientH; y += 3)
-      for (int x = 0; x < clientW; x += 3)
-        ASSERT_EQ(QColor(shown->pixel(x, y)), TStriped::ColorAt(x - child->x(), y - child->y()))
-            << c.Name << " at " << x << "," << y;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // Back where the cases start, in a style set later.
+      box.VertScrollBar()->setValue(0);
+      box.HorzScrollBar()->setValue(0);
+      box.setStyle(style.get());
+      QApplication::processEvents();
+    }
+    // A bar is left to paint all of itself, so it must: rendered alone over a
+    // colour no style uses, none of that colour is left.
+    for (QScrollBar* bar : {box.VertScrollBar(), box.HorzScrollBar()}) {
+      QImage alone(bar->size(), QImage::Format_RGB32);
+      alone.fill(Qt::magenta);
+      bar->render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+      for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+          ASSERT_NE(QColor(alone.pixel(x, y)), QColor(Qt::magenta)) << pass << ": bar pixel " << x << "," << y;
+    }
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(pass == 0 ? "the box's first style" : "a style set later");
+      TPaintCount moved, kept;
+      c.Moved->installEventFilter(&moved);
+      c.Kept->installEventFilter(&kept);
+      child->Painted = QRegion();
+      c.Moved->setValue(c.Value);
+      QApplication::processEvents();
+      c.Moved->removeEventFilter(&moved);
+      c.Kept->removeEventFilter(&kept);
+      // The strip alone: the bar that moved repaints itself, not the child beneath it.
+      EXPECT_EQ(child->Painted, QRegion(c.Strip)) << c.Name << ": " << Area(child->Painted) << " px painted";
+      EXPECT_GE(moved.Count, 1) << c.Name;
+      EXPECT_EQ(kept.Count, 0) << c.Name;
+      // What the window shows: the pixels moved with the child, the strip painted.
+      auto* shown = dynamic_cast<QImage*>(box.backingStore()->paintDevice());
+      ASSERT_NE(shown, nullptr);
+      for (int y = 0; y < clientH; y += 3)
+        for (int x = 0; x < clientW; x += 3)
+          ASSERT_EQ(QColor(shown->pixel(x, y)), TStriped::ColorAt(x - child->x(), y - child->y()))
+              << c.Name << " at " << x << "," << y;
+    }
   }
 }
 
