@@ -123,9 +123,11 @@ void HostScrollStep(QScrollBar* horizontal, QScrollBar* vertical, int k, int (&d
   dy = k % 2 ? 0 : dir * kScrollStep;
 }
 
-// Both windows on screen, stepped in turns (ours, then Qt's), each step timed on its
-// own, as BM_ScrollInTurns does: a drift of the machine's speed falls on both alike.
-// Counters: ours_ms and qt_ms per step.
+// Both windows on screen, stepped in turns, each step timed on its own, as
+// BM_ScrollInTurns does: a drift of the machine's speed falls on both alike. The
+// side that steps first comes right after the pixel checks, which leave the caches
+// cold (about 0.7 ms of a 4 ms step), so the two sides take the first turn by turns,
+// each on a step down and a step across. Counters: ours_ms and qt_ms per step.
 void BM_HostScrollInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
   THostView ours(SparseOurs(count));
@@ -140,9 +142,17 @@ void BM_HostScrollInTurns(benchmark::State& state) {
     HostScrollStep(horizontal, vertical, k, direction, dx, dy);
     return TimeSteps(state, view, [&] { view.ScrollBy(dx, dy); });
   };
+  auto stepOurs = [&] { return step(ours, ours.Box().HorzScrollBar(), ours.Box().VertScrollBar(), oursDirection); };
+  auto stepQt = [&] { return step(qt, qt.View().horizontalScrollBar(), qt.View().verticalScrollBar(), qtDirection); };
   for (auto _ : state) {
-    const double o = step(ours, ours.Box().HorzScrollBar(), ours.Box().VertScrollBar(), oursDirection);
-    const double q = step(qt, qt.View().horizontalScrollBar(), qt.View().verticalScrollBar(), qtDirection);
+    double o = 0, q = 0;
+    if (k / 2 % 2 == 0) {
+      o = stepOurs();
+      q = stepQt();
+    } else {
+      q = stepQt();
+      o = stepOurs();
+    }
     ++k;
     oursSeconds += o;
     qtSeconds += q;
