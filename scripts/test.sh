@@ -17,6 +17,14 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build/fuzz -j "$jobs"
 
 status=0
-(cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
+fuzz_status=0
+(cd build/fuzz && ctest --output-on-failure -j "$jobs" 2>&1 | tee ctest.log; exit "${PIPESTATUS[0]}") || fuzz_status=1
 (cd build/test && ctest --output-on-failure -j "$jobs") || status=1
+# The fuzz run comes first and its report scrolls away behind the test suite's:
+# a failure of it is told again at the end, with what the failing target printed.
+if [ "$fuzz_status" -ne 0 ]; then
+  status=1
+  echo "==== the fuzz tests failed; the end of their report, without the progress lines:"
+  grep -v '^#[0-9]' build/fuzz/ctest.log | tail -n 200
+fi
 exit $status
