@@ -876,8 +876,22 @@ void TGraphicControl::FillPaintPart(const TRect& Box, TColor Color) {
   ReleaseCanvases();
   const uint32_t pixel = 0xFF000000u | (QColorOf(Color).rgb() & 0xFFFFFFu);
   const QRect at = part.translated(-FFrontOrigin);
-  for (int y = at.top(); y <= at.bottom(); ++y) {
-    uint32_t* line = reinterpret_cast<uint32_t*>(FFront.scanLine(y)) + at.left();
+  uchar* const bits = FFront.bits();
+  const qsizetype stride = FFront.bytesPerLine();
+  uchar* const first = bits + qsizetype(at.top()) * stride + qsizetype(at.left()) * sizeof(uint32_t);
+  // White, the usual page, is one byte repeated (the alpha byte included): memset
+  // fills it at the memory's pace, and whole rows in one go.
+  const uchar byte = uchar(pixel);
+  if (pixel == 0x01010101u * byte) {
+    if (at.width() * qsizetype(sizeof(uint32_t)) == stride) {
+      std::memset(first, byte, size_t(stride) * size_t(at.height()));
+    } else {
+      for (int y = 0; y < at.height(); ++y) std::memset(first + y * stride, byte, size_t(at.width()) * sizeof(uint32_t));
+    }
+    return;
+  }
+  for (int y = 0; y < at.height(); ++y) {
+    uint32_t* line = reinterpret_cast<uint32_t*>(first + y * stride);
     std::fill(line, line + at.width(), pixel);
   }
 }

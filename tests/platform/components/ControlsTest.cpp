@@ -1088,3 +1088,63 @@ TEST_F(VisiblePart, ZoomsAndJumpsAtAnUnchangedWindowReuseTheFrontImage) {
     EXPECT_EQ(TMouseDriver::PixelAt(shot, 150, 100), TCheckerProbe::ColorAt(150 - s.x(), 100 - s.y())) << s.x();
   }
 }
+
+namespace {
+
+// Fills the part being painted, within FillBox, with FillColor straight into the
+// front image.
+class TFillProbe : public TGraphicControl {
+ public:
+  // Opaque: the base fills nothing first, so a pixel left unfilled keeps its colour.
+  TFillProbe() : TGraphicControl(nullptr) { SetControlStyle(ControlStyle() | ControlStyleBit(csOpaque)); }
+  TRect FillBox = Rect(-100000, -100000, 100000, 100000);
+  TColor FillColor = clWhite;
+
+ protected:
+  void Paint() override { FillPaintPart(FillBox, FillColor); }
+};
+
+}  // namespace
+
+// White goes by whole rows or by row pieces, other colours pixel by pixel: each
+// fills exactly the part being painted, within the box it is given.
+TEST_F(ControlsTest, FillingThePaintedPartSetsExactlyItsPixels) {
+  TFillProbe probe;
+  probe.SetBounds(0, 0, 100, 60);
+  struct TStep {
+    const char* Name;
+    TColor Color;
+    TRect Box, Invalidated;  // an empty Invalidated repaints the whole control
+    TRect Filled;            // what must show Color; the rest keeps the step before's
+  };
+  const TRect all = Rect(0, 0, 100, 60), none = Rect(0, 0, 0, 0);
+  const TStep steps[] = {
+      {"all navy", clNavy, all, none, all},
+      {"a white piece of some rows", clWhite, all, Rect(10, 5, 40, 25), Rect(10, 5, 40, 25)},
+      {"all white", clWhite, all, none, all},
+      {"a red box inside a whole repaint", clRed, Rect(20, 10, 30, 20), none, Rect(20, 10, 30, 20)},
+      {"white beyond the piece painted", clWhite, Rect(0, 0, 100, 30), Rect(50, 20, 90, 50), Rect(50, 20, 90, 30)},
+  };
+  QImage before;
+  for (const TStep& s : steps) {
+    probe.FillColor = s.Color;
+    probe.FillBox = s.Box;
+    if (s.Invalidated.Right > s.Invalidated.Left)
+      probe.Invalidate(s.Invalidated);
+    else
+      probe.Invalidate();
+    probe.Update();
+    const QImage front = probe.FrontImage();
+    ASSERT_EQ(front.size(), QSize(100, 60)) << s.Name;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const bool filled = x >= s.Filled.Left && x < s.Filled.Right && y >= s.Filled.Top && y < s.Filled.Bottom;
+        if (filled) {
+          ASSERT_EQ(TMouseDriver::PixelAt(front, x, y), s.Color) << s.Name << " at " << x << "," << y;
+        } else if (!before.isNull()) {
+          ASSERT_EQ(front.pixel(x, y), before.pixel(x, y)) << s.Name << " at " << x << "," << y;
+        }
+      }
+    before = front.copy();
+  }
+}
