@@ -81,34 +81,49 @@ class TPictureCheck {
 
 // ---- a zoom step to a zoom not shown before ----
 
-// The k-th zoom; each side counts its steps over all its runs (calibration and
-// repetitions included), so no step lands on a zoom either side has shown.
+// The k-th zoom; the steps are counted over all runs (calibration and repetitions
+// included), so no step lands on a zoom either side has shown.
 double HostStepZoom(int k) { return kHostStepZoom * (1.0 + k / 1024.0); }
 
-template <class V>
-void ZoomSteps(benchmark::State& state, V& view, int& k) {
-  view.Settle(kHostZoom);
-  TPictureCheck check;
+// Both windows on screen, each zoomed back to kHostZoom untimed, then each timed on
+// a step to the same new zoom, in turns as the scroll case steps: a drift of the
+// machine's speed falls on both alike, and the side that steps first after the
+// pixel checks changes at every step. Counters: ours_ms and qt_ms per step.
+void BM_HostZoomStepInTurns(benchmark::State& state) {
+  const int count = int(state.range(0));
+  THostView ours(SparseOurs(count));
+  ours.Settle(kHostZoom);
+  TQtView qt(SparseTheirs(count).Scene.get());
+  qt.Settle(kHostZoom);
+  static int k = 0;
+  int turn = 0;
+  double oursSeconds = 0, qtSeconds = 0;
+  TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
   for (auto _ : state) {
-    view.SetZoom(kHostZoom);
+    ours.SetZoom(kHostZoom);
+    qt.SetZoom(kHostZoom);
     Flush();
     const double zoom = HostStepZoom(++k);
-    state.SetIterationTime(TimeSteps(state, view, [&] { view.SetZoom(zoom); }));
-    check.After(state, view);
+    auto stepOurs = [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); };
+    auto stepQt = [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); };
+    double o = 0, q = 0;
+    if (turn++ % 2 == 0) {
+      o = stepOurs();
+      q = stepQt();
+    } else {
+      q = stepQt();
+      o = stepOurs();
+    }
+    oursSeconds += o;
+    qtSeconds += q;
+    state.SetIterationTime(o + q);
+    oursCheck.After(state, ours);
+    qtCheck.After(state, qt);
   }
-  check.Report(state);
-}
-
-void BM_OursHostZoomStep(benchmark::State& state) {
-  static int k = 0;
-  THostView view(SparseOurs(int(state.range(0))));
-  ZoomSteps(state, view, k);
-}
-
-void BM_QtHostZoomStep(benchmark::State& state) {
-  static int k = 0;
-  TQtView view(SparseTheirs(int(state.range(0))).Scene.get());
-  ZoomSteps(state, view, k);
+  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  oursCheck.Report(state);
+  qtCheck.Report(state);
 }
 
 // ---- scrolling by 40 pixels ----
@@ -275,8 +290,7 @@ void BM_OursBuildSparseByCode(benchmark::State& state) {
 }  // namespace
 
 #define HOST_SIZES Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
-BENCHMARK(BM_OursHostZoomStep)->HOST_SIZES;
-BENCHMARK(BM_QtHostZoomStep)->HOST_SIZES;
+BENCHMARK(BM_HostZoomStepInTurns)->HOST_SIZES;
 BENCHMARK(BM_HostScrollInTurns)->HOST_SIZES;
 BENCHMARK(BM_OursHostMoveLinked)->HOST_SIZES;
 BENCHMARK(BM_QtHostMoveLinked)->HOST_SIZES;
