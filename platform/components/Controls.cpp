@@ -886,7 +886,8 @@ void TGraphicControl::FillPaintPart(const TRect& Box, TColor Color) {
     if (at.width() * qsizetype(sizeof(uint32_t)) == stride) {
       std::memset(first, byte, size_t(stride) * size_t(at.height()));
     } else {
-      for (int y = 0; y < at.height(); ++y) std::memset(first + y * stride, byte, size_t(at.width()) * sizeof(uint32_t));
+      const size_t bytes = size_t(at.width()) * sizeof(uint32_t);
+      for (int y = 0; y < at.height(); ++y) std::memset(first + y * stride, byte, bytes);
     }
     return;
   }
