@@ -47,30 +47,42 @@ void TimedPaint(benchmark::State& state, V& view, F&& body) {
 
 // Each step zooms in from kViewZoom to a zoom not shown before (kStepZoom and a
 // little more each time), centred on the page, so that nothing painted before fits;
-// the zoom back out is not timed. Each side counts its steps over all its runs
-// (calibration and repetitions included), so that no step lands on a zoom shown.
+// the zoom back out is not timed. The steps are counted over all runs (calibration
+// and repetitions included), so that no step lands on a zoom shown.
 double StepZoom(int k) { return kStepZoom * (1.0 + k / 1024.0); }
 
-void BM_OursZoomStep(benchmark::State& state) {
-  TOurView view(Ours(int(state.range(0))));
+// Both views on screen, both zoomed back untimed, then each timed on the step to
+// the same new zoom, in turns as BM_ScrollInTurns steps: a drift of the machine's
+// speed between two separate runs, as large as the difference here, falls on both
+// alike; the side that steps first changes at every step. Counters: ours_ms and
+// qt_ms per step.
+void BM_ZoomStepInTurns(benchmark::State& state) {
+  TOurView ours(Ours(int(state.range(0))));
+  TQtView qt(Theirs(int(state.range(0))).Scene.get());
   static int k = 0;
+  int turn = 0;
+  double oursSeconds = 0, qtSeconds = 0;
   for (auto _ : state) {
-    view.SetZoom(kViewZoom);
+    ours.SetZoom(kViewZoom);
+    qt.SetZoom(kViewZoom);
     Flush();
     const double zoom = StepZoom(++k);
-    TimedPaint(state, view, [&] { view.SetZoom(zoom); });
+    auto stepOurs = [&] { return PaintSeconds(state, ours, [&] { ours.SetZoom(zoom); }); };
+    auto stepQt = [&] { return PaintSeconds(state, qt, [&] { qt.SetZoom(zoom); }); };
+    double o = 0, q = 0;
+    if (turn++ % 2 == 0) {
+      o = stepOurs();
+      q = stepQt();
+    } else {
+      q = stepQt();
+      o = stepOurs();
+    }
+    oursSeconds += o;
+    qtSeconds += q;
+    state.SetIterationTime(o + q);
   }
-}
-
-void BM_QtZoomStep(benchmark::State& state) {
-  TQtView view(Theirs(int(state.range(0))).Scene.get());
-  static int k = 0;
-  for (auto _ : state) {
-    view.SetZoom(kViewZoom);
-    Flush();
-    const double zoom = StepZoom(++k);
-    TimedPaint(state, view, [&] { view.SetZoom(zoom); });
-  }
+  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // ---- a partial repaint at a new spot ----
@@ -275,8 +287,7 @@ void BM_QtFileToPicture(benchmark::State& state) {
 }  // namespace
 
 #define VIEW_SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
-BENCHMARK(BM_OursZoomStep)->VIEW_SIZES;
-BENCHMARK(BM_QtZoomStep)->VIEW_SIZES;
+BENCHMARK(BM_ZoomStepInTurns)->VIEW_SIZES;
 BENCHMARK(BM_OursPartialInView)->VIEW_SIZES;
 BENCHMARK(BM_QtPartialInView)->VIEW_SIZES;
 BENCHMARK(BM_OursDragStep)->VIEW_SIZES;
