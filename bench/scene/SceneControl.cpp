@@ -61,28 +61,17 @@ void BM_ZoomStepInTurns(benchmark::State& state) {
   TQtView qt(Theirs(int(state.range(0))).Scene.get());
   static int k = 0;
   int turn = 0;
-  double oursSeconds = 0, qtSeconds = 0;
+  TInTurns turns;
   for (auto _ : state) {
     ours.SetZoom(kViewZoom);
     qt.SetZoom(kViewZoom);
     Flush();
     const double zoom = StepZoom(++k);
-    auto stepOurs = [&] { return PaintSeconds(state, ours, [&] { ours.SetZoom(zoom); }); };
-    auto stepQt = [&] { return PaintSeconds(state, qt, [&] { qt.SetZoom(zoom); }); };
-    double o = 0, q = 0;
-    if (turn++ % 2 == 0) {
-      o = stepOurs();
-      q = stepQt();
-    } else {
-      q = stepQt();
-      o = stepOurs();
-    }
-    oursSeconds += o;
-    qtSeconds += q;
-    state.SetIterationTime(o + q);
+    state.SetIterationTime(turns.Step(
+        turn++ % 2 == 0, [&] { return PaintSeconds(state, ours, [&] { ours.SetZoom(zoom); }); },
+        [&] { return PaintSeconds(state, qt, [&] { qt.SetZoom(zoom); }); }));
   }
-  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
-  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  turns.Report(state);
 }
 
 // ---- a partial repaint at a new spot ----
@@ -227,22 +216,19 @@ void BM_ScrollInTurns(benchmark::State& state) {
   TQtView qt(Theirs(int(state.range(0))).Scene.get());
   qt.Settle(kViewZoom);
   int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
-  double oursSeconds = 0, qtSeconds = 0;
+  TInTurns turns;
   auto step = [&](auto& view, QAbstractScrollArea& area, int (&direction)[2]) {
     int dx = 0, dy = 0;
     ScrollStep(area, k, direction, dx, dy);
     return PaintSeconds(state, view, [&] { view.ScrollBy(dx, dy); });
   };
+  auto stepOurs = [&] { return step(ours, ours.Area(), oursDirection); };
+  auto stepQt = [&] { return step(qt, qt.View(), qtDirection); };
   for (auto _ : state) {
-    const double o = step(ours, ours.Area(), oursDirection);
-    const double q = step(qt, qt.View(), qtDirection);
+    state.SetIterationTime(turns.Step(true, stepOurs, stepQt));
     ++k;
-    oursSeconds += o;
-    qtSeconds += q;
-    state.SetIterationTime(o + q);
   }
-  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
-  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  turns.Report(state);
 }
 
 // ---- file to first picture ----

@@ -97,31 +97,20 @@ void BM_HostZoomStepInTurns(benchmark::State& state) {
   qt.Settle(kHostZoom);
   static int k = 0;
   int turn = 0;
-  double oursSeconds = 0, qtSeconds = 0;
+  TInTurns turns;
   TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
   for (auto _ : state) {
     ours.SetZoom(kHostZoom);
     qt.SetZoom(kHostZoom);
     Flush();
     const double zoom = HostStepZoom(++k);
-    auto stepOurs = [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); };
-    auto stepQt = [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); };
-    double o = 0, q = 0;
-    if (turn++ % 2 == 0) {
-      o = stepOurs();
-      q = stepQt();
-    } else {
-      q = stepQt();
-      o = stepOurs();
-    }
-    oursSeconds += o;
-    qtSeconds += q;
-    state.SetIterationTime(o + q);
+    state.SetIterationTime(turns.Step(
+        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); },
+        [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); }));
     oursCheck.After(state, ours);
     qtCheck.After(state, qt);
   }
-  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
-  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  turns.Report(state);
   oursCheck.Report(state);
   qtCheck.Report(state);
 }
@@ -150,7 +139,7 @@ void BM_HostScrollInTurns(benchmark::State& state) {
   TQtView qt(SparseTheirs(count).Scene.get());
   qt.Settle(kHostZoom);
   int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
-  double oursSeconds = 0, qtSeconds = 0;
+  TInTurns turns;
   TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
   auto step = [&](auto& view, QScrollBar* horizontal, QScrollBar* vertical, int (&direction)[2]) {
     int dx = 0, dy = 0;
@@ -160,23 +149,12 @@ void BM_HostScrollInTurns(benchmark::State& state) {
   auto stepOurs = [&] { return step(ours, ours.Box().HorzScrollBar(), ours.Box().VertScrollBar(), oursDirection); };
   auto stepQt = [&] { return step(qt, qt.View().horizontalScrollBar(), qt.View().verticalScrollBar(), qtDirection); };
   for (auto _ : state) {
-    double o = 0, q = 0;
-    if (k / 2 % 2 == 0) {
-      o = stepOurs();
-      q = stepQt();
-    } else {
-      q = stepQt();
-      o = stepOurs();
-    }
+    state.SetIterationTime(turns.Step(k / 2 % 2 == 0, stepOurs, stepQt));
     ++k;
-    oursSeconds += o;
-    qtSeconds += q;
-    state.SetIterationTime(o + q);
     oursCheck.After(state, ours);
     qtCheck.After(state, qt);
   }
-  state.counters["ours_ms"] = benchmark::Counter(1e3 * oursSeconds, benchmark::Counter::kAvgIterations);
-  state.counters["qt_ms"] = benchmark::Counter(1e3 * qtSeconds, benchmark::Counter::kAvgIterations);
+  turns.Report(state);
   oursCheck.Report(state);
   qtCheck.Report(state);
 }

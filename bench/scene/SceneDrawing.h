@@ -81,6 +81,35 @@ void TimeEach(benchmark::State& state, F&& body) {
   }
 }
 
+// Both sides stepped once per iteration, each step timed on its own, so that a drift
+// of the machine's speed over a run falls on both alike. Keeps each side's seconds
+// for the ours_ms and qt_ms counters.
+class TInTurns {
+ public:
+  // Runs both steps, ours first or Qt's; their seconds together.
+  template <class O, class Q>
+  double Step(bool oursFirst, O&& ours, Q&& qt) {
+    double o = 0, q = 0;
+    if (oursFirst) {
+      o = ours();
+      q = qt();
+    } else {
+      q = qt();
+      o = ours();
+    }
+    FOurs += o;
+    FQt += q;
+    return o + q;
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["ours_ms"] = benchmark::Counter(1e3 * FOurs, benchmark::Counter::kAvgIterations);
+    state.counters["qt_ms"] = benchmark::Counter(1e3 * FQt, benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  double FOurs = 0, FQt = 0;
+};
+
 // A temporary drawing file of this process.
 std::string TempFileName(const char* tag);
 
