@@ -21,29 +21,44 @@ constexpr long double kMaxStepwise = 65536 * kTwoPi;
 
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-// Shared by the arrow routines: HalfAngle 0 gives the back point twice.
-void ArrowPoints(TMyPoint Tip, TMyPoint Base, long double Length, long double HalfAngle, TMyRect& W) {
-  long double a;
-  if (Tip.Y == Base.Y) {
-    a = kHalfPi - HalfAngle;
-  } else {
-    const long double slope = (static_cast<long double>(Tip.X) - Base.X) / (static_cast<long double>(Tip.Y) - Base.Y);
-    a = std::fabs(std::atan(slope)) - HalfAngle;
-    if (std::isnan(a)) a = kHalfPi - HalfAngle;  // non-finite coordinates: treat the line as horizontal
+// Sine and cosine of an arrow's half angle: a drawing's arrows share one, and the
+// back points between them take none.
+void HalfAngleSinCos(long double HalfAngle, long double& sine, long double& cosine) {
+  if (HalfAngle == 0) {
+    sine = 0, cosine = 1;
+    return;
   }
-  const long double b = a + 2 * HalfAngle;
+  thread_local long double lastAngle = 0, lastSine = 0, lastCosine = 1;
+  if (HalfAngle != lastAngle) {
+    SinCos(HalfAngle, lastSine, lastCosine);
+    lastAngle = HalfAngle;
+  }
+  sine = lastSine, cosine = lastCosine;
+}
+
+// Shared by the arrow routines: HalfAngle 0 gives the back point twice.
+// The wings lie at a = t - HalfAngle and b = t + HalfAngle, t = |atan(dx / dy)|
+// the line's angle from the vertical. Every line end takes these, each paint, so
+// their sines and cosines come from those of t (1 / sqrt(1 + s^2) and s times it,
+// s = |dx / dy|) and of the half angle by the sum formulas: no reduction of an
+// angle. In extended precision they differ from the sines of the angles worked out
+// in the last bits only, far below the floats the points are kept in.
+void ArrowPoints(TMyPoint Tip, TMyPoint Base, long double Length, long double HalfAngle, TMyRect& W) {
+  long double sinT = 1, cosT = 0;  // horizontal, as are lines of coordinates beyond the finite
+  if (Tip.Y != Base.Y) {
+    const long double slope = (static_cast<long double>(Tip.X) - Base.X) / (static_cast<long double>(Tip.Y) - Base.Y);
+    if (std::isfinite(slope)) {
+      const long double s = std::fabs(slope);
+      cosT = 1 / std::sqrt(1 + s * s);
+      sinT = s * cosT;
+    }
+  }
+  long double sinH, cosH;
+  HalfAngleSinCos(HalfAngle, sinH, cosH);
+  const long double sinA = sinT * cosH - cosT * sinH, cosA = cosT * cosH + sinT * sinH;
+  const long double sinB = sinT * cosH + cosT * sinH, cosB = cosT * cosH - sinT * sinH;
   const bool right = Tip.X > Base.X;
   const bool below = Tip.Y > Base.Y;
-  // Every line end takes these, each paint: one reduction of the angle serves both
-  // its sine and cosine (the same values as asked for apart), and a back point
-  // (no half angle) takes them once.
-  long double sinA, cosA, sinB, cosB;
-  SinCos(a, sinA, cosA);
-  if (b == a) {
-    sinB = sinA, cosB = cosA;
-  } else {
-    SinCos(b, sinB, cosB);
-  }
   const auto wingX = [&](long double sine) { return right ? Tip.X - Length * sine : Tip.X + Length * sine; };
   const auto wingY = [&](long double cosine) { return below ? Tip.Y - Length * cosine : Tip.Y + Length * cosine; };
   W.Left = static_cast<float>(wingX(sinA));

@@ -202,9 +202,9 @@ void TMyLine::DrawArrowHead(TCanvas& Canvas, TMyPoint Tip, TMyPoint From) {
   // Every point of the head lies within the offset and a wing of the tip: a head
   // wholly outside what is painted (a strip scrolled into view) is not worked out.
   const TExtPen* ext = Canvas.SelectedExtPen();
-  const long double pen = ext ? std::max(1, ext->Width()) * std::max(1.0f, Canvas.GetMiterLimit())
-                              : std::max(1, Canvas.Pen().Width());
-  const long double reach = 2.0L + FArrowOffset + length + pen;
+  const double pen = ext ? std::max(1, ext->Width()) * std::max(1.0, double(Canvas.GetMiterLimit()))
+                         : std::max(1, Canvas.Pen().Width());
+  const double reach = 2.0 + FArrowOffset + length + pen;
   if (std::isfinite(Tip.X) && std::isfinite(Tip.Y) && std::abs(Tip.X) < 1e9f && std::abs(Tip.Y) < 1e9f &&
       !Canvas.RectVisible(Rect(int(std::floor(Tip.X - reach)), int(std::floor(Tip.Y - reach)),
                                int(std::ceil(Tip.X + reach)), int(std::ceil(Tip.Y + reach)))))

@@ -217,26 +217,30 @@ void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke,
   QVector<qreal> dashes = CosmeticDashes(style);
   int dashIndex = 0;
   int dashLeft = dashes.isEmpty() ? 0 : int(dashes[0]);
-  QRect run;
-  bool runOn = true, runHorizontal = true;
+  // The run being gathered, from (left, top) to (right, bottom) inclusive: a row
+  // of pixels or a column, each pixel next to the last.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool anyRun = false, runOn = true, runHorizontal = true;
   auto flush = [&]() {
-    if (run.isEmpty()) return;
-    (runOn ? on : off).append(run);
-    run = QRect();
+    if (!anyRun) return;
+    (runOn ? on : off).append(QRect(QPoint(left, top), QPoint(right, bottom)));
+    anyRun = false;
   };
   auto plot = [&](int x, int y, bool isOn, bool horizontal) {
-    if (!run.isEmpty() && isOn == runOn && horizontal == runHorizontal) {
-      if (horizontal && y == run.top() && (x == run.right() + 1 || x == run.left() - 1)) {
-        run |= QRect(x, y, 1, 1);
+    if (anyRun && isOn == runOn && horizontal == runHorizontal) {
+      if (horizontal && y == top && (x == right + 1 || x == left - 1)) {
+        left = std::min(left, x), right = std::max(right, x);
         return;
       }
-      if (!horizontal && x == run.left() && (y == run.bottom() + 1 || y == run.top() - 1)) {
-        run |= QRect(x, y, 1, 1);
+      if (!horizontal && x == left && (y == bottom + 1 || y == top - 1)) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
         return;
       }
     }
     flush();
-    run = QRect(x, y, 1, 1);
+    left = right = x;
+    top = bottom = y;
+    anyRun = true;
     runOn = isOn;
     runHorizontal = horizontal;
   };
