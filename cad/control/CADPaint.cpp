@@ -147,6 +147,7 @@ static void AskForParts(const TMyShape* s) {
   __builtin_prefetch(s->Brush());
   __builtin_prefetch(s->Font());
   __builtin_prefetch(s->GradientBitmap.get());
+  __builtin_prefetch(s->MultiInfo());  // every caption asks how many lines it has
 }
 
 // Asks for the shapes' objects, then for what they hold, all at once before any is

@@ -174,7 +174,8 @@ void TMyShape::DrawSegment(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
 // ---- the Info text ----
 
 void TMyShape::DrawInfoText(TCanvas& Canvas) {
-  if (!FCaptionShow) return;
+  // Most shapes show no caption: nothing is worked out for them.
+  if (!FCaptionShow || (FInfo.empty() && FMultiInfo->Count() == 0)) return;
   const long double z = Zoom();
   const long double cx = Round(InfoPos.X * z);
   const long double cy = Round(InfoPos.Y * z);
@@ -186,7 +187,6 @@ void TMyShape::DrawInfoText(TCanvas& Canvas) {
     return;
   }
   const int count = FMultiInfo->Count();
-  if (count == 0) return;
   std::vector<TSize> sizes(count);
   long double width = 0, height = 0;
   for (int i = 0; i < count; ++i) {

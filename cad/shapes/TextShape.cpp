@@ -68,8 +68,33 @@ constexpr size_t Allocated(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, 
 // colour, visible part, turn and mirroring, within a budget of the bytes the
 // allocator gives them. Dropped whole when full: simple, and a drawing repaints
 // them anew.
+// The part of the rendered glyphs that holds ink, and where it lies in them: the
+// clear pixels around it leave a picture as it was, and need not be drawn over it.
+struct TKeptGlyphs {
+  QImage Inked;
+  QPoint At;
+};
+
+// The smallest part of an image that holds every pixel that is not all zero.
+TKeptGlyphs InkedPart(const QImage& image) {
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    int x = 0;
+    while (x < image.width() && row[x] == 0) ++x;
+    if (x == image.width()) continue;
+    int last = image.width() - 1;
+    while (row[last] == 0) --last;
+    left = std::min(left, x), right = std::max(right, last);
+    top = std::min(top, y), bottom = y;
+  }
+  if (right < left) return {};
+  const QRect inked(QPoint(left, top), QPoint(right, bottom));
+  return {inked == image.rect() ? image : image.copy(inked), inked.topLeft()};
+}
+
 struct TGlyphCache {
-  std::unordered_map<std::string, QImage> Images;
+  std::unordered_map<std::string, TKeptGlyphs> Images;
   size_t ImageBytes = 0;  // of the entries, without the table's buckets
   size_t Budget = kKeptGlyphBudget;
   std::string Key;  // reused between calls
@@ -173,32 +198,33 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   const QRgb colour = ColorToRGB(Font.Color());
   put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
   put(MirrorLeftRight), put(MirrorTopBottom);
-  QImage glyphs;
+  TKeptGlyphs glyphs;
   if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
     glyphs = kept->second;
   } else {
-    glyphs = QImage(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (glyphs.isNull()) return;
-    glyphs.fill(Qt::transparent);
+    QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (rendered.isNull()) return;
+    rendered.fill(Qt::transparent);
     // The font and spacing the canvas measured the cell in.
     QFont qfont = Canvas.Font().ToQFont();
     if (Canvas.GetTextCharacterExtra() != 0)
       qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
     {
-      QPainter p(&glyphs);
+      QPainter p(&rendered);
       p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
       p.setFont(qfont);
       p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
       p.translate(-part.left(), -part.top());
       p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
     }
-    if (MirrorLeftRight || MirrorTopBottom) glyphs = glyphs.mirrored(MirrorLeftRight, MirrorTopBottom);
-    if (quarters != 0) glyphs = glyphs.transformed(QTransform().rotate(90.0 * quarters));
+    if (MirrorLeftRight || MirrorTopBottom) rendered = rendered.mirrored(MirrorLeftRight, MirrorTopBottom);
+    if (quarters != 0) rendered = rendered.transformed(QTransform().rotate(90.0 * quarters));
+    glyphs = InkedPart(rendered);
     // The pixels, the image's own header, the table's node and a key too long to
     // sit in the node.
-    using TNode = std::pair<const std::string, QImage>;
+    using TNode = std::pair<const std::string, TKeptGlyphs>;
     constexpr size_t kImageHeader = 192;
-    const size_t bytes = Allocated(size_t(glyphs.sizeInBytes())) + Allocated(kImageHeader) +
+    const size_t bytes = Allocated(size_t(glyphs.Inked.sizeInBytes())) + Allocated(kImageHeader) +
                          Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
     if (bytes <= cache.Budget / 16) {
       // Room for the table to double as well.
@@ -210,7 +236,8 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
       cache.ImageBytes += bytes;
     }
   }
-  painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft(), glyphs);
+  if (!glyphs.Inked.isNull())
+    painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
 }
 
 }  // namespace

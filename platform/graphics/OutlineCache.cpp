@@ -64,10 +64,17 @@ class TStrokeCache {
     const bool direct = placed && byPoints && (thin || (!pen && moved && fx == 0 && fy == 0));
     const THashKey key = MakeKey(figure, result.Origin, pen, threshold, thin);
     ++FClock;
+    // The table is far larger than the processor's caches: the figure's mark, read
+    // when nothing is kept for it, is asked for while its slot is looked up.
+    AskForMark(key);
     TSlot* slot = nullptr;
     if (const size_t found = FEntries.IndexOf(key); found != TEntryTable::kNone) {
       slot = &FEntries.At(found);
       slot->LastUse = uint32_t(FClock);
+      // Where the runs kept are not for this placement the entry is read next: both
+      // are asked for at once rather than one after the other.
+      __builtin_prefetch(slot->Entry.get());
+      __builtin_prefetch(slot->Runs.get());
       if (placed && slot->Runs && slot->Runs->Under == placement) {
         result.Runs = slot->Runs.get();
         return result;
@@ -310,6 +317,9 @@ class TStrokeCache {
     if (slot == mark) return false;
     slot = mark;
     return true;
+  }
+  void AskForMark(const THashKey& key) const {
+    if (!FSeen.empty()) __builtin_prefetch(&FSeen[size_t(key.A) & (FSeen.size() - 1)]);
   }
   size_t SeenBytes() const { return FSeen.empty() ? 0 : Allocated(FSeen.size() * sizeof(uint64_t)); }
   // Whether an entry of cost fits, with room for the table to grow by one step.
