@@ -64,10 +64,6 @@ int QuarterTurnsOf(double Angle) {
 // and the rounding to 16 bytes.
 constexpr size_t Allocated(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
 
-// Rendered glyphs of upright text on image canvases, by font, spacing, text,
-// colour, visible part, turn and mirroring, within a budget of the bytes the
-// allocator gives them. Dropped whole when full: simple, and a drawing repaints
-// them anew.
 // The part of the rendered glyphs that holds ink, and where it lies in them: the
 // clear pixels around it leave a picture as it was, and need not be drawn over it.
 struct TKeptGlyphs {
@@ -93,6 +89,10 @@ TKeptGlyphs InkedPart(const QImage& image) {
   return {inked == image.rect() ? image : image.copy(inked), inked.topLeft()};
 }
 
+// Rendered glyphs of upright text on image canvases, by font, spacing, text,
+// colour, visible part, turn and mirroring, within a budget of the bytes the
+// allocator gives them. Dropped whole when full: simple, and a drawing repaints
+// them anew.
 struct TGlyphCache {
   std::unordered_map<std::string, TKeptGlyphs> Images;
   size_t ImageBytes = 0;  // of the entries, without the table's buckets
