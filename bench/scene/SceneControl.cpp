@@ -83,28 +83,33 @@ QRect Spot(QSize visible, int k) {
   return QRect(x, y, kSpot, kSpot);
 }
 
-void BM_OursPartialInView(benchmark::State& state) {
-  TOurView view(Ours(int(state.range(0))));
-  view.Settle(kViewZoom);
-  int k = 0;
+// Both windows on screen, each invalidating the same spot of its window and
+// painting it, in turns as the zoom step goes: two separate runs drifted by more
+// than the sides differ here. Counters: ours_ms and qt_ms per spot.
+void BM_PartialInViewInTurns(benchmark::State& state) {
+  TOurView ours(Ours(int(state.range(0))));
+  ours.Settle(kViewZoom);
+  TQtView qt(Theirs(int(state.range(0))).Scene.get());
+  qt.Settle(kViewZoom);
+  int k = 0, turn = 0;
   bool regional = true;
-  for (auto _ : state) {
-    const QRect spot = Spot(view.Visible(), k++);
-    const QPoint tl = view.ToControl(spot.topLeft());
+  TInTurns turns;
+  auto stepOurs = [&] {
+    const QRect spot = Spot(ours.Visible(), k);
+    const QPoint tl = ours.ToControl(spot.topLeft());
     const TRect r = Rect(tl.x(), tl.y(), tl.x() + spot.width(), tl.y() + spot.height());
-    TimedPaint(state, view, [&] { regional = InvalidateRegion(view.CAD(), r); });
-  }
-  if (!regional) state.SetLabel("no region invalidate: the whole control");
-}
-
-void BM_QtPartialInView(benchmark::State& state) {
-  TQtView view(Theirs(int(state.range(0))).Scene.get());
-  view.Settle(kViewZoom);
-  int k = 0;
+    return PaintSeconds(state, ours, [&] { regional = InvalidateRegion(ours.CAD(), r); });
+  };
+  auto stepQt = [&] {
+    const QRectF r = qt.ToScene(Spot(qt.Visible(), k));
+    return PaintSeconds(state, qt, [&] { qt.View().scene()->update(r); });
+  };
   for (auto _ : state) {
-    const QRectF r = view.ToScene(Spot(view.Visible(), k++));
-    TimedPaint(state, view, [&] { view.View().scene()->update(r); });
+    state.SetIterationTime(turns.Step(turn++ % 2 == 0, stepOurs, stepQt));
+    ++k;
   }
+  turns.Report(state);
+  if (!regional) state.SetLabel("no region invalidate: the whole control");
 }
 
 // ---- a drag step with its release ----
@@ -274,8 +279,7 @@ void BM_QtFileToPicture(benchmark::State& state) {
 
 #define VIEW_SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_ZoomStepInTurns)->VIEW_SIZES;
-BENCHMARK(BM_OursPartialInView)->VIEW_SIZES;
-BENCHMARK(BM_QtPartialInView)->VIEW_SIZES;
+BENCHMARK(BM_PartialInViewInTurns)->VIEW_SIZES;
 BENCHMARK(BM_OursDragStep)->VIEW_SIZES;
 BENCHMARK(BM_QtDragStep)->VIEW_SIZES;
 BENCHMARK(BM_ScrollInTurns)->VIEW_SIZES;
