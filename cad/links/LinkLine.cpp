@@ -314,7 +314,8 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
     hops->Crossings(y0, xLo, xHi, crossings);
   } else {
     for (uint32_t index : cad->PaintList) {
-      const auto* other = dynamic_cast<const TMyLinkLine*>(cad->GetShapeByIndex(static_cast<int>(index)));
+      const TMyShape* shape = cad->GetShapeByIndex(static_cast<int>(index));
+      const auto* other = shape && shape->IsLinkLine() ? dynamic_cast<const TMyLinkLine*>(shape) : nullptr;
       if (!other) continue;
       for (int j = 0; j + 1 < other->GetPointCount(); ++j) {
         TMyPoint q, r;
