@@ -14,14 +14,9 @@ constexpr long double kBucketLimit = 1e15;
 }  // namespace
 
 TLinkHopIndex::TLinkHopIndex(const TMyCAD& CAD) {
-  // Most shapes painted are no link lines: a virtual call tells them apart before
-  // the cast, which costs as much as the rest of the index.
-  for (uint32_t index : CAD.PaintList) {
-    const TMyShape* shape = CAD.GetShapeByIndex(static_cast<int>(index));
-    if (!shape || !shape->IsLinkLine()) continue;
-    if (const auto* line = dynamic_cast<const TMyLinkLine*>(shape))
+  for (uint32_t index : CAD.PaintList)
+    if (const TMyLinkLine* line = TMyLinkLine::Of(CAD.GetShapeByIndex(static_cast<int>(index))))
       if (!FLines.count(line)) Enter(*line);
-  }
 }
 
 int64_t TLinkHopIndex::BucketOf(long double X) {

@@ -314,8 +314,7 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
     hops->Crossings(y0, xLo, xHi, crossings);
   } else {
     for (uint32_t index : cad->PaintList) {
-      const TMyShape* shape = cad->GetShapeByIndex(static_cast<int>(index));
-      const auto* other = shape && shape->IsLinkLine() ? dynamic_cast<const TMyLinkLine*>(shape) : nullptr;
+      const TMyLinkLine* other = Of(cad->GetShapeByIndex(static_cast<int>(index)));
       if (!other) continue;
       for (int j = 0; j + 1 < other->GetPointCount(); ++j) {
         TMyPoint q, r;

@@ -64,6 +64,11 @@ class TMyLinkLine : public TMyLine {
 
   // ---- link-end hooks used by the list edits, undo and the loader ----
   bool IsLinkLine() const override { return true; }
+  // The shape as a link line, or null. Most shapes are none: the virtual call tells
+  // them apart before the cast, which costs far more over every shape painted.
+  static const TMyLinkLine* Of(const TMyShape* Shape) {
+    return Shape && Shape->IsLinkLine() ? dynamic_cast<const TMyLinkLine*>(Shape) : nullptr;
+  }
   int32_t LinkEndShapeIndex(bool AtStart) const override;
   void SetLinkEndShapeIndex(bool AtStart, int32_t Index) override;
   void FreeLinkEnd(bool AtStart) override;

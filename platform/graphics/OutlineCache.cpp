@@ -313,13 +313,14 @@ class TStrokeCache {
     for (const double v : {placement.M11, placement.M12, placement.M21, placement.M22, placement.Fx, placement.Fy})
       h.Add(v);
     const uint64_t mark = h.Key().A | 1;
-    uint64_t& slot = FSeen[size_t(key.A) & (FSeen.size() - 1)];
+    uint64_t& slot = FSeen[MarkIndex(key)];
     if (slot == mark) return false;
     slot = mark;
     return true;
   }
+  size_t MarkIndex(const THashKey& key) const { return size_t(key.A) & (FSeen.size() - 1); }
   void AskForMark(const THashKey& key) const {
-    if (!FSeen.empty()) __builtin_prefetch(&FSeen[size_t(key.A) & (FSeen.size() - 1)]);
+    if (!FSeen.empty()) __builtin_prefetch(&FSeen[MarkIndex(key)]);
   }
   size_t SeenBytes() const { return FSeen.empty() ? 0 : Allocated(FSeen.size() * sizeof(uint64_t)); }
   // Whether an entry of cost fits, with room for the table to grow by one step.
