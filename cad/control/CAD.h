@@ -552,6 +552,8 @@ class TMyCAD : public TGraphicControl {
   // The shape a click at P (screen) picks among the unselected pickable shapes:
   // a junction point under P first, else the topmost shape hit; nullptr when none.
   TMyShape* FindShapeToPick(TCanvas& Canvas, TPoint P);
+  // A link line tidied its route as it was painted: the indexes take the change in.
+  void RouteTidied(TMyShape* Line) { TreesMoved(TArrMyShape{Line}); }
   // Tells the control that shapes may have moved or the list changed order. Picking
   // and painting keep indexes of where shapes lie and trust them until this is
   // called; they then compare each shape's box with the one they hold and move
@@ -700,8 +702,8 @@ class TMyCAD : public TGraphicControl {
   std::unique_ptr<TLinkHopIndex>* FPaintHops = nullptr;
   // The paint index for culling Query, a box at this zoom, which it may turn into
   // the box to ask an index made at another zoom; nullptr when every shape has to
-  // be tested.
-  const TPickIndex* CurrentPaintIndex(TPickBox& Query);
+  // be tested. Exact tells an index made at this zoom for the drawing as it is.
+  const TPickIndex* CurrentPaintIndex(TPickBox& Query, bool& Exact);
   const TPickIndex* IndexAtOtherZoom(TPickBox& Query);
   // The largest part of a paint box that does not grow with the zoom, in pixels.
   double FixedPaintReach();

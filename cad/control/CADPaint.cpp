@@ -134,27 +134,41 @@ static bool MeetsRect(const TMyCAD& cad, const TMyShape& s, const TRect& r) {
   return box.Right >= area.Left && box.Left <= area.Right && box.Bottom >= area.Top && box.Top <= area.Bottom;
 }
 
+// Asks for the cache line at p. The empty statement keeps a loop that does nothing
+// else: the compiler counts a prefetch as no effect and drops such a loop whole.
+static void AskFor(const void* p) {
+  __builtin_prefetch(p);
+  asm volatile("" : : "r"(p));
+}
+
 static void AskForObject(const TMyShape* s) {
-  for (size_t at = 0; at < sizeof(TMyShape); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(s) + at);
+  for (size_t at = 0; at < sizeof(TMyShape); at += 64) AskFor(reinterpret_cast<const char*>(s) + at);
 }
 
 // What painting a shape reads beside the shape object; the object must be asked
 // for first, or these reads wait for it.
 static void AskForParts(const TMyShape* s) {
-  __builtin_prefetch(s->Points.data());
-  __builtin_prefetch(s->LinkPoints.data());
-  __builtin_prefetch(s->Pen());
-  __builtin_prefetch(s->Brush());
-  __builtin_prefetch(s->Font());
-  __builtin_prefetch(s->GradientBitmap.get());
-  __builtin_prefetch(s->MultiInfo());  // every caption asks how many lines it has
+  AskFor(s->Points.data());
+  AskFor(s->LinkPoints.data());
+  AskFor(s->Pen());
+  AskFor(s->Brush());
+  AskFor(s->Font());
+  AskFor(s->GradientBitmap.get());
+  AskFor(s->MultiInfo());  // every caption asks how many lines it has
 }
 
 // Asks for the shapes' objects, then for what they hold, all at once before any is
 // used: a strip scrolled into view finds them out of the cache, and waiting for
 // each in turn costs more than testing and painting it. A few dozen at a time, so
 // that what was asked for is still there when it is used.
-static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes) {
+static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes, bool Boxes) {
+  if (!Boxes) {
+    // Without paint boxes to work out, the listing reads one line of each shape; more
+    // asked at once would only queue ahead of it.
+    for (int i : indexes)
+      if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskFor(&s->ParentIndex);
+    return;
+  }
   for (int i : indexes)
     if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskForObject(s);
   for (int i : indexes)
@@ -354,8 +368,9 @@ double TMyCAD::FixedPaintReach() {
   return FFixedReach;
 }
 
-const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query) {
+const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
   const TPaintKey key{FZoom, ArrowLength()};
+  Exact = true;
   if (FPaintIndex && key == FPaintKey) {
     // The index follows edits: only the shapes whose box moved are moved in it.
     if (FPaintGeneration != FShapeGeneration) {
@@ -367,7 +382,10 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query) {
   // At another zoom, one made at an earlier zoom serves while the drawing is as it
   // was; else one is made here, which costs about as much as a scan of the list and
   // serves the paints at the zooms that follow.
-  if (const TPickIndex* other = IndexAtOtherZoom(Query)) return other;
+  if (const TPickIndex* other = IndexAtOtherZoom(Query)) {
+    Exact = false;
+    return other;
+  }
   if (!FPaintIndex) FPaintIndex = std::make_unique<TPickIndex>();
   FPaintIndex->Assign(PaintBoxes());
   FPaintKey = key;
@@ -457,7 +475,9 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   // in list order, and each is tested as the scan of the whole list would test it.
   std::vector<int> candidates;
   TPickBox query = OrderedBox(Rect);
-  if (const TPickIndex* index = CurrentPaintIndex(query)) {
+  bool exact = false;
+  const TPickIndex* index = CurrentPaintIndex(query, exact);
+  if (index) {
     index->CandidatesIn(query, candidates);
   } else {
     candidates.resize(Shapes.size());
@@ -466,10 +486,14 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   constexpr size_t kAskedAhead = 64;
   for (size_t from = 0; from < candidates.size(); from += kAskedAhead) {
     const std::span<const int> some(candidates.data() + from, std::min(kAskedAhead, candidates.size() - from));
-    AskForShapes(*this, some);
+    AskForShapes(*this, some, !exact);
     for (int i : some) {
       const auto& s = Shapes[size_t(i)];
-      if (!s || s->HasParent() || !IsLayerVisible(s->LayerId) || !MeetsRect(*this, *s, Rect)) continue;
+      if (!s || s->HasParent() || !IsLayerVisible(s->LayerId)) continue;
+      // An index made at this zoom for the drawing as it is holds each shape's very
+      // paint box, and gave only those that meet Rect.
+      const bool met = exact && !index->LiesEverywhere(i);
+      if (!met && !MeetsRect(*this, *s, Rect)) continue;
       PaintList.push_back(static_cast<uint32_t>(s->ListIndex));
       listed.push_back(s.get());
     }

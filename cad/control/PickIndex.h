@@ -2,7 +2,9 @@
 // kept in an R-tree so that a click asks only the shapes whose box holds it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,6 +65,10 @@ class TPickIndex {
   // The list positions of every shape whose box meets Box (borders included) or
   // that lies everywhere, in list order (ascending positions).
   void CandidatesIn(const TPickBox& Box, std::vector<int>& Out) const;
+  // Whether the shape at list position Index was added as lying everywhere.
+  bool LiesEverywhere(int Index) const {
+    return !FEverywhere.empty() && std::binary_search(FEverywhere.begin(), FEverywhere.end(), Index, std::greater<int>());
+  }
 
  private:
   struct TTree;

@@ -241,16 +241,19 @@ void TMyLinkLine::ReadFromStream(TStream& Stream) {
 
 // ---- the tidy pass ----
 
-void TMyLinkLine::TidyRoute() {
-  if (GetPointCount() < 2) return;
+bool TMyLinkLine::TidyRoute() {
+  if (GetPointCount() < 2) return false;
+  bool tidied = false;
   for (size_t i = 1; i < Points.size();) {
-    if (Points[i] == Points[i - 1])
+    if (Points[i] == Points[i - 1]) {
       Points.erase(Points.begin() + static_cast<std::ptrdiff_t>(i));
-    else
+      tidied = true;
+    } else {
       ++i;
+    }
   }
   const bool bothAttached = FStartShapeIndex >= 0 && FEndShapeIndex >= 0;
-  if (GetPointCount() <= 4 && bothAttached) return;
+  if (GetPointCount() <= 4 && bothAttached) return tidied;
 
   // Each pass removes one point or ends the loop.
   for (bool changed = true; changed;) {
@@ -276,17 +279,18 @@ void TMyLinkLine::TidyRoute() {
         changed = true;
       }
       if (changed) DeleteMyPoint(i, Points);
+      tidied |= changed;
     }
   }
 
-  if (GetPointCount() > 2 || !bothAttached) return;
+  if (GetPointCount() > 2 || !bothAttached) return tidied;
   const TMyShape* startShape = GetStartShape();
   const TMyShape* endShape = GetEndShape();
-  if (!startShape || !endShape) return;
+  if (!startShape || !endShape) return tidied;
   TMyPoint a, b;
   startShape->GetLinkPoint(FStartLinkPointIndex, a);
   endShape->GetLinkPoint(FEndLinkPointIndex, b);
-  if (GetPointCount() == 2 && Points.front() == a && Points.back() == b) return;
+  if (GetPointCount() == 2 && Points.front() == a && Points.back() == b) return tidied;
   // A Z through the middle between the two link points.
   const long double dx = std::fabs((long double)a.X - b.X), dy = std::fabs((long double)a.Y - b.Y);
   Points.clear();
@@ -301,6 +305,7 @@ void TMyLinkLine::TidyRoute() {
     Points.push_back(TMyPoint{b.X, ym});
   }
   Points.push_back(b);
+  return true;
 }
 
 // ---- painting ----
@@ -357,12 +362,10 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
   TLinkHopIndex* index = CAD() ? CAD()->PaintHops() : nullptr;
-  if (index) {
-    const TArrMyPoint before = Points;
-    TidyRoute();
-    if (Points != before) index->Update(*this);
-  } else {
-    TidyRoute();
+  if (TidyRoute()) {
+    if (index) index->Update(*this);
+    // The control's indexes of where shapes lie follow the route as it is now.
+    if (CAD()) CAD()->RouteTidied(this);
   }
   const bool hops = CAD() && CAD()->CrossLine();
   for (int i = 0; i + 1 < GetPointCount(); ++i) {

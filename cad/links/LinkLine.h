@@ -54,8 +54,9 @@ class TMyLinkLine : public TMyLine {
   static void SegmentMidpoint(TMyPoint A, TMyPoint B, TMyPoint& M);
   // The clean-up of the route run before every paint: duplicate points go,
   // nearly straight corners are straightened, and a line attached at both ends
-  // that collapsed to one segment gets a Z route through the middle.
-  void TidyRoute();
+  // that collapsed to one segment gets a Z route through the middle. True when the
+  // route changed.
+  bool TidyRoute();
 
   // Not published, copied or stored: a read, pasted or restored line starts again
   // with a full route and hops of radius 8.

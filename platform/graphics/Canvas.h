@@ -337,6 +337,8 @@ class TCanvas : public TPersistent {
   // The clip as worked out once per clip: whether it is a rectangle of whole device
   // pixels, and that rectangle or the box of whole pixels around it.
   const QRect& ClipPixels(bool& isPixelRect);
+  // The kind of the clip as a region, and its box of device pixels.
+  int ClipKind(QRect& device);
   void ClipChanged() {
     FClipApplied = false;
     FClipKnown = false;

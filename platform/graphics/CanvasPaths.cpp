@@ -292,12 +292,8 @@ int TCanvas::SelectClipRgn(const TRegion* region) {
   FHasClip = true;
   FClip = DeviceTransform().map(region->Path());
   FClip.setFillRule(region->Path().fillRule());
-  // A rectangle of whole pixels is one without rasterizing it; worked out here, it
-  // is kept for the paints under this clip.
-  bool pixelRect = false;
-  ClipPixels(pixelRect);
-  if (pixelRect) return SIMPLEREGION;
-  return TRegion(FClip).Kind();
+  QRect device;
+  return ClipKind(device);
 }
 
 int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
@@ -308,7 +304,8 @@ int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
   FClip = FHasClip ? FClip.intersected(rect) : rect;
   FHasClip = true;
   ClipChanged();
-  return TRegion(FClip).Kind();
+  QRect device;
+  return ClipKind(device);
 }
 
 int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom) {
@@ -327,17 +324,15 @@ int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom) {
   FClip = base.subtracted(rect);
   FHasClip = true;
   ClipChanged();
-  return TRegion(FClip).Kind();
+  QRect device;
+  return ClipKind(device);
 }
 
 int TCanvas::GetClipBox(TRect& box) {
   QRect device;
   int kind = SIMPLEREGION;
   if (FHasClip) {
-    TRegion clip(FClip);
-    TRect b = clip.Box();
-    device = QRect(QPoint(b.Left, b.Top), QPoint(b.Right - 1, b.Bottom - 1));
-    kind = clip.Kind();
+    kind = ClipKind(device);
     if (Begin()) device &= QRect(0, 0, FDevice->width(), FDevice->height());
   } else if (Begin()) {
     device = QRect(0, 0, FDevice->width(), FDevice->height());
@@ -367,6 +362,22 @@ TRect TCanvas::ClipRect() {
   TRect r;
   GetClipBox(r);
   return r;
+}
+
+int TCanvas::ClipKind(QRect& device) {
+  bool pixelRect = false;
+  const QRect& pixels = ClipPixels(pixelRect);
+  // A rectangle of whole pixels that the rasterizing would not cut is its own
+  // region: a paint sets one for each part it paints, and asks for it again.
+  const QRect window(-kRegionPixelReach, -kRegionPixelReach, 2 * kRegionPixelReach, 2 * kRegionPixelReach);
+  if (pixelRect && window.contains(pixels)) {
+    device = pixels;
+    return SIMPLEREGION;
+  }
+  const TRegion clip(FClip);
+  const TRect b = clip.Box();
+  device = QRect(QPoint(b.Left, b.Top), QPoint(b.Right - 1, b.Bottom - 1));
+  return clip.Kind();
 }
 
 const QRect& TCanvas::ClipPixels(bool& isPixelRect) {

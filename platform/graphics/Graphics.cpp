@@ -398,7 +398,7 @@ namespace {
 // No device reaches beyond this many pixels from the origin: pixels outside never
 // show, so fills, clips and point tests only work the region out inside it (four
 // times the largest front image of a control).
-constexpr double kRasterLimit = 1 << 15;
+constexpr double kRasterLimit = kRegionPixelReach;
 // Up to this many pixels a region is rasterised through a mask, with exactly the
 // rule of every other fill; a larger one is scan-converted as a polygon, so that
 // a huge shape or zoom costs no more memory than its rows.

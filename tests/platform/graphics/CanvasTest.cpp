@@ -474,6 +474,54 @@ TEST(CanvasTest, FrameRgnDrawsInsideTheRegion) {
   EXPECT_EQ(s.At(6, 3), clWhite);
 }
 
+// The kind and box a clip reports are those of its region of pixels, whether the
+// clip is a rectangle of whole pixels (told without rasterizing it) or not, and
+// wherever it lies: beyond the window regions are rasterised in, it is cut as they are.
+TEST(CanvasTest, ClipKindAndBoxAreThoseOfTheRegion) {
+  const struct {
+    TRect Clip;
+    TPoint Origin;  // viewport origin
+    bool Exclude;   // the rectangle is taken out of a clip of the whole surface
+  } cases[] = {
+      {Rect(2, 3, 9, 7), {0, 0}, false},
+      {Rect(2, 3, 9, 7), {-5, 4}, false},
+      {Rect(30, 30, 40, 40), {0, 0}, false},  // beyond the surface
+      {Rect(4, 4, 4, 9), {0, 0}, false},      // no width
+      {Rect(-40000, 5, -39990, 9), {0, 0}, false},
+      {Rect(32760, 5, 32790, 9), {0, 0}, false},
+      {Rect(-33000, -33000, 33000, 33000), {0, 0}, false},
+      {Rect(5, 5, 10, 10), {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Clip.Left << "," << c.Clip.Top << "," << c.Clip.Right << ","
+                                    << c.Clip.Bottom << (c.Exclude ? " excluded" : ""));
+    Surface s(20, 20);
+    s.canvas.SetViewportOrg(c.Origin.X, c.Origin.Y);
+    const int kind = c.Exclude ? s.canvas.ExcludeClipRect(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom)
+                               : s.canvas.IntersectClipRect(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+    // The same clip as a region in device pixels, worked out by rasterizing it.
+    QPainterPath path;
+    if (c.Exclude) {
+      QPainterPath hole;
+      hole.addRect(QRectF(c.Clip.Left, c.Clip.Top, c.Clip.Right - c.Clip.Left, c.Clip.Bottom - c.Clip.Top));
+      path.addRect(QRectF(0, 0, 20, 20));
+      path = path.subtracted(hole.translated(c.Origin.X, c.Origin.Y));
+    } else {
+      path.addRect(QRectF(c.Clip.Left + c.Origin.X, c.Clip.Top + c.Origin.Y, c.Clip.Right - c.Clip.Left,
+                          c.Clip.Bottom - c.Clip.Top));
+    }
+    const TRegion region(path);
+    EXPECT_EQ(kind, region.Kind());
+    // The box is what of the clip lies on the surface.
+    const QRect pixels = region.ToQRegion().boundingRect() & QRect(0, 0, 20, 20);
+    TRect box;
+    EXPECT_EQ(s.canvas.GetClipBox(box), pixels.isEmpty() ? NULLREGION : region.Kind());
+    const TRect expected = pixels.isEmpty() ? TRect{} : Rect(pixels.left() - c.Origin.X, pixels.top() - c.Origin.Y,
+                                                          pixels.right() + 1 - c.Origin.X, pixels.bottom() + 1 - c.Origin.Y);
+    EXPECT_EQ(box, expected);
+  }
+}
+
 TEST(CanvasTest, ClipRegionLimitsDrawing) {
   Surface s(20, 20);
   auto region = CreateRectRgn(5, 5, 15, 12);
