@@ -863,8 +863,12 @@ void TGraphicControl::ReleaseCanvases() {
 void TGraphicControl::PreparePaintCanvas(const TRect& Box) {
   const TPoint origin = FCanvas->GetViewportOrg();
   FPaintCanvas->SetViewportOrg(origin.X, origin.Y);
+  FPaintCanvas->SetSystemClip(nullptr);
   FPaintCanvas->SelectClipRgn(nullptr);
-  FPaintCanvas->IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+  // The part is the paint's own clip, as a window's update region is: a shape that
+  // takes its clip away again (after a gradient, say) still paints there only.
+  const QRect device = QRectOf(Box).translated(origin.X, origin.Y);
+  FPaintCanvas->SetSystemClip(&device);
   FPaintPart = QRectOf(Box) & FrontRect();
 }
 
@@ -923,6 +927,7 @@ void TGraphicControl::PaintFront() {
     bool Clipped = false;
     ~TReset() {
       if (Clipped) c.FCanvas->SelectClipRgn(nullptr);
+      c.FPaintCanvas->SetSystemClip(nullptr);
       c.ReleaseCanvases();
       c.FPainting = false;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,10 @@ class TCanvas : public TPersistent {
   bool InvertRgn(const TRegion& region);
   // nullptr removes the clipping; returns the kind of the new clip region.
   int SelectClipRgn(const TRegion* region);
+  // The part of the device a paint may change (device pixels; nullptr for none), as
+  // a window's update region: every clip selected while it holds lies within it,
+  // and removing the clipping leaves it.
+  void SetSystemClip(const QRect* device);
   int IntersectClipRect(int left, int top, int right, int bottom);
   int ExcludeClipRect(int left, int top, int right, int bottom);
   int GetClipBox(TRect& box);
@@ -381,6 +386,9 @@ class TCanvas : public TPersistent {
   // Clip in device units; empty optional path means none.
   bool FHasClip = false;
   QPainterPath FClip;
+  std::optional<QRect> FSystemClip;
+  // The clip cut to the system clip, if any.
+  QPainterPath WithinSystemClip(const QPainterPath& clip) const;
   bool FClipKnown = false;  // FClipRect and FClipIsPixelRect follow FClip
   bool FClipIsPixelRect = false;
   QRect FClipRect;

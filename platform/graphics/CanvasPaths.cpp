@@ -282,16 +282,52 @@ bool TCanvas::InvertRgn(const TRegion& region) {
   return true;
 }
 
+namespace {
+
+QPainterPath RectPath(const QRect& r) {
+  QPainterPath path;
+  if (!r.isEmpty()) path.addRect(QRectF(r.left(), r.top(), r.width(), r.height()));
+  return path;
+}
+
+// a and b intersected; two rectangles of whole pixels give the rectangle they share.
+QPainterPath Intersected(const QPainterPath& a, const QPainterPath& b) {
+  QRect ra, rb;
+  if (IsPixelRect(a, ra) && IsPixelRect(b, rb)) return RectPath(ra & rb);
+  return a.intersected(b);
+}
+
+}  // namespace
+
+QPainterPath TCanvas::WithinSystemClip(const QPainterPath& clip) const {
+  return FSystemClip ? Intersected(clip, RectPath(*FSystemClip)) : clip;
+}
+
+void TCanvas::SetSystemClip(const QRect* device) {
+  ClipChanged();
+  FSystemClip.reset();
+  if (!device) return;
+  FSystemClip = *device;
+  FClip = FHasClip ? WithinSystemClip(FClip) : RectPath(*device);
+  FHasClip = true;
+}
+
 int TCanvas::SelectClipRgn(const TRegion* region) {
   ClipChanged();
   if (!region) {
-    FHasClip = false;
-    FClip = QPainterPath();
-    return SIMPLEREGION;
+    // What is left is the system clip, if a paint set one.
+    FHasClip = FSystemClip.has_value();
+    FClip = FSystemClip ? RectPath(*FSystemClip) : QPainterPath();
+    return FSystemClip && FSystemClip->isEmpty() ? NULLREGION : SIMPLEREGION;
   }
   FHasClip = true;
   FClip = DeviceTransform().map(region->Path());
   FClip.setFillRule(region->Path().fillRule());
+  if (FSystemClip) {
+    const Qt::FillRule rule = FClip.fillRule();
+    FClip = WithinSystemClip(FClip);
+    FClip.setFillRule(rule);
+  }
   QRect device;
   return ClipKind(device);
 }
@@ -301,7 +337,7 @@ int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
   QPainterPath rect;
   rect.addRect(RectOf(left, top, right, bottom));
   rect = DeviceTransform().map(rect);
-  FClip = FHasClip ? FClip.intersected(rect) : rect;
+  FClip = FHasClip ? Intersected(FClip, rect) : rect;
   FHasClip = true;
   ClipChanged();
   QRect device;

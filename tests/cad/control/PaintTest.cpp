@@ -226,6 +226,29 @@ TEST_F(TPaint, PartialRepaintsLeaveNoHoles) {
   EXPECT_EQ(RenderControlPart(cad, Rect(100, 100, 200, 200)), before);
 }
 
+// A filled shape drawn in a part of the control leaves the pixels outside the part
+// as they were, where a shape above it covers it: the part's clip holds for its
+// outline and for every shape drawn after it.
+TEST_F(TPaint, APartialPaintLeavesThePixelsOutsideItsPart) {
+  NoGrid();
+  TOutlineShape* below = Add({{50, 50}, {150, 50}, {150, 150}, {50, 150}});
+  below->Brush()->SetColor(clBlue);
+  below->Pen()->SetWidth(3);
+  TOutlineShape* above = Add({{120, 20}, {250, 20}, {250, 250}, {120, 250}});
+  above->Brush()->SetColor(clYellow);
+  TOutlineShape* after = Add({{55, 55}, {70, 55}, {70, 70}});
+  after->Brush()->SetColor(clRed);
+  const QImage full = RenderControl(cad);
+  for (const TRect part : {Rect(40, 40, 62, 62), Rect(45, 100, 60, 140)}) {
+    // Paint something else where the part lies, then have the control paint the part.
+    cad.Canvas().Brush().SetColor(clGreen);
+    cad.Canvas().FillRect(part);
+    cad.TGraphicControl::Invalidate(part);
+    cad.Update();
+    EXPECT_EQ(cad.FrontImage(), full) << part.Left << ", " << part.Top;
+  }
+}
+
 // Scrolling paints thin strips: arrow heads and figures wholly outside a strip are
 // left out, and every strip must still show what the whole picture shows there.
 TEST_F(TPaint, StripsShowWhatTheWholePictureShows) {

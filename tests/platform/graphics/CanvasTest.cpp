@@ -522,6 +522,31 @@ TEST(CanvasTest, ClipKindAndBoxAreThoseOfTheRegion) {
   }
 }
 
+// A paint's system clip holds under every clip selected during it, and taking the
+// clipping away leaves it, as a window's update region does.
+TEST(CanvasTest, TheSystemClipOutlastsTheClipsSelectedUnderIt) {
+  Surface s(20, 20);
+  s.canvas.SetViewportOrg(2, 1);
+  const QRect part(4, 3, 9, 6);  // device pixels 4..12 x 3..8
+  s.canvas.SetSystemClip(&part);
+  EXPECT_EQ(s.canvas.ClipRect(), Rect(2, 2, 11, 8));
+  auto region = CreateRectRgn(0, 0, 5, 20);  // device 2..6 across
+  EXPECT_EQ(s.canvas.SelectClipRgn(region.get()), SIMPLEREGION);
+  s.canvas.Brush().SetColor(clRed);
+  s.canvas.FillRect(Rect(-5, -5, 30, 30));
+  EXPECT_EQ(s.InkedIn(clRed), QRect(QPoint(4, 3), QPoint(6, 8)));
+  EXPECT_EQ(s.canvas.SelectClipRgn(nullptr), SIMPLEREGION);
+  s.canvas.Brush().SetColor(clBlue);
+  s.canvas.FillRect(Rect(-5, -5, 30, 30));
+  EXPECT_EQ(s.InkedIn(clBlue), QRect(QPoint(4, 3), QPoint(12, 8)));
+  // Without it, the clipping goes again.
+  s.canvas.SetSystemClip(nullptr);
+  s.canvas.SelectClipRgn(nullptr);
+  s.canvas.Brush().SetColor(clGreen);
+  s.canvas.FillRect(Rect(-5, -5, 30, 30));
+  EXPECT_EQ(s.Count(clGreen), 400);
+}
+
 TEST(CanvasTest, ClipRegionLimitsDrawing) {
   Surface s(20, 20);
   auto region = CreateRectRgn(5, 5, 15, 12);
