@@ -226,8 +226,32 @@ void TMyShape::GetGradientOrigin(TMyPoint& P) const {
   P = TMyPoint{box.Left, box.Top};
 }
 
+// Whether nothing the outline's fill and pen draw reaches the part of the canvas
+// being painted: a shape that only its caption brings into a strip scrolled into
+// view sets up neither. Canvases that cannot tell (metafiles), and printers, whose
+// pens grow with the zoom, are drawn.
+static bool OutlineMissesCanvas(TCanvas& Canvas, const TArrPoint& Points, int PenWidth) {
+  if (Points.empty() || IsPrinterCanvas(Canvas)) return false;
+  int64_t left = Points[0].X, top = Points[0].Y, right = left, bottom = top;
+  for (const TPoint& p : Points) {
+    left = std::min<int64_t>(left, p.X), right = std::max<int64_t>(right, p.X);
+    top = std::min<int64_t>(top, p.Y), bottom = std::max<int64_t>(bottom, p.Y);
+  }
+  // Half the pen each way, a miter's point up to the limit times the pen, and a
+  // pixel or two for the rounding.
+  const double width = std::max({1, PenWidth, Canvas.Pen().Width()});
+  const int64_t reach = int64_t(std::ceil(std::min(1e6, width * std::max(1.0f, Canvas.GetMiterLimit())))) + 2;
+  auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
+  return !Canvas.RectVisible(Rect(clamp(left - reach), clamp(top - reach), clamp(right + reach), clamp(bottom + reach)));
+}
+
 void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count, bool Fill) {
   Count = std::clamp(Count, 0, static_cast<int>(APoints.size()));
+  if (OutlineMissesCanvas(Canvas, APoints, FPen->Width())) {
+    // As the drawing would leave it.
+    if (Fill && Count > 0) Canvas.SelectClipRgn(nullptr);
+    return;
+  }
   if (Fill && Count > 0) {
     std::unique_ptr<TRegion> region = CreatePolygonRgn(APoints.data(), Count, WINDING);
     if (FGradientStyle != gsNone && !GradientBitmap->Empty()) {

@@ -866,9 +866,10 @@ void TGraphicControl::PreparePaintCanvas(const TRect& Box) {
   FPaintCanvas->SetSystemClip(nullptr);
   FPaintCanvas->SelectClipRgn(nullptr);
   // The part is the paint's own clip, as a window's update region is: a shape that
-  // takes its clip away again (after a gradient, say) still paints there only.
+  // takes its clip away again (after a gradient, say) still paints there only. The
+  // whole image needs none, and fills without a clip take Qt's quicker ways.
   const QRect device = QRectOf(Box).translated(origin.X, origin.Y);
-  FPaintCanvas->SetSystemClip(&device);
+  if (!device.contains(QRect(QPoint(0, 0), FFront.size()))) FPaintCanvas->SetSystemClip(&device);
   FPaintPart = QRectOf(Box) & FrontRect();
 }
 
