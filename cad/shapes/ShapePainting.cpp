@@ -231,18 +231,12 @@ void TMyShape::GetGradientOrigin(TMyPoint& P) const {
 // view sets up neither. Canvases that cannot tell (metafiles), and printers, whose
 // pens grow with the zoom, are drawn.
 static bool OutlineMissesCanvas(TCanvas& Canvas, const TArrPoint& Points, int PenWidth) {
-  if (Points.empty() || IsPrinterCanvas(Canvas)) return false;
-  int64_t left = Points[0].X, top = Points[0].Y, right = left, bottom = top;
-  for (const TPoint& p : Points) {
-    left = std::min<int64_t>(left, p.X), right = std::max<int64_t>(right, p.X);
-    top = std::min<int64_t>(top, p.Y), bottom = std::max<int64_t>(bottom, p.Y);
-  }
+  if (IsPrinterCanvas(Canvas)) return false;
   // Half the pen each way, a miter's point up to the limit times the pen, and a
   // pixel or two for the rounding.
   const double width = std::max({1, PenWidth, Canvas.Pen().Width()});
-  const int64_t reach = int64_t(std::ceil(std::min(1e6, width * std::max(1.0f, Canvas.GetMiterLimit())))) + 2;
-  auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
-  return !Canvas.RectVisible(Rect(clamp(left - reach), clamp(top - reach), clamp(right + reach), clamp(bottom + reach)));
+  const int reach = int(std::ceil(std::min(1e6, width * std::max(1.0f, Canvas.GetMiterLimit())))) + 2;
+  return Canvas.PointsMissClip(Points.data(), static_cast<int>(Points.size()), reach);
 }
 
 void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count, bool Fill) {

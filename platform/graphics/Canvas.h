@@ -244,6 +244,9 @@ class TCanvas : public TPersistent {
   // Whether any part of the rectangle (logical units, right and bottom outside) may
   // show within the clip: false only when drawing there would change no pixel.
   bool RectVisible(const TRect& rect);
+  // Whether a drawing through the points (logical units), reaching reach device
+  // pixels beyond them, would change no pixel: false where the device cannot tell.
+  bool PointsMissClip(const TPoint* points, int count, int reach);
 
   // Transforms: logical -> world transform (GM_ADVANCED only) -> mapping mode ->
   // viewport origin -> device pixels.
@@ -351,7 +354,6 @@ class TCanvas : public TPersistent {
   // Whether a drawing within the logical box, reaching reach device pixels beyond
   // it, misses every pixel it could change: an image's pixels within the clip.
   bool MissesClip(double left, double top, double right, double bottom, int reach);
-  bool PointsMissClip(const TPoint* points, int count, int reach);
   bool PointsMissClip(const std::vector<QPointF>& points, int reach);
   // How far past its points a figure's pixels may reach, stroked with stroke.
   int StrokeReach(const TStroke& stroke) const;

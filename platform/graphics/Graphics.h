@@ -318,13 +318,13 @@ constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
-// A region: a set of pixels described by an outline in logical units. Pixel (x, y)
-// belongs to it when its centre lies inside, so polygon regions leave out their
-// right and bottom edges exactly as polygon fills do.
 // How far from the origin a region's pixels reach, each way: a region is cut to
 // the square within it when it is rasterised.
 constexpr int kRegionPixelReach = 1 << 15;
 
+// A region: a set of pixels described by an outline in logical units. Pixel (x, y)
+// belongs to it when its centre lies inside, so polygon regions leave out their
+// right and bottom edges exactly as polygon fills do.
 class TRegion {
  public:
   TRegion() = default;
