@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -47,6 +48,35 @@ class TServiceSlot {
 void Note(const char* what, const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "[non-interactive %s] %s: %s\n", what, caption.c_str(), text.c_str());
 }
+
+// ------------------------------------------------------------ focus around a box
+
+// A box takes the activation; when it closes, the window system hands it to a
+// window of its own choosing (often the main window, not the tool window the user
+// was typing in), so the keyboard would go to another control than before. The
+// window and the control that had the focus get it back once the box is gone.
+class TFocusKeeper {
+ public:
+  TFocusKeeper() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    FWindow = QApplication::activeWindow();
+    FWidget = QApplication::focusWidget();
+  }
+  ~TFocusKeeper() {
+    if (!FWindow && !FWidget) return;
+    QWidget* window = FWidget ? FWidget->window() : FWindow.data();
+    if (!window || !window->isVisible()) return;
+    if (QApplication::activeWindow() != window) window->activateWindow();
+    if (FWidget && FWidget->isVisible() && FWidget->isEnabled() && QApplication::focusWidget() != FWidget)
+      FWidget->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  TFocusKeeper(const TFocusKeeper&) = delete;
+  TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+ private:
+  QPointer<QWidget> FWindow;
+  QPointer<QWidget> FWidget;
+};
 
 // ------------------------------------------------------------ Qt message service
 
@@ -93,7 +123,7 @@ int RunBox(QMessageBox& box, const std::vector<ButtonMap>& buttons, int defaultI
     made.emplace_back(b, buttons[i].Result);
     if (int(i) == defaultIndex) box.setDefaultButton(b);
   }
-  FitBoxToTitle(box);
+  FitBoxToScreen(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& [button, result] : made) {
@@ -153,7 +183,7 @@ class TQtMessageService : public TMessageService {
     }
     QMessageBox box(QMessageBox::NoIcon, ToQ(Application->Title()), ToQ(text), QMessageBox::Ok,
                     QApplication::activeWindow());
-    FitBoxToTitle(box);
+    FitBoxToScreen(box);
     box.exec();
   }
 
@@ -289,13 +319,19 @@ TMessageService& MessageService() { return gMessageService.Get(); }
 TMessageService* SetMessageService(TMessageService* service) { return gMessageService.Install(service); }
 
 int MessageBox(const std::string& text, const std::string& caption, int flags) {
+  TFocusKeeper keep;
   return MessageService().MessageBox(text, caption, flags);
 }
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx) {
+  TFocusKeeper keep;
   return MessageService().MessageDlg(text, type, buttons, helpCtx);
 }
-void ShowMessage(const std::string& text) { MessageService().ShowMessage(text); }
+void ShowMessage(const std::string& text) {
+  TFocusKeeper keep;
+  MessageService().ShowMessage(text);
+}
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  TFocusKeeper keep;
   return MessageService().InputQuery(caption, prompt, value);
 }
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
@@ -358,6 +394,7 @@ QPushButton* NewFormButton(QWidget* parent, const char* name, const char* captio
 }
 
 int ExecuteModal(QDialog& dialog) {
+  TFocusKeeper keep;
   if (ModalHandler()) {
     // Copy first: the handler may install another handler.
     const TModalHandler handler = ModalHandler();
@@ -402,8 +439,14 @@ TModalScript::~TModalScript() { SetModalHandler(std::move(FPrevious)); }
 TFileDialogService& FileDialogService() { return gFileDialogService.Get(); }
 TFileDialogService* SetFileDialogService(TFileDialogService* service) { return gFileDialogService.Install(service); }
 
-bool PromptForOpenFile(TFileDialogOptions& options) { return FileDialogService().OpenFileName(options); }
-bool PromptForSaveFile(TFileDialogOptions& options) { return FileDialogService().SaveFileName(options); }
+bool PromptForOpenFile(TFileDialogOptions& options) {
+  TFocusKeeper keep;
+  return FileDialogService().OpenFileName(options);
+}
+bool PromptForSaveFile(TFileDialogOptions& options) {
+  TFocusKeeper keep;
+  return FileDialogService().SaveFileName(options);
+}
 
 std::string FilterToQt(const std::string& filter) {
   std::vector<std::string> parts;
@@ -528,7 +571,7 @@ void TApplication::ShowException(const std::exception& e) {
   std::string message = e.what();
   // A sentence gets its full stop; messages ending in punctuation keep theirs.
   if (!message.empty() && message.back() > '.') message += '.';
-  MessageService().MessageBox(message, Title(), MB_OK | MB_ICONSTOP);
+  ::MessageBox(message, Title(), MB_OK | MB_ICONSTOP);
 }
 
 // ---------------------------------------------------------------- window titles
@@ -542,9 +585,44 @@ int TitleFitWidth(const std::string& title) {
   return fm.horizontalAdvance(ToQ(title)) * 5 / 4 + 8 * fm.height() + 16;
 }
 
+namespace {
+
+// A run of this many characters without a place to break is broken: a box can
+// wrap its text only at such places.
+constexpr int kLongestUnbrokenRun = 40;
+
+// Text with a zero-width space after every kLongestUnbrokenRun characters of a run
+// without blanks, so that the box's label may wrap a long word (a value of hundreds
+// of digits) instead of widening past the screen.
+QString BreakLongRuns(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / kLongestUnbrokenRun);
+  int run = 0;
+  for (QChar c : text) {
+    out += c;
+    if (c.isSpace() || c == QChar(0x200B)) {
+      run = 0;
+    } else if (++run >= kLongestUnbrokenRun) {
+      out += QChar(0x200B);
+      run = 0;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void FitBoxToScreen(QDialog& dialog) {
+  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) box->setText(BreakLongRuns(box->text()));
+  FitBoxToTitle(dialog);
+  const int screen = Screen->Width();
+  dialog.setMaximumWidth(std::max(200, screen));
+}
+
 void FitBoxToTitle(QDialog& box) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  const int wanted = TitleFitWidth(FromQ(box.windowTitle()));
+  // A title longer than the screen is cut by the title bar: the box stays on the screen.
+  const int wanted = std::min(TitleFitWidth(FromQ(box.windowTitle())), Screen->Width() * 9 / 10);
   if (!grid) {
     box.setMinimumWidth(wanted);
     return;

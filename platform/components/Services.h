@@ -383,6 +383,9 @@ int TitleFitWidth(const std::string& title);
 // Widens a message box (a QMessageBox) to TitleFitWidth of its title, as its
 // own layout sizes it to its text only.
 void FitBoxToTitle(QDialog& box);
+// Makes a message box fit the screen as well as its title: its text may wrap
+// inside long words, and the box is never wider than the screen.
+void FitBoxToScreen(QDialog& box);
 
 // True where no one can answer a window (offscreen or minimal Qt platform, or no
 // QApplication at all); the Qt services then never block.

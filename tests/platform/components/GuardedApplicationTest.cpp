@@ -98,6 +98,24 @@ TEST(GuardedApplication, QtsOwnTranslationGivesChineseButtonsAndTitles) {
   EXPECT_EQ(FromQString(english.addButton(QMessageBox::Yes)->text()), "&Yes");
 }
 
+TEST(GuardedApplication, AMessageBoxIsNeverWiderThanTheScreen) {
+  const std::string digits(400, '7');
+  const std::string texts[] = {"'" + digits + "' is not a valid integer value.", digits, "Invalid property value."};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 30));
+    QMessageBox box(QMessageBox::Critical, "ordelyn", ToQString(text), QMessageBox::Ok);
+    FitBoxToScreen(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_LE(box.frameGeometry().width(), Screen->Width());
+    // The text is all there, to be read in lines.
+    QString shown = box.text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(FromQString(shown), text);
+    box.hide();
+  }
+}
+
 TEST(GuardedApplication, AMessageBoxIsWideEnoughForItsTitle) {
   for (const char* title : {"qirndb", "ordelyn", "图层管理"}) {
     SCOPED_TRACE(title);
