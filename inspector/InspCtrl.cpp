@@ -143,7 +143,13 @@ void* TCustomInspector::ItemObject(int Index) const {
 }
 
 int TCustomInspector::ClientWidth() const {
-  return Width() - (FScrollBar->isVisibleTo(const_cast<TCustomInspector*>(this)) ? FScrollBar->width() : 0);
+  return std::max(0, Width() - 2 * BorderWidth() -
+                         (FScrollBar->isVisibleTo(const_cast<TCustomInspector*>(this)) ? FScrollBar->width() : 0));
+}
+
+QRect TCustomInspector::ToWidget(const TRect& R) const {
+  const int b = BorderWidth();
+  return QRect(R.Left + b, R.Top + b, R.Right - R.Left, R.Bottom - R.Top);
 }
 
 int TCustomInspector::VisibleRows() const { return std::max(0, ClientHeight() / FItemHeight); }
@@ -164,7 +170,9 @@ void TCustomInspector::UpdateScrollBar() {
   const int page = std::max(1, VisibleRows());
   const bool need = rows > page;
   FScrollBar->setVisible(need);
-  FScrollBar->setGeometry(Width() - FScrollBar->sizeHint().width(), 0, FScrollBar->sizeHint().width(), Height());
+  const int b = BorderWidth();
+  FScrollBar->setGeometry(Width() - b - FScrollBar->sizeHint().width(), b, FScrollBar->sizeHint().width(),
+                          std::max(0, Height() - 2 * b));
   FScrollBar->blockSignals(true);
   FScrollBar->setRange(0, std::max(0, rows - page));
   FScrollBar->setPageStep(page);
@@ -194,8 +202,10 @@ void TCustomInspector::ScrollChanged(int Value) {
 
 void TCustomInspector::InvalidateRow(int Row) {
   if (Row < 0) return;
-  const TRect r = ItemRect(Row);
-  update(QRect(r.Left, r.Top - 2, r.Right - r.Left, r.Bottom - r.Top + 3));
+  TRect r = ItemRect(Row);
+  r.Top -= 2;
+  r.Bottom += 1;
+  update(ToWidget(r));
 }
 
 void TCustomInspector::SetItemIndex(int Value) {
@@ -247,7 +257,7 @@ void TCustomInspector::Update() {
   QRegion region(rect());
   if (!FullRepaint && FItemIndex >= 0) {
     const TRect r = ItemRect(FItemIndex);
-    region -= QRect(FSplitter, r.Top, r.Right - FSplitter, r.Bottom - r.Top);
+    region -= ToWidget(Rect(FSplitter, r.Top, r.Right, r.Bottom));
   }
   FullRepaint = false;
   update(region);
@@ -478,7 +488,7 @@ void TCustomInspector::DrawXorLine() {
   // The line lives on the control's surface until drawn again; the paint handler
   // lays it over the rows while it is shown.
   FXorShown = !FXorShown;
-  update(QRect(FSplitterDragX - 1, 0, 3, ClientHeight()));
+  update(ToWidget(Rect(FSplitterDragX - 1, 0, FSplitterDragX + 2, ClientHeight())));
 }
 
 void TCustomInspector::TrackRow(int Y) {
@@ -495,23 +505,25 @@ void TCustomInspector::TrackRow(int Y) {
   SetItemIndex(std::clamp(row, 0, rows - 1));
 }
 
-void TCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, int WX, int WY) {
   // A forwarded press that the editor passed back up is not a new press here.
   if (FForwardingClick) return;
   if (Designing()) {
-    TControl::MouseDown(Button, Shift, X, Y);
+    TControl::MouseDown(Button, Shift, WX, WY);
     return;
   }
+  // The rows and the splitter work in client coordinates; the events keep the control's.
+  const int X = WX - BorderWidth(), Y = WY - BorderWidth();
   if (Button == mbRight) {
     const int row = ItemAtY(Y);
     if (row >= 0) SetItemIndex(row);
-    TControl::MouseDown(Button, Shift, X, Y);
+    TControl::MouseDown(Button, Shift, WX, WY);
     return;
   }
-  if (Button != mbLeft) return TControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return TControl::MouseDown(Button, Shift, WX, WY);
   if (Shift.Contains(ssDouble)) {
     if (X < FSplitter) ToggleExpand();
-    TControl::MouseDown(Button, Shift, X, Y);
+    TControl::MouseDown(Button, Shift, WX, WY);
     return;
   }
   if (FPopup->isVisible()) FPopup->CloseUp(false);
@@ -532,10 +544,11 @@ void TCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     else
       FMouseMode = 1;
   }
-  TControl::MouseDown(Button, Shift, X, Y);
+  TControl::MouseDown(Button, Shift, WX, WY);
 }
 
-void TCustomInspector::MouseMove(TShiftState Shift, int X, int Y) {
+void TCustomInspector::MouseMove(TShiftState Shift, int WX, int WY) {
+  const int X = WX - BorderWidth(), Y = WY - BorderWidth();
   if (!Designing()) {
     if (FMouseMode == 0) setCursor(std::abs(X - FSplitter) <= 2 ? Qt::SplitHCursor : Qt::ArrowCursor);
     if (FMouseMode == 1) {
@@ -546,7 +559,7 @@ void TCustomInspector::MouseMove(TShiftState Shift, int X, int Y) {
       DrawXorLine();
     }
   }
-  TControl::MouseMove(Shift, X, Y);
+  TControl::MouseMove(Shift, WX, WY);
 }
 
 void TCustomInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -99,8 +99,14 @@ class TCustomInspector : public TControl {
   TRect ItemRect(int Index) const;
   // The row under a client y, -1 below the last row.
   int ItemAtY(int Y) const;
+  // The client area lies inside the border (BorderWidth on each side); rows,
+  // splitter and ItemRect are in client coordinates, whose origin is the
+  // widget's point (BorderWidth, BorderWidth).
   int ClientWidth() const;
-  int ClientHeight() const { return Height(); }
+  int ClientHeight() const { return std::max(0, Height() - 2 * BorderWidth()); }
+  // The frame around the rows: none here; a control with a border style answers 2
+  // for a single (sunken) border.
+  virtual int BorderWidth() const { return 0; }
   // Rows fully visible in the client area.
   int VisibleRows() const;
 
@@ -236,6 +242,8 @@ class TCustomInspector : public TControl {
   // Moves the current row, and the editors on it, by Rows.
   void ShiftEditors(int Rows);
   void PaintBuiltInName(TCanvas& Canvas, int Row, const TRect& R);
+  // A client rectangle in widget coordinates.
+  QRect ToWidget(const TRect& R) const;
 
   TInspectorCheckBox* FCheckBox;
   TInspectorEdit* FEdit;

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,12 +52,14 @@ void TCustomInspector::PlaceEditors() {
   const int row = FCurrentRow;
   const TRect r = ItemRect(row);
   const int h = r.Bottom - r.Top;
-  FButton->setGeometry(r.Right - h + 1, r.Top, h - 1, h - 1);
+  // The editors are children of the control: client places move by the border.
+  const int b = BorderWidth();
+  FButton->setGeometry(b + r.Right - h + 1, b + r.Top, h - 1, h - 1);
   FButton->SetButtonType(GetButtonType(row));
   FButton->setVisible(FButton->ButtonType() != btNone);
 
   const int right = r.Right - 1 - (FButton->isVisible() ? FButton->width() : 0);
-  const QRect cell(FSplitter + 2, r.Top + 1, std::max(0, right - (FSplitter + 2)), std::max(0, h - 3));
+  const QRect cell(b + FSplitter + 2, b + r.Top + 1, std::max(0, right - (FSplitter + 2)), std::max(0, h - 3));
   TFont font;
   font.Assign(FFont);
   if (!Loading()) GetValueFont(row, font);
@@ -135,9 +141,9 @@ void TCustomInspector::DropDown() {
   if (count > 8) width += qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   width = std::max(width, ClientWidth() - FSplitter);
   const TRect r = ItemRect(row);
-  int left = FSplitter;
+  int left = BorderWidth() + FSplitter;
   if (left + width > Width()) left = Width() - width;
-  const QPoint origin = mapToGlobal(QPoint(left, r.Bottom - 2));
+  const QPoint origin = mapToGlobal(QPoint(left, BorderWidth() + r.Bottom - 2));
   int top = origin.y();
   if (top + height > Screen->Height()) top = top + 2 - ih - height;
   FPopup->setGeometry(origin.x(), top, width, height);
@@ -154,8 +160,8 @@ void TCustomInspector::DropDown() {
 TInspectorEdit::TInspectorEdit(TCustomInspector* Inspector) : QLineEdit(Inspector), FInspector(Inspector) {
   setFrame(false);
   hide();
-  // Dropped text would pass by the row's character check.
-  setAcceptDrops(false);
+  // Dropped text is taken by dropEvent, through the row's character check.
+  setAcceptDrops(true);
   // The edit fills its own background: its caret blink repaints the edit only,
   // not the inspector's rows underneath.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -207,8 +213,15 @@ bool TInspectorEdit::Validate(char& Key) {
 }
 
 void TInspectorEdit::PasteText(const QString& Text) {
-  // Pasted text goes in as if typed: each character passes the row's check, and
-  // the ones refused (or changed to 0) stay out.
+  const std::string accepted = FilteredText(Text);
+  if (accepted.empty() || isReadOnly()) return;
+  Editing = true;
+  insert(ToQString(accepted));
+}
+
+std::string TInspectorEdit::FilteredText(const QString& Text) {
+  // Text that arrives whole goes in as if typed: each character passes the row's
+  // check, and the ones refused (or changed to 0) stay out.
   std::string accepted;
   const std::string bytes = FromQString(Text);
   for (size_t i = 0; i < bytes.size();) {
@@ -232,14 +245,17 @@ void TInspectorEdit::PasteText(const QString& Text) {
     }
     i += len;
   }
-  if (accepted.empty() || isReadOnly()) return;
-  Editing = true;
-  insert(ToQString(accepted));
+  return accepted;
 }
 
 void TInspectorEdit::keyPressEvent(QKeyEvent* e) {
   const char typed = KeyChar(*e);
   if (typed == '\0') {
+    // Shift+Insert pastes without bringing a character: the pasted ones are checked.
+    if (e->matches(QKeySequence::Paste)) {
+      PasteText(ToQString(ClipboardText()));
+      return;
+    }
     Editing = true;
     QLineEdit::keyPressEvent(e);
     return;
@@ -259,6 +275,49 @@ void TInspectorEdit::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QLineEdit::keyPressEvent(e);
+}
+
+void TInspectorEdit::inputMethodEvent(QInputMethodEvent* e) {
+  // The text being composed shows as it is; what the input method commits goes in
+  // character by character through the row's check, as typed keys do.
+  if (e->commitString().isEmpty()) {
+    QLineEdit::inputMethodEvent(e);
+    return;
+  }
+  const std::string committed = FilteredText(e->commitString());
+  QInputMethodEvent filtered(e->preeditString(), e->attributes());
+  filtered.setCommitString(ToQString(committed), e->replacementStart(), e->replacementLength());
+  Editing = true;
+  QLineEdit::inputMethodEvent(&filtered);
+}
+
+void TInspectorEdit::dragEnterEvent(QDragEnterEvent* e) {
+  if (!isReadOnly() && e->mimeData()->hasText()) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void TInspectorEdit::dragMoveEvent(QDragMoveEvent* e) {
+  if (!isReadOnly() && e->mimeData()->hasText()) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void TInspectorEdit::dropEvent(QDropEvent* e) {
+  if (isReadOnly() || !e->mimeData()->hasText()) {
+    e->ignore();
+    return;
+  }
+  // Text moved inside the edit is made of characters already checked.
+  if (e->source() == this) {
+    QLineEdit::dropEvent(e);
+    return;
+  }
+  // Dropped text goes in where it is dropped, through the row's check like a paste.
+  deselect();
+  setCursorPosition(cursorPositionAt(e->position().toPoint()));
+  PasteText(e->mimeData()->text());
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  setFocus();
 }
 
 void TInspectorEdit::contextMenuEvent(QContextMenuEvent* e) {

@@ -26,12 +26,18 @@ class TInspectorEdit : public QLineEdit {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   // The row's character check (ValidateChar) with its beep on refusal.
   bool Validate(char& Key);
   // Inserts the characters of Text that the row's check lets in.
   void PasteText(const QString& Text);
+  // The characters of Text that the row's check lets in (or changes them into).
+  std::string FilteredText(const QString& Text);
 
   TCustomInspector* FInspector;
 };

@@ -182,11 +182,27 @@ void TCustomInspector::paintEvent(QPaintEvent* e) {
   FBack = RenderRows();
   QPainter p(this);
   p.setClipRegion(e->region());
-  p.drawImage(0, 0, FBack);
+  const int b = BorderWidth();
+  p.drawImage(b, b, FBack);
+  if (b > 0) {
+    // A single border is the sunken edge of a list box: shadow and dark shadow
+    // on the left and top, highlight and light on the right and bottom.
+    const int w = Width(), h = Height();
+    const auto edge = [&](int inset, TColor topLeft, TColor bottomRight) {
+      p.setPen(QtColor(topLeft));
+      p.drawLine(inset, inset, w - 2 - inset, inset);
+      p.drawLine(inset, inset, inset, h - 2 - inset);
+      p.setPen(QtColor(bottomRight));
+      p.drawLine(w - 1 - inset, inset, w - 1 - inset, h - 1 - inset);
+      p.drawLine(inset, h - 1 - inset, w - 1 - inset, h - 1 - inset);
+    };
+    edge(0, clBtnShadow, clBtnHighlight);
+    edge(1, cl3DDkShadow, cl3DLight);
+  }
   if (FXorShown) {
     // The splitter being dragged: a silver line XOR-ed across the client height.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(FSplitterDragX, 0, 1, ClientHeight(), QtColor(clSilver));
+    p.fillRect(b + FSplitterDragX, b, 1, ClientHeight(), QtColor(clSilver));
   }
 }
 

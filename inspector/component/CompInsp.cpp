@@ -187,7 +187,21 @@ void TCompInspList::Update() {
 TCustomComponentInspector::TCustomComponentInspector(TComponent* AOwner)
     : TCustomInspector(AOwner),
       FInspList(std::make_unique<TCompInspList>(this)),
-      FControlProps(std::make_unique<TControlProps>(this, this)) {}
+      FControlProps(std::make_unique<TControlProps>(this, this)) {
+  FControlProps->SetControlFont(&Font());
+}
+
+int TCustomComponentInspector::BorderWidth() const {
+  return FControlProps && FControlProps->BorderStyle == bsSingle ? 2 : 0;
+}
+
+void TCustomComponentInspector::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FControlProps->BorderStyle) return;
+  FControlProps->BorderStyle = Value;
+  // The client area changes with the frame: rows, scroll bar and editors are laid out again.
+  BoundsChanged();
+  update();
+}
 
 TCustomComponentInspector::~TCustomComponentInspector() {
   Destroying();

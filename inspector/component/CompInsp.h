@@ -152,6 +152,10 @@ class TCustomComponentInspector : public TCustomInspector {
   bool GetAutoApply(int Row) override;
   int GetRestoreRow() override;
   bool CallEditor(int Row) override;
+  // The editor dialog of the row's class, as CallEditor runs it when the host
+  // leaves it the default; Result when the row has none. True when it changed
+  // something; the rows are rebuilt either way.
+  bool RunEditor(int Row, bool Result = false);
   void Expand(int Row) override;
   void Collapse(int Row) override;
   void SelectItem(int Row) override;
@@ -174,6 +178,10 @@ class TCustomComponentInspector : public TCustomInspector {
   TItemInspectorFactory ItemInspectorFactory(bool Customize);
   // The usual control settings beyond TControl's (anchors, tab order, focus events...).
   TControlProps& ControlProps() { return *FControlProps; }
+  // A single border style frames the rows with a sunken edge.
+  int BorderWidth() const override;
+  TBorderStyle BorderStyle() const { return FControlProps->BorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
 
   TSetStringEnableEvent OnSetValue;
   TCallEditorEnableEvent OnCallEditor;

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QWidget>
@@ -187,12 +188,28 @@ class TControlProps::TWatcher : public QObject {
       if (e->type() == QEvent::ParentChange) {
         WatchParent();
         FProps.ApplyToolTip();
+        if (!FProps.Plain()) {
+          FProps.ApplyFont();
+          FProps.ApplyColor();
+        }
       } else if (e->type() == QEvent::ContextMenu) {
         RunGuarded([&] { handled = FProps.ContextMenu(static_cast<QContextMenuEvent*>(e)->globalPos()); });
+      }
+      else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+        RunGuarded([&] { handled = FProps.AutoDrag(static_cast<QMouseEvent*>(e)); });
+      } else if ((e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) && FProps.Plain()) {
+        RunGuarded([&] { handled = FProps.ClientDragMouse(static_cast<QMouseEvent*>(e)); });
       }
     } else if (watched == FParent && e->type() == QEvent::Resize) {
       auto* r = static_cast<QResizeEvent*>(e);
       RunGuarded([&] { FProps.ParentResized(r->oldSize(), r->size()); });
+    } else if (watched == FParent && (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange)) {
+      // A TControl copies the parent's font and colour; plain widgets inherit them from Qt.
+      RunGuarded([&] {
+        if (FProps.Plain()) return;
+        if (e->type() == QEvent::FontChange) FProps.ApplyFont();
+        else FProps.ApplyColor();
+      });
     }
     return handled;
   }
@@ -365,8 +382,57 @@ void TControlProps::ListenToFocus(TControlProps* props, bool listen) {
 // them from here.
 bool TControlProps::Plain() const { return dynamic_cast<const TControl*>(FControl) == nullptr; }
 
+bool TControlProps::AutoDrag(const QMouseEvent* e) {
+  if (DragMode != dmAutomatic || e->button() != Qt::LeftButton || !FControl->isEnabled()) return false;
+  // As on the desktop, the press begins the drag and goes no further; the drag
+  // follows the mouse that the control holds from the press on.
+  NoteMouseEventPos(*e);
+  if (auto* c = dynamic_cast<TControl*>(FControl)) c->BeginDrag(true);
+  else BeginClientDrag(true);
+  return true;
+}
+
+QWidget* TControlProps::DragWidget() const { return Plain() ? FControl : nullptr; }
+
+void TControlProps::ClientDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  // Without a handler nothing is accepted; a handler starts from acceptance.
+  Accept = bool(OnDragOver);
+  if (OnDragOver) OnDragOver(FSender, Source, X, Y, State, Accept);
+}
+
+void TControlProps::ClientDragDrop(TObject* Source, int X, int Y) {
+  if (OnDragDrop) OnDragDrop(FSender, Source, X, Y);
+}
+
+void TControlProps::ClientStartDrag() {
+  if (OnStartDrag) OnStartDrag(FSender);
+}
+
+void TControlProps::ClientEndDrag(TObject* Target, int X, int Y) {
+  if (OnEndDrag) OnEndDrag(FSender, Target, X, Y);
+}
+
+void TControlProps::SetControlFont(TFont* Font) {
+  FControlFont = Font;
+  if (!Font) return;
+  auto previous = Font->OnChange;
+  Font->OnChange = [this, previous](TObject* Sender) {
+    if (!FApplyingFont) FParentFont = false;
+    if (previous) previous(Sender);
+  };
+  ApplyFont();
+}
+
 void TControlProps::ApplyColor() {
-  if (!Plain()) return;
+  if (!Plain()) {
+    QWidget* parent = FControl->parentWidget();
+    if (!FParentColor || !parent) return;
+    const auto* owner = dynamic_cast<const TControl*>(parent);
+    const QColor window = parent->palette().color(QPalette::Window);
+    static_cast<TControl*>(FControl)->SetColor(owner ? owner->Color()
+                                                     : TColor(RGB(window.red(), window.green(), window.blue())));
+    return;
+  }
   if (FParentColor) {
     // An empty palette takes every colour from the parent again.
     FControl->setPalette(QPalette());
@@ -382,7 +448,26 @@ void TControlProps::ApplyColor() {
 }
 
 void TControlProps::ApplyFont() {
-  if (!Plain()) return;
+  if (!Plain()) {
+    QWidget* parent = FControl->parentWidget();
+    if (!FControlFont || !FParentFont || !parent) return;
+    const QFont source = parent->font();
+    TFont font;
+    font.Assign(*FControlFont);
+    font.SetName(FromQString(source.family()));
+    if (source.pointSize() > 0) font.SetSize(source.pointSize());
+    else if (source.pixelSize() > 0) font.SetHeight(-source.pixelSize());
+    TFontStyles style;
+    if (source.bold()) style.include(fsBold);
+    if (source.italic()) style.include(fsItalic);
+    if (source.underline()) style.include(fsUnderline);
+    if (source.strikeOut()) style.include(fsStrikeOut);
+    font.SetStyle(style);
+    FApplyingFont = true;
+    FControlFont->Assign(font);
+    FApplyingFont = false;
+    return;
+  }
   FControl->setFont(FParentFont ? QFont() : FFont.ToQFont());
   if (FParentFont) FControl->setAttribute(Qt::WA_SetFont, false);
 }

@@ -29,6 +29,7 @@
 
 class QMenu;
 class QKeyEvent;
+class QMouseEvent;
 
 enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
 DECLARE_ENUM_TYPEINFO(TAnchorKind, "akLeft", "akTop", "akRight", "akBottom")
@@ -52,6 +53,35 @@ DECLARE_ENUM_TYPEINFO(TImeMode, "imDisable", "imClose", "imOpen", "imDontCare", 
                       "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel")
 const TTypeInfo& TypeInfoImeName();   // "TImeName", a string
 const TTypeInfo& TypeInfoTabOrder();  // "TTabOrder", -1..32767
+
+// Records the pointer's place that a mouse event reports, as every control does for
+// the events it receives; for a filter that acts on an event before its control.
+void NoteMouseEventPos(const QMouseEvent& e);
+
+// A plain widget (a Qt control that is no TControl) that takes part in the class
+// library's drags, which Controls.cpp runs: the drag finds it under the mouse as a target, and it can be
+// the source. It names itself in the events by DragSender.
+class TDragClient {
+ public:
+  TDragClient();
+  virtual ~TDragClient();
+  TDragClient(const TDragClient&) = delete;
+  TDragClient& operator=(const TDragClient&) = delete;
+
+  virtual QWidget* DragWidget() const = 0;
+  virtual TObject* DragSender() const = 0;
+  virtual void ClientDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) = 0;
+  virtual void ClientDragDrop(TObject* Source, int X, int Y) = 0;
+  virtual void ClientStartDrag() = 0;
+  virtual void ClientEndDrag(TObject* Target, int X, int Y) = 0;
+
+  // Starts a drag with this client as the source, as TControl::BeginDrag does.
+  void BeginClientDrag(bool Immediate, int Threshold = -1);
+  bool ClientDragging() const;
+  // The client's widget's mouse move or release while its drag runs; true when
+  // the drag took the event.
+  bool ClientDragMouse(const QMouseEvent* e);
+};
 
 // Runs f and hands an exception it raises to the application's handler, so
 // that none unwinds through Qt from a signal or an event handler.
@@ -122,7 +152,7 @@ class TPopupMenu : public TComponent {
 };
 
 // The usual settings of one control, serving the control's widget.
-class TControlProps : public TComponent {
+class TControlProps : public TComponent, public TDragClient {
  public:
   // Sender is the control as its events name it.
   TControlProps(QWidget* Control, TObject* Sender);
@@ -147,12 +177,18 @@ class TControlProps : public TComponent {
 
   // For controls that are plain widgets: the colour and font are the widget's
   // palette and font; the parent's are taken while ParentColor / ParentFont hold,
-  // which setting a colour or a font of the control's own ends.
+  // which setting a colour or a font of the control's own ends. A TControl keeps
+  // its own colour, and its own font when it names it with SetControlFont: while
+  // ParentColor / ParentFont hold, the parent's are copied into them, again
+  // whenever the parent's change.
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; SetParentColor(false); }
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool Value) { FParentColor = Value; ApplyColor(); }
   TFont& Font() { return FFont; }
+  // The font a TControl draws with; a change of it by anyone but ParentFont ends
+  // ParentFont.
+  void SetControlFont(TFont* Font);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value) { FParentFont = Value; ApplyFont(); }
   const std::string& Hint() const { return FHint; }
@@ -168,9 +204,12 @@ class TControlProps : public TComponent {
   bool ParentCtl3D = true;
   bool IntegralHeight = false;
   TCursor DragCursor = crDrag;
-  TControlDragMode DragMode = dmManual;
   TImeMode ImeMode = imDontCare;
   std::string ImeName;
+  // dmAutomatic: a left press starts a drag at once (OnStartDrag) instead of
+  // reaching the control.
+  TControlDragMode DragMode = dmManual;
+  // Read by the controls that draw a frame of their own.
   TBorderStyle BorderStyle = bsSingle;
 
   // Focus entering the control or any widget inside it, and leaving it.
@@ -184,6 +223,14 @@ class TControlProps : public TComponent {
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // A plain widget's part in drags: its drag events above (a TControl has its own).
+  QWidget* DragWidget() const override;
+  TObject* DragSender() const override { return FSender; }
+  void ClientDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void ClientDragDrop(TObject* Source, int X, int Y) override;
+  void ClientStartDrag() override;
+  void ClientEndDrag(TObject* Target, int X, int Y) override;
+
  private:
   class TWatcher;
   friend class TWatcher;
@@ -195,6 +242,8 @@ class TControlProps : public TComponent {
   static void FocusChanged(QWidget* old, QWidget* now);
   static void ListenToFocus(TControlProps* props, bool listen);
   bool ContextMenu(QPoint globalPos);
+  // A press that starts an automatic drag; true when it does.
+  bool AutoDrag(const QMouseEvent* e);
   bool Contains(const QWidget* w) const;
   bool Plain() const;
 
@@ -207,6 +256,8 @@ class TControlProps : public TComponent {
   TColor FColor = clWindow;
   bool FParentColor = false;
   TFont FFont;
+  TFont* FControlFont = nullptr;
+  bool FApplyingFont = false;
   bool FParentFont = true;
   std::string FHint;
   bool FShowHint = false;
@@ -256,7 +307,15 @@ TClassBuilder<T>&& Publish(TClassBuilder<T>&& b, const std::string& n, const TCo
   if constexpr (IsControl<T>) {
     // What TControl holds itself.
     if (n == "Align") return std::move(b).Property(n, &TControl::Align, &TControl::SetAlign, alNone);
-    if (n == "Color") return std::move(b).Property(n, &TControl::Color, &TControl::SetColor, TypeInfoColor(), d.Color);
+    // A colour of the control's own ends ParentColor.
+    if (n == "Color")
+      return std::move(b).Property(
+          n, [](T& c) { return c.Color(); },
+          [](T& c, TColor v) {
+            c.SetColor(v);
+            c.ControlProps().SetParentColor(false);
+          },
+          TypeInfoColor(), d.Color);
     if (n == "Enabled") return std::move(b).Property(n, &TControl::Enabled, &TControl::SetEnabled, true);
     if (n == "Hint") return std::move(b).Property(n, &TControl::Hint, &TControl::SetHint);
     if (n == "ParentShowHint")
@@ -284,7 +343,14 @@ TClassBuilder<T>&& Publish(TClassBuilder<T>&& b, const std::string& n, const TCo
           [](T& c, bool v) { c.setVisible(v); }, true);
   }
   if (n == "Anchors") return std::move(b).Property(n, Get<T>(&P::Anchors), Put<T>(&P::SetAnchors), TypeInfoAnchors(), DefaultAnchors);
-  if (n == "BorderStyle") return std::move(b).Property(n, Get<T>(&P::BorderStyle), Put<T>(&P::BorderStyle), bsSingle);
+  if (n == "BorderStyle") {
+    // A control that draws its frame lays itself out again when the style changes.
+    if constexpr (requires(T& c) { c.SetBorderStyle(bsNone); })
+      return std::move(b).Property(
+          n, Get<T>(&P::BorderStyle), [](T& c, TBorderStyle v) { c.SetBorderStyle(v); }, bsSingle);
+    else
+      return std::move(b).Property(n, Get<T>(&P::BorderStyle), Put<T>(&P::BorderStyle), bsSingle);
+  }
   if (n == "Constraints")
     return std::move(b).Property(n, [](T& c) -> TSizeConstraints& { return c.ControlProps().Constraints(); });
   if (n == "Ctl3D") return std::move(b).Property(n, Get<T>(&P::Ctl3D), Put<T>(&P::Ctl3D), true);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "components/ControlProps.h"
 #include "components/Services.h"
 
 // ---------------------------------------------------------------------------
@@ -87,6 +88,8 @@ TPoint ToTPoint(const QPoint& p) { return Point(p.x(), p.y()); }
 
 }  // namespace
 
+void NoteMouseEventPos(const QMouseEvent& e) { NoteCursorPos(ToTPoint(e.globalPosition().toPoint())); }
+
 bool GetCursorPos(TPoint& p) {
   auto& state = CursorState();
   if (!state.Pos) state.Pos = ClampToClip(ToTPoint(QCursor::pos()));
@@ -125,18 +128,55 @@ bool CursorClipped() { return CursorState().Clip.has_value(); }
 
 // ---------------------------------------------------------------------------
 // Drag and drop between controls. The source keeps the mouse (Qt grabs it on the
-// press), so its mouse handlers drive the drag while one is under way.
+// press), so its mouse handlers drive the drag while one is under way. A party of
+// a drag is a TControl or a plain widget's drag client.
+
+struct TDragAccess {
+  static void DragMoveTo(const QPoint& global);
+  static void Finish(bool drop, const QPoint& global);
+};
 
 namespace {
 
+struct TDragParty {
+  QPointer<QWidget> Widget;
+  TControl* Control = nullptr;
+  TDragClient* Client = nullptr;
+
+  static TDragParty Of(TControl* c) { return {c, c, nullptr}; }
+  static TDragParty Of(TDragClient* c) { return {c ? c->DragWidget() : nullptr, nullptr, c}; }
+  bool Alive() const { return Widget && (Control || Client); }
+  bool Is(const TDragParty& o) const { return Control == o.Control && Client == o.Client; }
+  TObject* Object() const { return Control ? static_cast<TObject*>(Control) : Client ? Client->DragSender() : nullptr; }
+  TPoint Local(const QPoint& global) const {
+    if (Control) return Control->ScreenToClient(ToTPoint(global));
+    return ToTPoint(Widget->mapFromGlobal(global));
+  }
+  void Over(TObject* source, const QPoint& global, TDragState state, bool& accept) const {
+    const TPoint p = Local(global);
+    if (Control) Control->DragOver(source, p.X, p.Y, state, accept);
+    else Client->ClientDragOver(source, p.X, p.Y, state, accept);
+  }
+  void Drop(TObject* source, const TPoint& p) const {
+    if (Control) Control->DragDrop(source, p.X, p.Y);
+    else Client->ClientDragDrop(source, p.X, p.Y);
+  }
+  void Start() const {
+    if (Control) Control->DoStartDrag();
+    else Client->ClientStartDrag();
+  }
+  void End(TObject* target, int x, int y) const {
+    if (Control) Control->DoEndDrag(target, x, y);
+    else Client->ClientEndDrag(target, x, y);
+  }
+};
+
 struct TDragSession {
-  QPointer<QWidget> SourceWidget;
-  TControl* Source = nullptr;
+  TDragParty Source;
   bool Started = false;
   QPoint StartGlobal;
   int Threshold = 5;
-  QPointer<QWidget> TargetWidget;
-  TControl* Target = nullptr;
+  TDragParty Target;
   bool Accepted = false;
 };
 
@@ -145,63 +185,115 @@ TDragSession& Drag() {
   return state;
 }
 
-TControl* ControlAt(const QPoint& global) {
-  for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
-    if (auto* c = dynamic_cast<TControl*>(w)) return c;
-  }
-  return nullptr;
+std::vector<TDragClient*>& DragClients() {
+  static std::vector<TDragClient*> all;
+  return all;
 }
 
-TPoint LocalOf(TControl* c, const QPoint& global) { return c->ScreenToClient(ToTPoint(global)); }
+TDragParty PartyAt(const QPoint& global) {
+  for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+    if (auto* c = dynamic_cast<TControl*>(w)) return TDragParty::Of(c);
+    for (TDragClient* client : DragClients())
+      if (client->DragWidget() == w) return TDragParty::Of(client);
+  }
+  return {};
+}
+
+void BeginDragOf(const TDragParty& source, bool immediate, int threshold) {
+  auto& d = Drag();
+  if (d.Source.Alive()) return;
+  d = TDragSession();
+  d.Source = source;
+  d.Threshold = threshold < 0 ? 5 : threshold;
+  TPoint pos;
+  GetCursorPos(pos);
+  d.StartGlobal = QPoint(pos.X, pos.Y);
+  if (immediate) {
+    d.Started = true;
+    source.Start();
+    TDragAccess::DragMoveTo(d.StartGlobal);
+  }
+}
 
 }  // namespace
 
-struct TControlAccess {
-  static void DragMoveTo(TControl* source, const QPoint& global) {
-    auto& d = Drag();
-    TControl* over = ControlAt(global);
-    if (d.Target && !d.TargetWidget) d.Target = nullptr;  // freed meanwhile
-    if (over != d.Target) {
-      if (d.Target) {
-        bool ignored = false;
-        TPoint p = LocalOf(d.Target, global);
-        d.Target->DragOver(source, p.X, p.Y, dsDragLeave, ignored);
-      }
-      d.Target = over;
-      d.TargetWidget = over;
-      d.Accepted = false;
-      if (over) {
-        TPoint p = LocalOf(over, global);
-        over->DragOver(source, p.X, p.Y, dsDragEnter, d.Accepted);
-      }
-    } else if (over) {
-      TPoint p = LocalOf(over, global);
-      d.Accepted = false;
-      over->DragOver(source, p.X, p.Y, dsDragMove, d.Accepted);
+void TDragAccess::DragMoveTo(const QPoint& global) {
+  auto& d = Drag();
+  if (!d.Source.Alive()) return;
+  const TDragParty source = d.Source;
+  TObject* from = source.Object();
+  const TDragParty over = PartyAt(global);
+  if (!d.Target.Alive()) d.Target = {};  // freed meanwhile
+  if (!over.Is(d.Target)) {
+    if (d.Target.Alive()) {
+      bool ignored = false;
+      d.Target.Over(from, global, dsDragLeave, ignored);
     }
-    source->QWidget::setCursor(Screen->Cursors(d.Accepted ? crDrag : crNoDrop));
+    d.Target = over;
+    d.Accepted = false;
+    if (over.Alive()) over.Over(from, global, dsDragEnter, d.Accepted);
+  } else if (over.Alive()) {
+    d.Accepted = false;
+    over.Over(from, global, dsDragMove, d.Accepted);
   }
+  if (source.Widget) source.Widget->setCursor(Screen->Cursors(d.Accepted ? crDrag : crNoDrop));
+}
 
-  static void Finish(bool drop, const QPoint& global) {
-    auto& d = Drag();
-    TControl* source = d.SourceWidget ? d.Source : nullptr;
-    TControl* target = d.TargetWidget ? d.Target : nullptr;
-    bool started = d.Started;
-    bool accepted = d.Accepted;
-    d = TDragSession();
-    if (!source) return;
-    source->SetCursor(source->Cursor());  // give back the control's own cursor
-    if (!started) return;
-    TPoint p{};
-    if (target && drop && accepted) {
-      p = LocalOf(target, global);
-      target->DragDrop(source, p.X, p.Y);
-    } else {
-      target = nullptr;
-    }
-    source->DoEndDrag(target, p.X, p.Y);
+void TDragAccess::Finish(bool drop, const QPoint& global) {
+  auto& d = Drag();
+  const TDragParty source = d.Source;
+  TDragParty target = d.Target;
+  const bool started = d.Started;
+  const bool accepted = d.Accepted;
+  d = TDragSession();
+  if (!source.Alive()) return;
+  // Give back the source's own cursor.
+  if (source.Control) source.Control->SetCursor(source.Control->Cursor());
+  else source.Widget->unsetCursor();
+  if (!started) return;
+  TPoint p{};
+  TObject* reached = nullptr;
+  if (target.Alive() && drop && accepted) {
+    p = target.Local(global);
+    target.Drop(source.Object(), p);
+    reached = target.Object();
   }
-};
+  if (source.Alive()) source.End(reached, p.X, p.Y);
+}
+
+TDragClient::TDragClient() { DragClients().push_back(this); }
+
+TDragClient::~TDragClient() {
+  auto& all = DragClients();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  auto& d = Drag();
+  if (d.Source.Client == this) d = TDragSession();
+  if (d.Target.Client == this) d.Target = {};
+}
+
+void TDragClient::BeginClientDrag(bool Immediate, int Threshold) { BeginDragOf(TDragParty::Of(this), Immediate, Threshold); }
+
+bool TDragClient::ClientDragging() const { return Drag().Source.Client == this && Drag().Started; }
+
+bool TDragClient::ClientDragMouse(const QMouseEvent* e) {
+  auto& d = Drag();
+  if (d.Source.Client != this) return false;
+  const QPoint global = e->globalPosition().toPoint();
+  if (e->type() == QEvent::MouseMove) {
+    if (!d.Started && (global - d.StartGlobal).manhattanLength() > d.Threshold) {
+      d.Started = true;
+      ClientStartDrag();
+    }
+    if (d.Started) TDragAccess::DragMoveTo(global);
+    return d.Started;
+  }
+  if (e->type() == QEvent::MouseButtonRelease) {
+    const bool started = d.Started;
+    TDragAccess::Finish(true, global);
+    return started;
+  }
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -214,7 +306,8 @@ TControl::TControl(TComponent* AOwner) : QWidget(nullptr), TComponent(AOwner) {
 }
 
 TControl::~TControl() {
-  if (Drag().Source == this) Drag() = TDragSession();
+  if (Drag().Source.Control == this) Drag() = TDragSession();
+  if (Drag().Target.Control == this) Drag().Target = {};
   if (FWatchedParent) FWatchedParent->removeEventFilter(this);
   // Free what this control owns while it is still a whole TControl; see the note
   // on ownership in the header.
@@ -354,30 +447,16 @@ void TControl::Repaint() {
   Update();
 }
 
-void TControl::BeginDrag(bool Immediate, int Threshold) {
-  auto& d = Drag();
-  if (d.Source) return;
-  d.Source = this;
-  d.SourceWidget = this;
-  d.Threshold = Threshold < 0 ? 5 : Threshold;
-  TPoint pos;
-  GetCursorPos(pos);
-  d.StartGlobal = QPoint(pos.X, pos.Y);
-  if (Immediate) {
-    d.Started = true;
-    DoStartDrag();
-    TControlAccess::DragMoveTo(this, d.StartGlobal);
-  }
-}
+void TControl::BeginDrag(bool Immediate, int Threshold) { BeginDragOf(TDragParty::Of(this), Immediate, Threshold); }
 
 void TControl::EndDrag(bool Drop) {
-  if (Drag().Source != this) return;
+  if (Drag().Source.Control != this) return;
   TPoint pos;
   GetCursorPos(pos);
-  TControlAccess::Finish(Drop, QPoint(pos.X, pos.Y));
+  TDragAccess::Finish(Drop, QPoint(pos.X, pos.Y));
 }
 
-bool TControl::Dragging() const { return Drag().Source == this && Drag().Started; }
+bool TControl::Dragging() const { return Drag().Source.Control == this && Drag().Started; }
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
@@ -486,7 +565,7 @@ void TControl::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
   TPoint p = DeliveredPos(e);
   auto& d = Drag();
-  if (d.Source == this) {
+  if (d.Source.Control == this) {
     QPoint global = QPoint(p.X, p.Y) + mapToGlobal(QPoint(0, 0));
     if (!d.Started && (global - d.StartGlobal).manhattanLength() > d.Threshold) {
       d.Started = true;
@@ -494,7 +573,7 @@ void TControl::mouseMoveEvent(QMouseEvent* e) {
       DoStartDrag();
     }
     if (d.Started) {
-      TControlAccess::DragMoveTo(this, global);
+      TDragAccess::DragMoveTo(global);
       return;
     }
   }
@@ -507,9 +586,9 @@ void TControl::mouseReleaseEvent(QMouseEvent* e) {
   TMouseButton button;
   if (!ButtonOf(e->button(), button)) return;
   auto& d = Drag();
-  if (d.Source == this) {
+  if (d.Source.Control == this) {
     bool started = d.Started;
-    TControlAccess::Finish(true, QPoint(p.X, p.Y) + mapToGlobal(QPoint(0, 0)));
+    TDragAccess::Finish(true, QPoint(p.X, p.Y) + mapToGlobal(QPoint(0, 0)));
     if (started) {
       FClicked = false;
       return;

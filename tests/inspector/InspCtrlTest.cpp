@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+
 #include <QScrollBar>
 
 #include "CadHost.h"
@@ -185,6 +190,75 @@ TEST(InspCtrl, PastedTextPassesValidateCharAsIfTyped) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), 0x16) << "the paste key itself is asked first";
   }
+}
+
+TEST(InspCtrl, ShiftInsertPastesThroughValidateChar) {
+  SampleHost h;
+  TMessageRecorder messages;
+  TMemoryClipboard clipboard;
+  clipboard.SetText("a1b2");
+  std::string seen;
+  h.Insp().OnValidateChar = [&](TObject*, int, char& key) {
+    seen += key;
+    return key >= '0' && key <= '9';
+  };
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->clear();
+  h.host->Key(Qt::Key_Insert, Qt::ShiftModifier, QString(), h.Insp().Edit());
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "12");
+  EXPECT_EQ(seen, "a1b2");
+  EXPECT_EQ(messages.BeepCount, 2);
+}
+
+TEST(InspCtrl, InputMethodTextPassesValidateCharCharacterByCharacter) {
+  SampleHost h;
+  TMessageRecorder messages;
+  std::vector<std::string> seen;
+  // Letters only: the digit and the Chinese character (first byte 0xE4) are refused.
+  h.Insp().OnValidateChar = [&](TObject*, int, char& key) {
+    seen.push_back(std::string(1, key));
+    return (key >= 'a' && key <= 'z');
+  };
+  h.host->Select("Text");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->clear();
+  // The text being composed shows without a check.
+  QInputMethodEvent preedit(QString::fromUtf8("zhong"), {});
+  QApplication::sendEvent(h.Insp().Edit(), &preedit);
+  EXPECT_TRUE(seen.empty());
+  // The commit replaces it; each committed character is checked.
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("ab中1"));
+  QApplication::sendEvent(h.Insp().Edit(), &commit);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "ab");
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(messages.BeepCount, 2);
+  // Accepted, a Chinese commit goes in whole.
+  h.Insp().OnValidateChar = nullptr;
+  QInputMethodEvent chinese;
+  chinese.setCommitString(QString::fromUtf8("中文"));
+  QApplication::sendEvent(h.Insp().Edit(), &chinese);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "ab中文");
+}
+
+TEST(InspCtrl, DroppedTextPassesValidateChar) {
+  SampleHost h;
+  TMessageRecorder messages;
+  h.Insp().OnValidateChar = [](TObject*, int, char& key) { return key >= '0' && key <= '9'; };
+  h.host->Select("Count");
+  h.Insp().FocusEditor();
+  h.Insp().Edit()->clear();
+  QMimeData data;
+  data.setText("x7y8");
+  const QPointF at(5, 5);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(h.Insp().Edit(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(h.Insp().Edit(), &drop);
+  EXPECT_EQ(h.Insp().Edit()->text().toStdString(), "78");
+  EXPECT_EQ(messages.BeepCount, 2);
 }
 
 TEST(InspCtrl, ControlCharactersPassValidateChar) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractItemView>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "CadHost.h"
 #include "CompInsp.h"
 #include "InspEditors.h"
+#include "MouseDriver.h"
 #include "PropList.h"
+#include "io/TextUtils.h"
 #include "shapes/Line.h"
 #include "shapes/Rectangle.h"
 
@@ -220,15 +223,170 @@ TEST(CompInspControlProps, SettingsWithoutMeaningHereChangeNothing) {
   TPropertyList list;
   list.SetInstance(h.insp);
   const std::pair<const char*, const char*> kept[] = {
-      {"BorderStyle", "bsNone"}, {"Ctl3D", "False"},          {"ParentCtl3D", "False"},
-      {"ImeMode", "imChinese"},  {"ImeName", "Pinyin"},       {"IntegralHeight", "True"},
-      {"DragCursor", "crCross"}, {"DragMode", "dmAutomatic"}, {"ParentColor", "True"},
+      {"Ctl3D", "False"},       {"ParentCtl3D", "False"},   {"ImeMode", "imChinese"},
+      {"ImeName", "Pinyin"},    {"IntegralHeight", "True"}, {"DragCursor", "crCross"},
       {"ParentFont", "False"}};
   for (auto [name, text] : kept) list.FindProperty(name)->SetValue(text);
   EXPECT_EQ(h.insp->RenderRows(), before);
   EXPECT_EQ(h.insp->focusPolicy(), policy);
   EXPECT_EQ(h.insp->geometry(), geometry);
   EXPECT_EQ(h.insp->ControlProps().ImeMode, imChinese) << "kept as set";
+}
+
+TEST(CompInspControlProps, APressStartsADragInAutomaticDragMode) {
+  Host h;
+  h.insp->SetInstance(h.rect);
+  int started = 0, ended = 0;
+  h.insp->OnStartDrag = [&](TObject* sender) {
+    EXPECT_EQ(sender, h.insp);
+    ++started;
+  };
+  h.insp->OnEndDrag = [&](TObject*, TObject*, int, int) { ++ended; };
+  TPropertyList list;
+  list.SetInstance(h.insp);
+  TMouseDriver mouse;
+  const TRect second = h.insp->ItemRect(2);
+  // Manual: a press selects the row under it and starts nothing.
+  mouse.Click(h.insp, 20, (second.Top + second.Bottom) / 2);
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(h.insp->ItemIndex(), 2);
+  list.FindProperty("DragMode")->SetValue("dmAutomatic");
+  const TRect fourth = h.insp->ItemRect(4);
+  mouse.Press(h.insp, 20, (fourth.Top + fourth.Bottom) / 2);
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(h.insp->Dragging());
+  EXPECT_EQ(h.insp->ItemIndex(), 2) << "the press went to the drag, not the rows";
+  mouse.Move(h.insp, 40, 60);
+  mouse.Release(h.insp, 40, 60);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(h.insp->Dragging());
+}
+
+TEST(CompInspControlProps, ASingleBorderFramesTheRowsAndNoneLeavesThemBare) {
+  Host h;
+  h.insp->SetInstance(h.rect);
+  const auto shot = [&] { return h.insp->grab().toImage(); };
+  const auto at = [](const QImage& image, int x, int y) { return TMouseDriver::PixelAt(image, x, y); };
+  ASSERT_EQ(h.insp->ControlProps().BorderStyle, bsSingle);
+  const QImage framed = shot();
+  EXPECT_EQ(at(framed, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(at(framed, 1, 1), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(at(framed, h.insp->Width() - 1, h.insp->Height() - 1), ColorToRGB(clBtnHighlight));
+  const int framedWidth = h.insp->ClientWidth();
+  TPropertyList list;
+  list.SetInstance(h.insp);
+  list.FindProperty("BorderStyle")->SetValue("bsNone");
+  const QImage bare = shot();
+  EXPECT_NE(bare, framed);
+  EXPECT_EQ(h.insp->ClientWidth(), framedWidth + 4);
+  // A row away from the editors, as the rows' own rendering has it.
+  const auto band = [&](const QImage& image, int b) {
+    const TRect r = h.insp->ItemRect(5);
+    return image.copy(b + r.Left, b + r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  };
+  EXPECT_EQ(band(bare, 0), band(h.insp->RenderRows(), 0)) << "without a border the rows fill the control";
+  // Framed, the rows sit inside the border: a press finds the row drawn under it,
+  // and the row editor lies over its value cell.
+  list.FindProperty("BorderStyle")->SetValue("bsSingle");
+  const QImage again = shot();
+  EXPECT_EQ(band(again, 2), band(h.insp->RenderRows(), 0));
+  TMouseDriver mouse;
+  const TRect third = h.insp->ItemRect(3);
+  mouse.Click(h.insp, 2 + 20, 2 + third.Bottom - 1);
+  EXPECT_EQ(h.insp->ItemIndex(), 3);
+  EXPECT_EQ(h.insp->Edit()->geometry().top(), 2 + third.Top + 1);
+  EXPECT_EQ(h.insp->Edit()->geometry().left(), 2 + h.insp->Splitter() + 2);
+}
+
+TEST(CompInspControlProps, TheComboBoxTakesPartInDrags) {
+  Host h;
+  std::vector<std::string> events;
+  h.combo->ControlProps().OnStartDrag = [&](TObject* sender) {
+    EXPECT_EQ(sender, h.combo);
+    events.push_back("start");
+  };
+  h.combo->ControlProps().OnEndDrag = [&](TObject*, TObject* target, int, int) {
+    events.push_back(target == h.insp ? "end on inspector" : "end nowhere");
+  };
+  h.insp->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState, bool& accept) {
+    accept = source == h.combo;
+  };
+  h.insp->OnDragDrop = [&](TObject*, TObject* source, int, int) {
+    events.push_back(source == h.combo ? "drop from box" : "drop");
+  };
+  TPropertyList list;
+  list.SetInstance(h.combo);
+  list.FindProperty("DragMode")->SetValue("dmAutomatic");
+  TMouseDriver mouse;
+  mouse.Press(h.combo, 10, 10);
+  EXPECT_FALSE(h.combo->view()->isVisible()) << "the press went to the drag, not the list";
+  // Over the inspector below the box, and dropped there.
+  const QPoint onInsp = h.insp->mapTo(h.combo->window(), QPoint(50, 50)) - h.combo->pos();
+  mouse.Move(h.combo, onInsp.x(), onInsp.y());
+  mouse.Release(h.combo, onInsp.x(), onInsp.y());
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "drop from box", "end on inspector"}));
+
+  // As a target, the box hears an inspector's drag.
+  events.clear();
+  std::vector<TDragState> states;
+  h.combo->ControlProps().OnDragOver = [&](TObject* sender, TObject* source, int, int, TDragState state, bool& accept) {
+    EXPECT_EQ(sender, h.combo);
+    states.push_back(state);
+    accept = source == h.insp;
+  };
+  h.combo->ControlProps().OnDragDrop = [&](TObject*, TObject* source, int, int) {
+    events.push_back(source == h.insp ? "box got inspector" : "box got other");
+  };
+  h.insp->ControlProps().DragMode = dmAutomatic;
+  mouse.Press(h.insp, 50, 50);
+  const QPoint onBox = h.combo->mapTo(h.insp->window(), QPoint(10, 10)) - h.insp->pos();
+  mouse.Move(h.insp, onBox.x(), onBox.y());
+  mouse.Move(h.insp, onBox.x() + 5, onBox.y());
+  mouse.Release(h.insp, onBox.x() + 5, onBox.y());
+  EXPECT_EQ(states, (std::vector<TDragState>{dsDragEnter, dsDragMove}));
+  EXPECT_EQ(events, (std::vector<std::string>{"box got inspector"}));
+}
+
+TEST(CompInspControlProps, TheParentsFontAndColourReachTheInspector) {
+  Host h;
+  h.insp->SetInstance(h.rect);
+  QFont big = h.window.font();
+  big.setPointSize(15);
+  big.setBold(true);
+  h.window.setFont(big);
+  QApplication::processEvents();
+  EXPECT_EQ(h.insp->Font().Size(), 15);
+  EXPECT_TRUE(h.insp->Font().Style().contains(fsBold));
+  EXPECT_EQ(h.insp->Font().Name(), FromQString(big.family()));
+  EXPECT_EQ(h.insp->ItemHeight(), std::abs(h.insp->Font().Height()) * 3 / 2) << "the rows follow the font";
+  TPropertyList list;
+  list.SetInstance(h.insp);
+  // A font of its own ends ParentFont; the parent's next font does not reach it.
+  list.FindProperty("Font.Size")->SetValue("9");
+  list.Update();
+  EXPECT_EQ(list.FindProperty("ParentFont")->GetValue(), "False");
+  big.setPointSize(20);
+  h.window.setFont(big);
+  QApplication::processEvents();
+  EXPECT_EQ(h.insp->Font().Size(), 9);
+  list.FindProperty("ParentFont")->SetValue("True");
+  EXPECT_EQ(h.insp->Font().Size(), 20);
+
+  // ParentColor takes the parent's colour now and when it changes.
+  QPalette pal = h.window.palette();
+  pal.setColor(QPalette::Window, QColor(10, 20, 30));
+  h.window.setPalette(pal);
+  QApplication::processEvents();
+  EXPECT_EQ(h.insp->Color(), clBtnFace) << "not without ParentColor";
+  list.FindProperty("ParentColor")->SetValue("True");
+  EXPECT_EQ(h.insp->Color(), TColor(RGB(10, 20, 30)));
+  pal.setColor(QPalette::Window, QColor(40, 50, 60));
+  h.window.setPalette(pal);
+  QApplication::processEvents();
+  EXPECT_EQ(h.insp->Color(), TColor(RGB(40, 50, 60)));
+  list.FindProperty("Color")->SetValue("clRed");
+  list.Update();
+  EXPECT_EQ(list.FindProperty("ParentColor")->GetValue(), "False") << "a colour of its own ends ParentColor";
 }
 
 TEST(CompInspControlProps, ComboBoxSettingsActOnTheBox) {

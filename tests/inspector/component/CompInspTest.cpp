@@ -377,14 +377,17 @@ TEST(CompInsp, ShownInspectorRendersAtItsSizeWithRowsAndEditor) {
   QApplication::processEvents();
   const QImage shot = t.insp->grab().toImage();
   ASSERT_EQ(shot.size(), QSize(300, 400));
+  // The rows lie inside the control's single border.
+  const int b = t.insp->BorderWidth();
+  EXPECT_EQ(b, 2);
   const TRect r = t.insp->ItemRect(t.Row("Angle"));
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter() - 1, r.Top + 3), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(TMouseDriver::PixelAt(shot, t.insp->Splitter(), r.Top + 3), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, b + t.insp->Splitter() - 1, b + r.Top + 3), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, b + t.insp->Splitter(), b + r.Top + 3), ColorToRGB(clBtnHighlight));
   // The edit sits over the selected row's value cell.
   const QRect edit = t.insp->Edit()->geometry();
   const TRect sel = t.insp->ItemRect(t.insp->ItemIndex());
-  EXPECT_EQ(edit.left(), t.insp->Splitter() + 2);
-  EXPECT_EQ(edit.top(), sel.Top + 1);
+  EXPECT_EQ(edit.left(), b + t.insp->Splitter() + 2);
+  EXPECT_EQ(edit.top(), b + sel.Top + 1);
   EXPECT_EQ(t.insp->Edit()->text().toStdString(), t.rect->Caption());
 }
 
