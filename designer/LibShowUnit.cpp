@@ -168,7 +168,7 @@ TLibShowFrm::TLibShowFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
   PageControl->setObjectName("PageControl");
   PageControl->setTabPosition(QTabWidget::West);
   PageControl->setUsesScrollButtons(true);
-  // A tab shows its library's whole caption (path and name); too many scroll.
+  // A tab shows its library's whole caption; too many tabs scroll.
   PageControl->setElideMode(Qt::ElideNone);
   PopupMenu1 = new QMenu(this);
   CloseLibAction = PopupMenu1->addAction(QStringLiteral("Close"));
@@ -255,8 +255,13 @@ void TLibShowFrm::OpenLibrary(const std::string& FileName) {
     view->setFont(f);
   }
 
-  const QString caption = ToQString(FileName.substr(0, FileName.find('.')));
+  // The tab shows the file's name up to its first dot, which fits the window; the
+  // whole path is the tab's tool tip.
+  const size_t slash = FileName.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+  const QString caption = ToQString(name.substr(0, name.find('.')));
   const int index = PageControl->addTab(sheet, caption);
+  PageControl->setTabToolTip(index, ToQString(FileName));
   PageControl->setCurrentIndex(index);
   sheet->Fit();
   FCurrentManager = lib;

@@ -268,8 +268,15 @@ void TMainFrm::LockSelection(bool Locked) {
 void TMainFrm::EditLockExecute() { LockSelection(true); }
 void TMainFrm::EditUnlockExecute() { LockSelection(false); }
 
-void TMainFrm::IsFlipVertExecute() { MyCAD1->FlipShapeVert(MyCAD1->GetSelectedShape()); }
-void TMainFrm::IsFlipHorzExecute() { MyCAD1->FlipShapeHorz(MyCAD1->GetSelectedShape()); }
+// The flips leave the paint to the host.
+void TMainFrm::IsFlipVertExecute() {
+  MyCAD1->FlipShapeVert(MyCAD1->GetSelectedShape());
+  MyCAD1->Invalidate();
+}
+void TMainFrm::IsFlipHorzExecute() {
+  MyCAD1->FlipShapeHorz(MyCAD1->GetSelectedShape());
+  MyCAD1->Invalidate();
+}
 
 // ---- align ----
 
@@ -280,13 +287,21 @@ void TMainFrm::AlignAlignBottomExecute() { MyCAD1->AlignBottom(); }
 void TMainFrm::AlignAlignHorCenterExecute() { MyCAD1->AlignHorzCenter(); }
 void TMainFrm::AlignAlignVertCenterExecute() { MyCAD1->AlignVertCenter(); }
 
-// ---- options: they only store; the next repaint shows them ----
+// ---- options: the grid's setters only store, so the page is painted again here;
+// snapping shows nothing ----
 
 void TMainFrm::opToggleGridExecute() {
   MyCAD1->GridOperation()->SetGridShow(!MyCAD1->GridOperation()->GridShow());
+  MyCAD1->Invalidate();
 }
-void TMainFrm::opLineGridExecute() { MyCAD1->GridOperation()->SetGridType(gLine); }
-void TMainFrm::opPixelGridExecute() { MyCAD1->GridOperation()->SetGridType(gPixel); }
+void TMainFrm::opLineGridExecute() {
+  MyCAD1->GridOperation()->SetGridType(gLine);
+  MyCAD1->Invalidate();
+}
+void TMainFrm::opPixelGridExecute() {
+  MyCAD1->GridOperation()->SetGridType(gPixel);
+  MyCAD1->Invalidate();
+}
 void TMainFrm::opSnaptoGridExecute() { MyCAD1->SetSnap(!MyCAD1->Snap()); }
 void TMainFrm::opSnaptoShapeExecute() { MyCAD1->SetSnapShape(!MyCAD1->SnapShape()); }
 

@@ -42,7 +42,8 @@ TEST(Captions, ALibraryTabShowsItsWholeCaption) {
   ASSERT_EQ(frm.TabCount(), 1);
   QTabBar* bar = frm.PageControl->tabBar();
   const QString caption = bar->tabText(0);
-  EXPECT_EQ(FromQString(caption), path.substr(0, path.find('.')));
+  EXPECT_EQ(FromQString(caption), "a-library-with-a-rather-long-name");
+  EXPECT_EQ(FromQString(bar->tabToolTip(0)), path) << "the path is the tab's tip";
   // Tabs stand on the left: the caption runs along the tab's height.
   EXPECT_GE(bar->tabRect(0).height(), QFontMetrics(bar->font()).horizontalAdvance(caption));
 }

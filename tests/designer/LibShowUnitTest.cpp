@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST_F(LibShowFrmTest, ALibraryOfManyEntriesIsListedInOnePass) {
   EXPECT_TRUE(drawn);
 }
 
-TEST_F(LibShowFrmTest, TabCaptionIsTheFileNameUpToItsFirstDot) {
+TEST_F(LibShowFrmTest, TabCaptionIsTheFileNameUpToItsFirstDotWithThePathAsTip) {
   struct Case {
     std::string file;
     std::string caption;
@@ -143,15 +144,32 @@ TEST_F(LibShowFrmTest, TabCaptionIsTheFileNameUpToItsFirstDot) {
   const Case cases[] = {
       {"basic.lib", "basic"},
       {"parts.v2.lib", "parts"},
-      {"my.folder/basic.lib", "my"},
+      {"my.folder/basic.lib", "basic"},
   };
   for (const Case& c : cases) {
     TLibShowFrm frm;
     const std::string file = Library(c.file, {"A"});
     frm.OpenLibrary(file);
     ASSERT_EQ(frm.TabCount(), 1) << c.file;
-    EXPECT_EQ(frm.TabCaption(0), Path(c.caption)) << c.file;
+    EXPECT_EQ(frm.TabCaption(0), c.caption) << c.file;
+    EXPECT_EQ(FromQString(frm.PageControl->tabToolTip(0)), file);
   }
+}
+
+TEST_F(LibShowFrmTest, ATabShowsItsCaptionWholeAtTheWindowsDefaultSize) {
+  // A library deep in a build tree, as the designer's own sample lies.
+  const std::string file = Library("main/build/rel/examples/linkline/demolibqv.a.lib", {"A"});
+  Frm.OpenLibrary(file);
+  Frm.show();
+  QApplication::processEvents();
+  QTabBar* bar = Frm.PageControl->tabBar();
+  EXPECT_EQ(Frm.TabCaption(0), "demolibqv");
+  // The tab runs down the left side: its whole text fits in the bar's height.
+  const QRect tab = bar->tabRect(0);
+  EXPECT_LE(tab.bottom(), bar->height());
+  EXPECT_GE(tab.height(), bar->fontMetrics().horizontalAdvance("demolibqv"));
+  const auto arrows = bar->findChildren<QToolButton*>();
+  for (QToolButton* b : arrows) EXPECT_FALSE(b->isVisible()) << "scroll arrows shown";
 }
 
 TEST_F(LibShowFrmTest, OpeningAnOpenLibraryAgainIsRefused) {
@@ -238,8 +256,8 @@ TEST_F(LibShowFrmTest, CloseLibClosesTheActiveTabAndItsLibrary) {
   Frm.CloseLibAction->trigger();
   ASSERT_EQ(Frm.TabCount(), 2);
   EXPECT_EQ(Frm.Managers().size(), 2u);
-  EXPECT_EQ(Frm.TabCaption(0), Path("a"));
-  EXPECT_EQ(Frm.TabCaption(1), Path("c"));
+  EXPECT_EQ(Frm.TabCaption(0), "a");
+  EXPECT_EQ(Frm.TabCaption(1), "c");
   // The shown tab is current, and every remaining view still has its own library.
   EXPECT_EQ(Frm.CurrentListView(), Frm.ListViewOfTab(Frm.ActiveTab()));
   EXPECT_EQ(keep->Manager()->GetShapeName(0), "C");
