@@ -145,15 +145,8 @@ void TCADInspFrm::GetEnableExternalEditor(int Row, bool& Value) {
 
 bool TCADInspFrm::CallEditor(int Row, bool& EnableDefault) {
   TProperty* p = ComponentInspector1->GetProperty(Row);
-  if (!p) return false;
+  if (!p || !IsStringKind(p)) return false;
   EnableDefault = false;
-  if (!IsStringKind(p)) {
-    // Colour, picture and text-line editors change the shape without the inspector's
-    // set-value step: the page shows their change at once too.
-    const bool changed = ComponentInspector1->RunEditor(Row);
-    if (changed) FCAD->Invalidate();
-    return changed;
-  }
   auto* inspected = dynamic_cast<TComponent*>(ComponentInspector1->Instance());
   const std::string old = p->GetAsString();
   std::string text = old;

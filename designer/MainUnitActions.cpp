@@ -268,15 +268,8 @@ void TMainFrm::LockSelection(bool Locked) {
 void TMainFrm::EditLockExecute() { LockSelection(true); }
 void TMainFrm::EditUnlockExecute() { LockSelection(false); }
 
-// The flips leave the paint to the host.
-void TMainFrm::IsFlipVertExecute() {
-  MyCAD1->FlipShapeVert(MyCAD1->GetSelectedShape());
-  MyCAD1->Invalidate();
-}
-void TMainFrm::IsFlipHorzExecute() {
-  MyCAD1->FlipShapeHorz(MyCAD1->GetSelectedShape());
-  MyCAD1->Invalidate();
-}
+void TMainFrm::IsFlipVertExecute() { MyCAD1->FlipShapeVert(MyCAD1->GetSelectedShape()); }
+void TMainFrm::IsFlipHorzExecute() { MyCAD1->FlipShapeHorz(MyCAD1->GetSelectedShape()); }
 
 // ---- align ----
 

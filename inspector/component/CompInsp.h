@@ -152,10 +152,6 @@ class TCustomComponentInspector : public TCustomInspector {
   bool GetAutoApply(int Row) override;
   int GetRestoreRow() override;
   bool CallEditor(int Row) override;
-  // The editor dialog of the row's class, as CallEditor runs it when the host
-  // leaves it the default; Result when the row has none. True when it changed
-  // something; the rows are rebuilt either way.
-  bool RunEditor(int Row, bool Result = false);
   void Expand(int Row) override;
   void Collapse(int Row) override;
   void SelectItem(int Row) override;

@@ -383,11 +383,6 @@ bool TCustomComponentInspector::CallEditor(int Row) {
   bool enable = true;
   bool result = OnCallEditor ? OnCallEditor(this, Row, enable) : false;
   if (!enable) return result;
-  return RunEditor(Row, result);
-}
-
-bool TCustomComponentInspector::RunEditor(int Row, bool Result) {
-  bool result = Result;
   const TPropertyEditorClass editorClass = GetEditorClass(Row);
   TProperty* p = GetProperty(Row);
   if (!editorClass || !p) return result;

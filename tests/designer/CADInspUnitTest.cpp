@@ -1,6 +1,7 @@
 #include "CADInspUnit.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,28 @@ TEST_F(CADInspFrmTest, EditingTheTextLinesRepaintsTheDrawingAtOnce) {
   EXPECT_TRUE(insp.CallEditor(row));
   ASSERT_EQ(text->Lines()->Count(), 2);
   EXPECT_EQ(text->Lines()->Strings(1), "flow");
+  EXPECT_GT(cad.Repaints, before);
+}
+
+TEST_F(CADInspFrmTest, AColourChosenInTheColourDialogRepaintsTheDrawingAtOnce) {
+  TCadHost host([] { return std::make_unique<TCountingCAD>(); });
+  auto& cad = static_cast<TCountingCAD&>(host.CAD());
+  auto* box = host.AddShapeOf<TMyRectangle>({{10, 10}, {110, 10}, {110, 60}, {10, 60}});
+  TCADInspFrm frm(&cad);
+  frm.SetRoot(&cad);
+  frm.SetInstance(box);
+  TComponentInspector& insp = *frm.ComponentInspector1;
+  int row = -1;
+  for (int i = 0; i < insp.ItemCount(); ++i)
+    if (TProperty* p = insp.GetProperty(i); p && p->Name() == "ColorBegin" && p->Level() == 0) row = i;
+  ASSERT_GE(row, 0);
+  TModalScript dialog{[](QDialog& d) {
+    dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(0, 0, 255));
+    return int(mrOk);
+  }};
+  const int before = cad.Repaints;
+  EXPECT_TRUE(insp.CallEditor(row));
+  EXPECT_EQ(box->ColorBegin(), TColor(RGB(0, 0, 255)));
   EXPECT_GT(cad.Repaints, before);
 }
 
