@@ -194,8 +194,7 @@ class TControlProps::TWatcher : public QObject {
         }
       } else if (e->type() == QEvent::ContextMenu) {
         RunGuarded([&] { handled = FProps.ContextMenu(static_cast<QContextMenuEvent*>(e)->globalPos()); });
-      }
-      else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+      } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
         RunGuarded([&] { handled = FProps.AutoDrag(static_cast<QMouseEvent*>(e)); });
       } else if ((e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) && FProps.Plain()) {
         RunGuarded([&] { handled = FProps.ClientDragMouse(static_cast<QMouseEvent*>(e)); });
