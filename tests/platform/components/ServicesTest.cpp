@@ -2,10 +2,12 @@
 // block on the offscreen platform, and the application and screen objects.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <functional>
 #include <stdexcept>
 
 #include "components/Services.h"
@@ -310,4 +312,106 @@ TEST(Services, ScreenCursors) {
 TEST(Services, ScreenFontsAreSortedNames) {
   const std::vector<std::string> fonts = Screen->Fonts();
   EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+}
+
+namespace {
+
+// Stands for a window that takes the activation while it is open, and for the
+// window manager that hands it to another window when it closes.
+void ActivateElsewhere(QWidget& other) {
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  QApplication::processEvents();
+}
+
+class TElsewhereMessages : public TMessageRecorder {
+ public:
+  explicit TElsewhereMessages(QWidget& other) : FOther(other) {}
+  int MessageBox(const std::string& t, const std::string& c, int f) override {
+    ActivateElsewhere(FOther);
+    return TMessageRecorder::MessageBox(t, c, f);
+  }
+  TModalResult MessageDlg(const std::string& t, TMsgDlgType y, TMsgDlgButtons b, int h) override {
+    ActivateElsewhere(FOther);
+    return TMessageRecorder::MessageDlg(t, y, b, h);
+  }
+  void ShowMessage(const std::string& t) override {
+    ActivateElsewhere(FOther);
+    TMessageRecorder::ShowMessage(t);
+  }
+  bool InputQuery(const std::string& c, const std::string& p, std::string& v) override {
+    ActivateElsewhere(FOther);
+    return TMessageRecorder::InputQuery(c, p, v);
+  }
+
+ private:
+  QWidget& FOther;
+};
+
+class TElsewhereFiles : public TFileDialogScript {
+ public:
+  explicit TElsewhereFiles(QWidget& other) : FOther(other) {}
+  bool OpenFileName(TFileDialogOptions& o) override {
+    ActivateElsewhere(FOther);
+    return TFileDialogScript::OpenFileName(o);
+  }
+  bool SaveFileName(TFileDialogOptions& o) override {
+    ActivateElsewhere(FOther);
+    return TFileDialogScript::SaveFileName(o);
+  }
+
+ private:
+  QWidget& FOther;
+};
+
+}  // namespace
+
+TEST(Services, AfterEveryBoxAndDialogTheKeyboardIsWhereItWas) {
+  QWidget tool;
+  auto* first = new QLineEdit(&tool);
+  auto* typedIn = new QLineEdit(&tool);
+  typedIn->move(0, 30);
+  QWidget main;
+  auto* drawing = new QLineEdit(&main);
+  tool.show();
+  main.show();
+  drawing->setFocus();
+  ActivateElsewhere(tool);
+  typedIn->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), typedIn);
+  ASSERT_NE(QApplication::focusWidget(), first);
+
+  TElsewhereMessages messages(main);
+  TElsewhereFiles files(main);
+  TModalScript modals;
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"MessageBox", [] { MessageBox("Invalid property value.", "ordelyn", MB_OK | MB_ICONSTOP); }},
+      {"MessageDlg", [] { MessageDlg("Save?", mtConfirmation, mbYesNoCancel); }},
+      {"ShowMessage", [] { ShowMessage("Save success!"); }},
+      {"InputQuery", [] { InputBox("Shape0", "Caption", "x"); }},
+      {"an exception's box", [] { Application->ShowException(std::runtime_error("Invalid property value.")); }},
+      {"an open dialog", [] {
+         TFileDialogOptions o;
+         PromptForOpenFile(o);
+       }},
+      {"a save dialog", [] {
+         TFileDialogOptions o;
+         PromptForSaveFile(o);
+       }},
+      {"a modal dialog", [&] {
+         modals.Handlers.push_back([&](QDialog&) {
+           ActivateElsewhere(main);
+           return int(mrCancel);
+         });
+         QDialog dialog;
+         ExecuteModal(dialog);
+       }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    call();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &tool);
+    EXPECT_EQ(QApplication::focusWidget(), typedIn);
+  }
 }
