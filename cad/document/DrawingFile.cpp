@@ -75,7 +75,8 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(static_cast<int32_t>(Shapes.size()));
     for (const auto& shape : Shapes) {
       WriteClassNameField(Stream, shape->ClassName());
-      TShortenedTexts::SetOwner(shape->Name().empty() ? "shape number " + std::to_string(shape->Number) : shape->Name());
+      const std::string& name = shape->Name();
+      TShortenedTexts::SetOwner(name.empty() ? "shape number " + std::to_string(shape->Number) : name);
       shape->WriteToStream(Stream);
     }
     shortened.Tell();

@@ -60,17 +60,13 @@ std::string CutToCharBoundary(const std::string& S, size_t MaxBytes) {
 }
 
 void WriteCountedString(TStream& Stream, const std::string& S, const char* Field) {
-  if (S.size() <= kCountedStringMaxBytes) {
-    const int32_t length = static_cast<int32_t>(S.size());
-    Stream.WriteInt32(length);
-    if (!WriteStringChars(Stream, S, length)) throw EWriteError("Stream write error");
-    return;
-  }
-  const std::string text = CutToCharBoundary(S, kCountedStringMaxBytes);
+  const bool cut = S.size() > kCountedStringMaxBytes;
+  const std::string shortened = cut ? CutToCharBoundary(S, kCountedStringMaxBytes) : std::string();
+  const std::string& text = cut ? shortened : S;
   const int32_t length = static_cast<int32_t>(text.size());
   Stream.WriteInt32(length);
   if (!WriteStringChars(Stream, text, length)) throw EWriteError("Stream write error");
-  TShortenedTexts::Note(Field);
+  if (cut) TShortenedTexts::Note(Field);
 }
 
 // ---- shortened texts ----
@@ -168,7 +164,7 @@ std::string StoredTextRefusal(const std::string& Field, const std::string& Text,
   int line = 1;
   for (size_t start = 0;; ++line) {
     const size_t nl = Text.find('\n', start);
-    size_t end = nl == std::string::npos ? Text.size() : nl;
+    const size_t end = nl == std::string::npos ? Text.size() : nl;
     const size_t length = (end > start && Text[end - 1] == '\r') ? end - 1 - start : end - start;
     if (length > Limit.MaxBytes) return LineTooLongMessage(Field, line, length, Limit.MaxBytes);
     if (nl == std::string::npos) return std::string();
