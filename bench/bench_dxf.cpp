@@ -6,6 +6,8 @@
 //
 //   bench_dxf                      runs the comparison
 //   bench_dxf --write-dxf=FILE     only writes the generated file
+//   bench_dxf --import=FILE        imports FILE once and saves the drawing into
+//                                  memory, for measuring one run (GNU time -v)
 #include <QApplication>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "DXFExportImport.h"
 #include "DxfBenchFile.h"
 #include "control/CAD.h"
+#include "io/Streams.h"
 
 #if HAVE_DXFLIB
 #include <dl_creationadapter.h>
@@ -75,6 +78,20 @@ void BM_DxflibParse(benchmark::State& state) {
 BENCHMARK(BM_DxflibParse)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 #endif
 
+// One import of File into a 1500 x 1500 drawing, then a save of the drawing.
+int ImportOnce(const char* File) {
+  TMyCAD cad(nullptr);
+  cad.SetBounds(0, 0, 1500, 1500);
+  std::string message;
+  const bool imported = ImportDxfFile(cad, File, message);
+  TMemoryStream drawing;
+  const bool saved = cad.SaveToStream(drawing);
+  std::printf("%s: %s%s, %d shapes, drawing of %lld bytes%s\n", File, imported ? "imported" : "refused: ",
+              message.c_str(), cad.GetShapeCount(), static_cast<long long>(drawing.Size()),
+              saved ? "" : " (save failed)");
+  return imported && saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +99,7 @@ int main(int argc, char** argv) {
     return bench::TDxfBenchFile::Write(argv[1] + 12, kEntities) ? 0 : 1;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc == 2 && std::strncmp(argv[1], "--import=", 9) == 0) return ImportOnce(argv[1] + 9);
   FilePath() = (std::filesystem::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()) + ".dxf")).string();
   // The file is written before anything is timed and must import whole.
   const auto check = [] {

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "graphics/Bitmap.h"
+#include "CadPropEdit.h"
 #include "CompInsp.h"
 #include "graphics/Jpeg.h"
 #include "components/Services.h"
@@ -151,6 +152,7 @@ bool TCADInspFrm::CallEditor(int Row, bool& EnableDefault) {
   const std::string old = p->GetAsString();
   std::string text = old;
   if (!InputQuery(inspected ? inspected->Name() : std::string(), p->Name(), text)) return false;
+  CheckStoredTextLength(ComponentInspector1->Instance(), p->FullName(), text);
   p->SetAsString(text);
   if (p->GetAsString() == old) return false;
   FCAD->Invalidate();

@@ -219,11 +219,12 @@ void TMainFrm::ImportDxfAccept(const std::string& FileName) {
 #ifdef ORDELYN_HAS_DXF_IMPORT
   const int before = MyCAD1->GetShapeCount();
   std::string error;
+  std::unique_ptr<TDXF2DImport> importer;
   try {
     MyCAD1->SetWidth(1500);
     MyCAD1->SetHeight(1500);
-    TDXF2DImport importer(FileName, MyCAD1);
-    importer.Import();
+    importer = std::make_unique<TDXF2DImport>(FileName, MyCAD1);
+    importer->Import();
   } catch (const std::exception& ex) {
     error = ex.what();
   } catch (...) {
@@ -235,6 +236,8 @@ void TMainFrm::ImportDxfAccept(const std::string& FileName) {
   MyCAD1->Repaint();
   RefreshLayerWindow();  // the import may have added layers
   if (!error.empty()) ShowMessage(error);
+  // Texts shortened to what a drawing keeps are told, also when shapes stay after a failure.
+  if (importer && !importer->Report().empty()) ShowMessage(importer->Report());
 #else
   ShowMessage("The DXF import is not available.");
 #endif

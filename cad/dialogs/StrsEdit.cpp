@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <vector>
 
 #include "components/Services.h"
@@ -85,7 +88,8 @@ class TMemoStrings : public TStrings {
 
 std::string LineCountText(int Count) { return std::to_string(Count) + (Count == 1 ? " line" : " lines"); }
 
-TfrmStrings::TfrmStrings(QWidget* parent) : QDialog(parent) {
+TfrmStrings::TfrmStrings(QWidget* parent)
+    : QDialog(parent), FLimitField("Lines"), FMaxLineBytes(kCountedStringMaxBytes) {
   setObjectName("frmStrings");
   setWindowTitle("String List Editor");
   // A fixed dialog frame: the client area does not resize.
@@ -143,10 +147,35 @@ TfrmStrings::~TfrmStrings() = default;
 
 TStrings& TfrmStrings::GetStrings() { return *FStrings; }
 
+void TfrmStrings::SetLineLimit(const std::string& Field, size_t MaxBytes) {
+  FLimitField = Field;
+  FMaxLineBytes = MaxBytes;
+}
+
+void TfrmStrings::done(int r) {
+  if (r == mrOk && FMaxLineBytes > 0) {
+    const std::string message =
+        StoredTextRefusal(FLimitField, FromQString(redStrings->toPlainText()), {FMaxLineBytes, true});
+    if (!message.empty()) {
+      ShowMessage(message);
+      // The caret goes to the line that is too long, for the user to shorten it.
+      for (QTextBlock b = redStrings->document()->begin(); b.isValid(); b = b.next()) {
+        if (FromQString(b.text()).size() <= FMaxLineBytes) continue;
+        redStrings->setTextCursor(QTextCursor(b));
+        break;
+      }
+      redStrings->setFocus();
+      return;
+    }
+  }
+  QDialog::done(r);
+}
+
 void TfrmStrings::UpdateCount() { lblCount->setText(QString::fromStdString(LineCountText(FStrings->Count()))); }
 
-bool EditStringsDialog(TStrings& Lines) {
+bool EditStringsDialog(TStrings& Lines, const std::string& Field, size_t MaxLineBytes) {
   TfrmStrings form;
+  form.SetLineLimit(Field, MaxLineBytes);
   form.GetStrings().Assign(Lines);
   if (ExecuteModal(form) != mrOk) return false;
   Lines.Assign(form.GetStrings());

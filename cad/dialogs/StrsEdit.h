@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "document/StreamHelpers.h"
 #include "io/Classes.h"
 
 class QLabel;
@@ -25,6 +26,14 @@ class TfrmStrings : public QDialog {
   // change updates the line counter.
   TStrings& GetStrings();
 
+  // OK is refused, with a message naming Field and the limit, while a line is
+  // longer than MaxBytes (0: any length). The lists this dialog edits in a
+  // drawing (a text box's lines, a shape's MultiInfo) keep each line as a counted
+  // string, so a new dialog starts with "Lines" and that limit.
+  void SetLineLimit(const std::string& Field, size_t MaxBytes);
+  // Closing with OK goes through the line limit.
+  void done(int r) override;
+
   // The controls, in tab and declaration order of the form.
   QLabel* lblCount = nullptr;
   QPushButton* btnOK = nullptr;
@@ -35,11 +44,15 @@ class TfrmStrings : public QDialog {
  private:
   void UpdateCount();
   std::unique_ptr<TStrings> FStrings;
+  std::string FLimitField;
+  size_t FMaxLineBytes;
 };
 
 // "0 lines", "1 line", "2 lines": the counter text for Count lines.
 std::string LineCountText(int Count);
 
 // Copies Lines into a new dialog, runs it modally through the dialog service and,
-// on OK only, copies the edited lines back. True when the user pressed OK.
-bool EditStringsDialog(TStrings& Lines);
+// on OK only, copies the edited lines back. True when the user pressed OK. Field
+// and MaxLineBytes set the dialog's line limit.
+bool EditStringsDialog(TStrings& Lines, const std::string& Field = "Lines",
+                       size_t MaxLineBytes = kCountedStringMaxBytes);

@@ -41,6 +41,8 @@ bool TMyCAD::ReadBitmapFromStream(TStream& Stream, std::unique_ptr<TBitmap>& Bit
 }
 
 bool TMyCAD::SaveToStream(TStream& Stream) {
+  // Texts longer than the file keeps are written shortened; the user hears which.
+  TShortenedTexts shortened;
   try {
     WriteDrawingHeader(Stream);
     Stream.WriteInt32(FColorOfBackGround);
@@ -58,12 +60,14 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(FBkBitmapMode);
     Stream.WriteDouble(FRatio);
     Stream.WriteInt32(Tag());
+    TShortenedTexts::SetOwner("the drawing");
     WriteUserDataPairs(Stream, FUserData->Items);
     // The count is a byte's worth wherever drawings keep it; AddLayer keeps to it.
     const size_t layers = std::min<size_t>(Layers.size(), 255);
     Stream.WriteInt32(static_cast<int32_t>(layers));
     for (size_t i = 0; i < layers; ++i) {
-      WriteCountedString(Stream, Layers[i].Name);
+      TShortenedTexts::SetOwner("layer " + Layers[i].Name);
+      WriteCountedString(Stream, Layers[i].Name, "Name");
       Stream.WriteInt32(Layers[i].Id);
       Stream.WriteInt32(Layers[i].Visible ? 1 : 0);
     }
@@ -71,8 +75,11 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(static_cast<int32_t>(Shapes.size()));
     for (const auto& shape : Shapes) {
       WriteClassNameField(Stream, shape->ClassName());
+      const std::string& name = shape->Name();
+      TShortenedTexts::SetOwner(name.empty() ? "shape number " + std::to_string(shape->Number) : name);
       shape->WriteToStream(Stream);
     }
+    shortened.Tell();
     return true;
   } catch (...) {
     return false;
@@ -176,6 +183,7 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
   // EFCreateError (no file can be created under that name) reaches the caller; a
   // failed write, or no room for a temporary beside an existing file, gives False
   // and leaves the old file and Modified as they were.
+  TShortenedTexts shortened;
   const bool ok = ReplaceFileSafely(FileName, [&](const std::string& path) {
     TFileStream file(path, fmCreate);
     if (!SaveToStream(file)) return false;
@@ -187,6 +195,7 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
     return true;
   });
   if (ok) Modified = false;
+  if (ok) shortened.Tell();
   return ok;
 }
 

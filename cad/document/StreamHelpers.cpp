@@ -5,8 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "components/Services.h"
 #include "control/CAD.h"
+#include "shapes/RuleLine.h"
 #include "shapes/Shape.h"
+#include "shapes/TextShape.h"
 #include "io/TextUtils.h"
 
 namespace {
@@ -56,11 +59,117 @@ std::string CutToCharBoundary(const std::string& S, size_t MaxBytes) {
   return S.substr(0, end);
 }
 
-void WriteCountedString(TStream& Stream, const std::string& S) {
-  const std::string text = CutToCharBoundary(S, 255);
+void WriteCountedString(TStream& Stream, const std::string& S, const char* Field) {
+  const bool cut = S.size() > kCountedStringMaxBytes;
+  const std::string shortened = cut ? CutToCharBoundary(S, kCountedStringMaxBytes) : std::string();
+  const std::string& text = cut ? shortened : S;
   const int32_t length = static_cast<int32_t>(text.size());
   Stream.WriteInt32(length);
   if (!WriteStringChars(Stream, text, length)) throw EWriteError("Stream write error");
+  if (cut) TShortenedTexts::Note(Field);
+}
+
+// ---- shortened texts ----
+
+namespace {
+
+thread_local TShortenedTexts* gShortenedTexts = nullptr;
+
+// Owners and fields name texts the user knows; a long name is cut for the message.
+std::string Label(const std::string& S) {
+  constexpr size_t kLabelBytes = 40;
+  return S.size() <= kLabelBytes ? S : CutToCharBoundary(S, kLabelBytes) + "...";
+}
+
+// A message lists this many owners at most; the rest are counted.
+constexpr size_t kListedOwners = 20;
+
+}  // namespace
+
+TShortenedTexts::TShortenedTexts() : FOuter(gShortenedTexts) {
+  if (!gShortenedTexts) gShortenedTexts = this;
+}
+
+TShortenedTexts::~TShortenedTexts() {
+  if (gShortenedTexts == this) gShortenedTexts = nullptr;
+}
+
+void TShortenedTexts::SetOwner(const std::string& Owner) {
+  if (gShortenedTexts) gShortenedTexts->FOwner = Label(Owner);
+}
+
+void TShortenedTexts::Note(const char* Field) {
+  TShortenedTexts* log = gShortenedTexts;
+  if (!log) return;
+  const std::string field = Field ? Field : "Text";
+  // A list of long lines is one field of its owner, named once.
+  for (auto it = log->FEntries.rbegin(); it != log->FEntries.rend() && it->Owner == log->FOwner; ++it)
+    if (it->Field == field) return;
+  log->FEntries.push_back(TEntry{log->FOwner, field});
+}
+
+std::string TShortenedTexts::Message() const {
+  if (FEntries.empty()) return std::string();
+  std::string text = "The drawing was saved, but a drawing file keeps at most " +
+                     std::to_string(kCountedStringMaxBytes) + " bytes of a text (" +
+                     std::to_string(kCountedStringMaxBytes / 3) +
+                     " Chinese characters), so these texts were shortened:";
+  size_t owners = 0;
+  for (size_t i = 0; i < FEntries.size();) {
+    size_t j = i + 1;
+    while (j < FEntries.size() && FEntries[j].Owner == FEntries[i].Owner) ++j;
+    if (++owners <= kListedOwners) {
+      text += "\n" + FEntries[i].Owner + ": ";
+      for (size_t k = i; k < j; ++k) text += (k > i ? ", " : "") + FEntries[k].Field;
+    }
+    i = j;
+  }
+  if (owners > kListedOwners) text += "\nand " + std::to_string(owners - kListedOwners) + " more.";
+  return text;
+}
+
+void TShortenedTexts::Tell() const {
+  if (Collecting() && !FEntries.empty()) ShowMessage(Message());
+}
+
+// ---- what a drawing keeps of typed texts ----
+
+TStoredTextLimit StoredTextLimit(const TObject* Instance, const std::string& Path) {
+  const auto* shape = dynamic_cast<const TMyShape*>(Instance);
+  if (!shape) return {};
+  static const char* const kTexts[] = {"Name", "Caption", "Info", "Font.Name"};
+  for (const char* p : kTexts)
+    if (Path == p) return {kCountedStringMaxBytes, false};
+  if (Path == "MultiInfo") return {kCountedStringMaxBytes, true};
+  if (Path == "Lines" && dynamic_cast<const TMyText*>(shape)) return {kCountedStringMaxBytes, true};
+  if (Path == "UserInfo" && dynamic_cast<const TMyRuleLine*>(shape)) return {kCountedStringMaxBytes, false};
+  return {};
+}
+
+std::string TextTooLongMessage(const std::string& Field, size_t Bytes, size_t MaxBytes) {
+  return "\"" + Label(Field) + "\" takes at most " + std::to_string(MaxBytes) + " bytes (" +
+         std::to_string(MaxBytes / 3) + " Chinese characters), as a drawing file keeps no more; this text has " +
+         std::to_string(Bytes) + " bytes.";
+}
+
+std::string LineTooLongMessage(const std::string& Field, int Line, size_t Bytes, size_t MaxBytes) {
+  return "Line " + std::to_string(Line) + " of \"" + Label(Field) + "\" has " + std::to_string(Bytes) +
+         " bytes; a drawing file keeps at most " + std::to_string(MaxBytes) + " bytes (" +
+         std::to_string(MaxBytes / 3) + " Chinese characters) of each line.";
+}
+
+std::string StoredTextRefusal(const std::string& Field, const std::string& Text, TStoredTextLimit Limit) {
+  if (Limit.MaxBytes == 0 || Text.size() <= Limit.MaxBytes) return std::string();
+  if (!Limit.PerLine) return TextTooLongMessage(Field, Text.size(), Limit.MaxBytes);
+  int line = 1;
+  for (size_t start = 0;; ++line) {
+    const size_t nl = Text.find('\n', start);
+    const size_t end = nl == std::string::npos ? Text.size() : nl;
+    const size_t length = (end > start && Text[end - 1] == '\r') ? end - 1 - start : end - start;
+    if (length > Limit.MaxBytes) return LineTooLongMessage(Field, line, length, Limit.MaxBytes);
+    if (nl == std::string::npos) return std::string();
+    start = nl + 1;
+  }
 }
 
 std::string ReadCountedString(TStream& Stream) {
@@ -180,8 +289,8 @@ std::string ReadDrawingHeader(TStream& Stream) {
 void WriteUserDataPairs(TStream& Stream, const TArrUserDataRecord& Items) {
   Stream.WriteInt32(static_cast<int32_t>(Items.size()));
   for (const TUserDataRecord& r : Items) {
-    WriteCountedString(Stream, r.Key);
-    WriteCountedString(Stream, r.Value);
+    WriteCountedString(Stream, r.Key, "UserData");
+    WriteCountedString(Stream, r.Value, "UserData");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "io/Streams.h"
 #include "document/UserData.h"
 
+class TObject;
 class TMyShape;
 class TMyCAD;
 
@@ -31,10 +32,65 @@ bool WriteStringChars(TStream& Stream, const std::string& S, int Len);
 // boundary.
 std::string CutToCharBoundary(const std::string& S, size_t MaxBytes);
 
+// The most bytes a counted string keeps: 85 Chinese characters in UTF-8.
+constexpr size_t kCountedStringMaxBytes = 255;
+
 // The counted string: an int length, then (length and 255) bytes. Texts longer than
 // 255 bytes are cut on a character boundary so that the length written is the
-// number of bytes that follow; EWriteError when the stream refuses the bytes.
-void WriteCountedString(TStream& Stream, const std::string& S);
+// number of bytes that follow, and the cut is noted for Field (see
+// TShortenedTexts); EWriteError when the stream refuses the bytes.
+void WriteCountedString(TStream& Stream, const std::string& S, const char* Field = "Text");
+
+// Notes the texts that counted strings shorten while it lives, so that a save can
+// tell the user which ones it cut. Scopes nest: the outermost one collects (a
+// file save around its stream save) and the inner ones only pass the notes on.
+class TShortenedTexts {
+ public:
+  struct TEntry {
+    std::string Owner;  // "Shape3", "layer Walls", "the drawing"
+    std::string Field;  // "Caption", "Lines", "UserData", ...
+  };
+  TShortenedTexts();
+  ~TShortenedTexts();
+  TShortenedTexts(const TShortenedTexts&) = delete;
+  TShortenedTexts& operator=(const TShortenedTexts&) = delete;
+
+  // The owner of the texts written from now on (shortened for the message when long).
+  static void SetOwner(const std::string& Owner);
+  // A text of Field was shortened; called by WriteCountedString.
+  static void Note(const char* Field);
+
+  bool Collecting() const { return FOuter == nullptr; }
+  const std::vector<TEntry>& Entries() const { return FEntries; }
+  // The owners and their fields, one owner a line; empty when nothing was cut.
+  std::string Message() const;
+  // Shows Message through the message service, when this scope collects and a
+  // text was cut.
+  void Tell() const;
+
+ private:
+  TShortenedTexts* FOuter;
+  std::string FOwner;
+  std::vector<TEntry> FEntries;
+};
+
+// ---- what a drawing keeps of typed texts ----
+
+// How a text property of a shape is stored: MaxBytes 0 when it is not a counted
+// string (the control's own texts), else the most bytes a drawing keeps of the
+// text or, for a list of lines (PerLine), of each of its lines.
+struct TStoredTextLimit {
+  size_t MaxBytes = 0;
+  bool PerLine = false;
+};
+// Path is the property's full name below Instance: "Caption", "Font.Name", "Lines".
+TStoredTextLimit StoredTextLimit(const TObject* Instance, const std::string& Path);
+// The messages that refuse a text of Bytes bytes for Field, or its line Line (from 1).
+std::string TextTooLongMessage(const std::string& Field, size_t Bytes, size_t MaxBytes);
+std::string LineTooLongMessage(const std::string& Field, int Line, size_t Bytes, size_t MaxBytes);
+// The message for the first line of Text (lines split at line breaks, or Text
+// whole) longer than Limit allows, or "" when everything fits.
+std::string StoredTextRefusal(const std::string& Field, const std::string& Text, TStoredTextLimit Limit);
 // Keeps the old rule of reading (length and 255) bytes, so every file written so
 // far reads back; EReadError when the bytes are not there.
 std::string ReadCountedString(TStream& Stream);

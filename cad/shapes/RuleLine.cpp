@@ -124,7 +124,7 @@ void TMyRuleLine::WriteToStream(TStream& Stream) {
   TMyLine::WriteToStream(Stream);
   Stream.WriteBool(FShowUserInfo);
   Stream.WriteUInt8(FTickStyle);
-  WriteCountedString(Stream, FUserInfo);
+  WriteCountedString(Stream, FUserInfo, "UserInfo");
 }
 
 void TMyRuleLine::ReadFromStream(TStream& Stream) {

@@ -102,7 +102,7 @@ void StoredFontSize(const TFont& Font, int32_t& Height, int32_t& Size) {
 }  // namespace
 
 void TMyShape::WriteToStream(TStream& Stream) {
-  WriteCountedString(Stream, Name());
+  WriteCountedString(Stream, Name(), "Name");
   Stream.WriteInt32(Number);
   Stream.WriteInt32(ListIndex);
   Stream.WriteInt32(LayerId);
@@ -118,10 +118,10 @@ void TMyShape::WriteToStream(TStream& Stream) {
   if (!WriteBitmapBlock(Stream, FBrush->Bitmap())) throw EWriteError("Stream write error");
   Stream.WriteInt32(FBrush->Color());
   Stream.WriteUInt8(FBrush->Style());
-  WriteCountedString(Stream, FCaption);
+  WriteCountedString(Stream, FCaption, "Caption");
   Stream.WriteInt32(FColorBegin);
   Stream.WriteInt32(FColorEnd);
-  WriteCountedString(Stream, FFont->Name());
+  WriteCountedString(Stream, FFont->Name(), "Font.Name");
   Stream.WriteUInt8(FFont->Charset());
   Stream.WriteInt32(FFont->Color());
   int32_t fontHeight, fontSize;
@@ -133,7 +133,7 @@ void TMyShape::WriteToStream(TStream& Stream) {
   Stream.WriteUInt8(FFont->Style().Bits());
   Stream.WriteInt64(0);  // reserved
   Stream.WriteUInt8(FGradientStyle);
-  WriteCountedString(Stream, FInfo);
+  WriteCountedString(Stream, FInfo, "Info");
   Stream.WriteInt32(FPen->Color());
   Stream.WriteUInt8(FPen->Mode());
   Stream.WriteUInt8(FPen->Style());
@@ -144,7 +144,7 @@ void TMyShape::WriteToStream(TStream& Stream) {
   Stream.WriteBool(FIsFlipVert);
   Stream.WriteBool(FVisible);
   Stream.WriteInt32(FMultiInfo->Count());
-  for (int i = 0; i < FMultiInfo->Count(); ++i) WriteCountedString(Stream, FMultiInfo->Strings(i));
+  for (int i = 0; i < FMultiInfo->Count(); ++i) WriteCountedString(Stream, FMultiInfo->Strings(i), "MultiInfo");
   Stream.WriteUInt8(FMultiInfoAlignment);
   Stream.WriteInt32(FLogHeight);
   Stream.WriteBool(FLogUse);

@@ -515,7 +515,7 @@ void TMyText::WriteToStream(TStream& Stream) {
   Stream.WriteBool(FIsBorder);
   Stream.WriteBool(FIsSolid);
   Stream.WriteInt32(FLines->Count());
-  for (int i = 0; i < FLines->Count(); ++i) WriteCountedString(Stream, UpToNul(FLines->Strings(i)));
+  for (int i = 0; i < FLines->Count(); ++i) WriteCountedString(Stream, UpToNul(FLines->Strings(i)), "Lines");
   Stream.WriteUInt8(FVAlignment);
   Stream.WriteUInt8(FHAlignment);
   Stream.WriteBool(FWordWrap);

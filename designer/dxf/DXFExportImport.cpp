@@ -184,7 +184,7 @@ void TDXF2DImport::ReadTables() {
     FReader->CollectEntity(0, v);
     // A name that exists is refused, and so is every layer past the drawing's
     // limit: their entities land on the layer that is current then.
-    if (v[0].Is("LAYER")) FTarget->AddLayer(FDecoder.Decode(v[2].AsString()), true);
+    if (v[0].Is("LAYER")) FTarget->AddLayer(StoredText(v[2].AsString(), &LayerNamesShortened), true);
   }
 }
 
@@ -226,7 +226,7 @@ void TDXF2DImport::SelectLayer(const TDxfValue& Name) {
   if (!FLayerKnown || raw != FLayerName || FLayerCount != FTarget->Layers.size()) {
     FLayerName = raw;
     FLayerCount = FTarget->Layers.size();
-    FLayerId = FTarget->GetLayerIdByName(FDecoder.Decode(Trim(raw)));
+    FLayerId = FTarget->GetLayerIdByName(StoredText(Trim(raw), nullptr));
     FLayerKnown = true;
   }
   if (FLayerId >= 0 && FLayerId != FTarget->CurrentLayerId) FTarget->SetCurrentLayer(FLayerId);
@@ -434,7 +434,7 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeText() {
   text->SetFont(FTextFont.get());
   AddTablePoint(*text, 10, 20);
   for (int i = 0; i < 3; ++i) text->AddMyPoint(TMyPoint{0, 0});
-  text->SetInfo(FDecoder.Decode(v[1].AsString()));
+  text->SetInfo(StoredText(v[1].AsString(), &TextsShortened));
   text->SizeToText(FTarget->Canvas());
   // DXF turns counterclockwise with y up; on a drawing whose y axis the extents
   // turned downwards the same turn is a negative angle.
@@ -442,6 +442,27 @@ std::unique_ptr<TMyShape> TDXF2DImport::MakeText() {
   if (ScaleY < 0) angle = -angle;
   if (angle != 0 && std::isfinite(angle)) text->SetAngle(static_cast<float>(std::remainder(angle, 2 * kPi)));
   return text;
+}
+
+std::string TDXF2DImport::StoredText(const std::string& Raw, int* Shortened) const {
+  std::string text = FDecoder.Decode(Raw);
+  if (text.size() <= kCountedStringMaxBytes) return text;
+  if (Shortened) ++*Shortened;
+  return CutToCharBoundary(text, kCountedStringMaxBytes);
+}
+
+std::string TDXF2DImport::Report() const {
+  std::string report;
+  const auto note = [&report](int count, const char* one, const char* many) {
+    if (count == 0) return;
+    if (!report.empty()) report += '\n';
+    report += std::to_string(count) + (count == 1 ? one : many) + " longer than a drawing keeps and shortened to " +
+              std::to_string(kCountedStringMaxBytes) + " bytes (" + std::to_string(kCountedStringMaxBytes / 3) +
+              " Chinese characters).";
+  };
+  note(TextsShortened, " text of the DXF file was", " texts of the DXF file were");
+  note(LayerNamesShortened, " layer name was", " layer names were");
+  return report;
 }
 
 void TDXF2DImport::AddImported(std::unique_ptr<TMyShape> Shape) {
@@ -463,14 +484,18 @@ void TDXF2DImport::AddImported(std::unique_ptr<TMyShape> Shape) {
 
 // ---- the entry point for hosts ----
 
-bool ImportDxfFile(TMyCAD& CAD, const std::string& FileName, std::string& ErrorMessage) {
+bool ImportDxfFile(TMyCAD& CAD, const std::string& FileName, std::string& ErrorMessage, std::string* Report) {
   ErrorMessage.clear();
+  if (Report) Report->clear();
+  std::unique_ptr<TDXF2DImport> importer;
+  bool ok = true;
   try {
-    TDXF2DImport importer(FileName, &CAD);
-    importer.Import();
-    return true;
+    importer = std::make_unique<TDXF2DImport>(FileName, &CAD);
+    importer->Import();
   } catch (const std::exception& e) {
     ErrorMessage = e.what();
-    return false;
+    ok = false;
   }
+  if (Report && importer) *Report = importer->Report();
+  return ok;
 }

@@ -48,6 +48,13 @@ class TDXF2DImport {
   // (y + OffsetY) * ScaleY, kept within what a single-precision point holds.
   TMyPoint TransformPoint(double X, double Y) const;
 
+  // What the import had to change to fit the drawing, for the user: texts and
+  // layer names longer than a drawing file keeps, which were shortened on a
+  // character boundary. Empty when nothing was.
+  std::string Report() const;
+  int TextsShortened = 0;
+  int LayerNamesShortened = 0;
+
   TDXFRead& Reader() { return *FReader; }
   TMyCAD* Target() const { return FTarget; }
   TFont* TextFont() const { return FTextFont.get(); }
@@ -96,6 +103,9 @@ class TDXF2DImport {
   void AddBox(TMyShape& Shape, double CX, double CY, double HalfW, double HalfH) const;
   // Makes the entity's layer current when the drawing has it.
   void SelectLayer(const TDxfValue& Name);
+  // A text of the file in the drawing's UTF-8, at most what a drawing keeps of
+  // it; Shortened counts it when it had to be cut.
+  std::string StoredText(const std::string& Raw, int* Shortened) const;
   void AddImported(std::unique_ptr<TMyShape> Shape);
 
   std::unique_ptr<TDXFRead> FReader;
@@ -115,4 +125,6 @@ class TDXF2DImport {
 // command does after sizing the control (1500 x 1500 pixels): the extents fill
 // the control's size. False with the reason in ErrorMessage when the file cannot
 // be opened or read; the shapes added before a failure stay in the drawing.
-bool ImportDxfFile(TMyCAD& CAD, const std::string& FileName, std::string& ErrorMessage);
+// Report, when given, receives the importer's Report (also after a failure).
+bool ImportDxfFile(TMyCAD& CAD, const std::string& FileName, std::string& ErrorMessage,
+                   std::string* Report = nullptr);

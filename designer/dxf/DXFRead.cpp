@@ -1,6 +1,6 @@
-// The DXF pair reader. The whole file is held in memory and cut into lines in
+// The DXF pair reader. The file is read in large chunks and cut into lines in
 // place, so a pair costs two line scans and one number parse: import time is
-// spent on shapes, not on reading.
+// spent on shapes, not on reading, and memory does not grow with the file.
 #include "DXFRead.h"
 
 #include <charconv>
@@ -188,24 +188,38 @@ void TDxfEntityTable::Store(uint16_t Code, const TDxfValue& Value) {
 
 // ---- the reader ----
 
-TDXFRead::TDXFRead(const std::string& FileName) {
-  TFileStream file(FileName, fmOpenRead);
-  const int64_t size = file.Size();
-  FData.resize(static_cast<size_t>(size > 0 ? size : 0));
-  if (!FData.empty()) file.ReadBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+namespace {
+
+// The file is read in chunks of this size; a chunk holds many lines, so a line
+// break is mostly found in the bytes already read.
+constexpr size_t kChunkBytes = size_t(1) << 20;
+
+}  // namespace
+
+TDXFRead::TDXFRead(const std::string& FileName) : FFile(std::make_unique<TFileStream>(FileName, fmOpenRead)) {
   Restart();
 }
 
-TDXFRead::TDXFRead(TDxfBytes Bytes) : FData(std::move(Bytes.Data)) { Restart(); }
+TDXFRead::TDXFRead(TDxfBytes Bytes) : FData(std::move(Bytes.Data)), FAllRead(true) { Restart(); }
 
-bool TDXFRead::IsBinary() const { return FData.compare(0, sizeof kBinarySentinel - 1, kBinarySentinel) == 0; }
+TDXFRead::~TDXFRead() = default;
+
+bool TDXFRead::IsBinary() const { return FHead.compare(0, sizeof kBinarySentinel - 1, kBinarySentinel) == 0; }
 
 void TDXFRead::Restart() {
   FPos = 0;
+  if (FFile) {
+    FFile->Seek(0, soBeginning);
+    FData.clear();
+    FAllRead = false;
+    ReadChunk();
+  }
+  FHead = FData.substr(0, 32);
   // A byte-order mark before the first code line is no part of it.
   if (FData.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
   FEnded = false;
   FMalformed = false;
+  FLinesCut = 0;
   GroupCode = 0;
   Value = TDxfValue();
   Section = dsNone;
@@ -217,16 +231,81 @@ void TDXFRead::Restart() {
   FindSection();
 }
 
+bool TDXFRead::ReadChunk() {
+  if (FAllRead || !FFile) return false;
+  const size_t old = FData.size();
+  FData.resize(old + kChunkBytes);
+  const int64_t n = FFile->Read(FData.data() + old, static_cast<int64_t>(kChunkBytes));
+  FData.resize(old + static_cast<size_t>(n > 0 ? n : 0));
+  if (n <= 0) FAllRead = true;
+  return n > 0;
+}
+
+void TDXFRead::SkipRestOfLine() {
+  for (;;) {
+    if (const void* nl = std::memchr(FData.data() + FPos, '\n', FData.size() - FPos)) {
+      FPos = static_cast<size_t>(static_cast<const char*>(nl) - FData.data()) + 1;
+      return;
+    }
+    FData.clear();
+    FPos = 0;
+    if (!ReadChunk()) return;
+  }
+}
+
+std::string_view TDXFRead::KeptLine(const char* Begin, size_t Length) {
+  if (Length > 0 && Begin[Length - 1] == '\r') --Length;
+  if (Length > kMaxLineBytes) {
+    Length = kMaxLineBytes;
+    ++FLinesCut;
+  }
+  return std::string_view(Begin, Length);
+}
+
 bool TDXFRead::NextLine(std::string_view& Line) {
-  if (FPos >= FData.size()) return false;
-  const char* begin = FData.data() + FPos;
-  const size_t rest = FData.size() - FPos;
-  const void* nl = std::memchr(begin, '\n', rest);
-  size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : rest;
-  FPos += nl ? len + 1 : len;
-  if (len > 0 && begin[len - 1] == '\r') --len;
-  Line = std::string_view(begin, len);
-  return true;
+  size_t searched = FPos;  // FData before this holds no line break after FPos
+  for (;;) {
+    const char* begin = FData.data() + FPos;
+    if (const void* nl = std::memchr(FData.data() + searched, '\n', FData.size() - searched)) {
+      const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - begin);
+      FPos += len + 1;
+      Line = KeptLine(begin, len);
+      return true;
+    }
+    const size_t rest = FData.size() - FPos;
+    if (FAllRead) {
+      if (rest == 0) return false;
+      FPos = FData.size();
+      Line = KeptLine(begin, rest);
+      return true;
+    }
+    if (rest > kMaxLineBytes) {
+      // A line longer than any value: its head is kept, the rest of it passed
+      // over chunk by chunk without being held.
+      FLongLine.assign(begin, kMaxLineBytes);
+      ++FLinesCut;
+      FPos = FData.size();
+      SkipRestOfLine();
+      Line = FLongLine;
+      return true;
+    }
+    // Only the unfinished line is kept before the next chunk.
+    FData.erase(0, FPos);
+    FPos = 0;
+    searched = FData.size();
+    if (!ReadChunk() && FData.empty()) return false;
+  }
+}
+
+bool TDXFRead::RestIsBlank() {
+  for (;;) {
+    for (size_t i = FPos; i < FData.size(); ++i)
+      if (static_cast<unsigned char>(FData[i]) > ' ') return false;
+    if (FAllRead) return true;
+    FData.clear();
+    FPos = 0;
+    if (!ReadChunk()) return true;
+  }
 }
 
 void TDXFRead::SetValue(std::string_view Line) {
@@ -275,10 +354,7 @@ bool TDXFRead::ReadPair() {
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), code, 10);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
       // Blank lines closing a file end it quietly; anything else is damage.
-      bool onlyBlanks = t.empty();
-      for (size_t i = FPos; onlyBlanks && i < FData.size(); ++i)
-        onlyBlanks = static_cast<unsigned char>(FData[i]) <= ' ';
-      FMalformed = !onlyBlanks;
+      FMalformed = !(t.empty() && RestIsBlank());
       FEnded = true;
       return false;
     }

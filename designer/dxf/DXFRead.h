@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TFileStream;
 
 // The value of one pair: a string, a double or an integer; empty until written.
 struct TDxfValue {
@@ -83,10 +86,17 @@ struct TDxfBytes {
 
 class TDXFRead {
  public:
-  // Reads the file into memory (EFOpenError when it cannot be opened), then the
-  // first pair, and finds the first section.
+  // No value of a DXF file comes near this many bytes (the format's strings end at
+  // 2049); a longer line keeps only its first bytes, so that a hostile file cannot
+  // make one value cost its whole size.
+  static constexpr size_t kMaxLineBytes = size_t(1) << 16;
+
+  // Opens the file (EFOpenError when it cannot be opened), reads the first pair
+  // and finds the first section. The file is read in chunks, so the memory taken
+  // stays the same whatever its size.
   explicit TDXFRead(const std::string& FileName);
   explicit TDXFRead(TDxfBytes Bytes);
+  ~TDXFRead();
   TDXFRead(const TDXFRead&) = delete;
   TDXFRead& operator=(const TDXFRead&) = delete;
 
@@ -112,15 +122,38 @@ class TDXFRead {
   bool Malformed() const { return FMalformed; }
   // The file starts with the sentinel of the binary form of DXF, which is not read.
   bool IsBinary() const;
+  // Value lines cut at kMaxLineBytes since the last Restart.
+  int LinesCut() const { return FLinesCut; }
   // The current pair is code 0 with the text Name.
   bool At(std::string_view Name) const { return GroupCode == 0 && Value.Is(Name); }
 
  private:
+  // The next line without its line end, at most kMaxLineBytes of it; the view
+  // holds until the next call. False at the end of the file.
   bool NextLine(std::string_view& Line);
+  // A line of Length bytes at Begin without its carriage return, at most
+  // kMaxLineBytes of it.
+  std::string_view KeptLine(const char* Begin, size_t Length);
+  // Appends the next chunk of the file to FData; false at its end.
+  bool ReadChunk();
+  // Passes over the rest of a line too long to keep, up to its line break.
+  void SkipRestOfLine();
+  // Nothing but blanks and control characters from FPos to the end of the file.
+  bool RestIsBlank();
   void SetValue(std::string_view Line);
 
+  // The file, or nothing when the bytes were handed over in memory.
+  std::unique_ptr<TFileStream> FFile;
+  // The bytes in memory, or the part of the file read and not yet passed over.
   std::string FData;
   size_t FPos = 0;
+  // FData holds everything up to the end of the file.
+  bool FAllRead = false;
+  // The first bytes of the file, for the binary test.
+  std::string FHead;
+  // The kept head of a line longer than kMaxLineBytes, read from the file.
+  std::string FLongLine;
+  int FLinesCut = 0;
   bool FEnded = false;
   bool FMalformed = false;
 };

@@ -3,16 +3,31 @@
 #include "PicsEdit.h"
 #include "PropList.h"
 #include "dialogs/StrsEdit.h"
+#include "document/StreamHelpers.h"
 #include "document/UserData.h"
 #include "shapes/Image.h"
 
-bool EditStringsProperty(TStrings& Lines) { return EditStringsDialog(Lines); }
+bool EditStringsProperty(TStrings& Lines, const std::string& Field, size_t MaxLineBytes) {
+  return EditStringsDialog(Lines, Field, MaxLineBytes);
+}
+
+void CheckStoredTextLength(const TObject* Instance, const std::string& Path, const std::string& Text) {
+  const std::string message = StoredTextRefusal(Path, Text, StoredTextLimit(Instance, Path));
+  if (!message.empty()) throw EPropertyException(message);
+}
 
 namespace {
 
 template <class T>
 T* HeldObject(TProperty* Property) {
   return Property ? dynamic_cast<T*>(Property->GetAsObject()) : nullptr;
+}
+
+// The object a row stands for: the instance of its top-level property (a
+// font's name belongs to the shape that holds the font).
+TObject* RowInstance(const TProperty* Property) {
+  while (Property->Parent()) Property = Property->Parent();
+  return Property->Instance();
 }
 
 }  // namespace
@@ -30,7 +45,9 @@ bool TStringsPropertyEditor::Execute() {
   const TEditedInstanceWatch watch(Property);
   TStringList edited;
   edited.Assign(*lines);
-  if (!EditStringsProperty(edited) || watch.Gone()) return false;
+  const std::string field = Property->FullName();
+  if (!EditStringsProperty(edited, field, StoredTextLimit(RowInstance(Property), field).MaxBytes) || watch.Gone())
+    return false;
   lines->Assign(edited);
   return true;
 }

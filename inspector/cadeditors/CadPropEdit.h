@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "document/StreamHelpers.h"
 #include "io/Classes.h"
 #include "PropEdit.h"
 
@@ -14,7 +16,16 @@ class TPicture;
 class TUserData;
 
 // The string-list editor dialog: on OK Lines takes a copy of the memo's lines.
-bool EditStringsProperty(TStrings& Lines);
+// OK is refused while a line is longer than MaxLineBytes (0: any length), with a
+// message naming Field; the defaults are those of the dialog.
+bool EditStringsProperty(TStrings& Lines, const std::string& Field = "Lines",
+                         size_t MaxLineBytes = kCountedStringMaxBytes);
+
+// Refuses a text longer than a drawing file keeps of the property Path (its full
+// name, "Font.Name") of Instance: EPropertyException with a message naming the
+// field and its limit. Texts that fit, and properties a drawing does not keep as
+// counted strings, pass.
+void CheckStoredTextLength(const TObject* Instance, const std::string& Path, const std::string& Text);
 
 // The key and value editor: on OK the pairs are replaced by the rows, top to
 // bottom. Cancel leaves them untouched.

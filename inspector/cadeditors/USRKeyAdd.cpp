@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "components/Services.h"
+#include "document/StreamHelpers.h"
 #include "io/TextUtils.h"
 
 namespace {
@@ -65,6 +66,14 @@ std::string TUserKeyAddFrm::Key() const { return TrimBlanks(TextOf(KeyEdit, FKey
 std::string TUserKeyAddFrm::Value() const { return TrimBlanks(TextOf(ValueEdit, FValue)); }
 
 void TUserKeyAddFrm::TryAccept() {
+  // Keys and values are counted strings in drawing files: longer ones would be cut.
+  for (QLineEdit* edit : {KeyEdit, ValueEdit}) {
+    const std::string text = edit == KeyEdit ? Key() : Value();
+    if (text.size() <= kCountedStringMaxBytes) continue;
+    ShowMessage(TextTooLongMessage(edit == KeyEdit ? "Key" : "Value", text.size(), kCountedStringMaxBytes));
+    edit->setFocus();
+    return;
+  }
   if (IsKeyTaken && IsKeyTaken(Key())) {
     ShowMessage(cDuplicateKeyMessage);
     KeyEdit->setFocus();

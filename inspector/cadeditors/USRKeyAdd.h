@@ -24,7 +24,8 @@ class TUserKeyAddFrm : public QDialog {
   // Fills the edits. A text the user leaves as shown comes back with its exact
   // bytes, so keys that are not valid UTF-8 survive an edit of the value.
   void SetPair(const std::string& Key, const std::string& Value);
-  // The typed texts without leading and trailing blanks.
+  // The typed texts without leading and trailing blanks. OK is refused with a
+  // message while one of them is longer than a drawing file keeps (255 bytes).
   std::string Key() const;
   std::string Value() const;
 

@@ -172,6 +172,8 @@ void TCustomComponentInspector::SetValue(int Row, const std::string& Text) {
   if (OnSetValue) OnSetValue(this, Row, value, enable);
   if (enable && p) {
     const std::string path = p->FullName();
+    // A text longer than a drawing file keeps is refused before any instance takes it.
+    for (int i = 0; i < InstanceCount(); ++i) CheckStoredTextLength(Instances(i), path, value);
     for (int i = 0; i < InstanceCount(); ++i) {
       if (TProperty* target = FInspList->InstanceList(i)->FindProperty(path)) target->SetAsString(value);
     }

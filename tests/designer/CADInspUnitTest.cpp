@@ -250,6 +250,25 @@ TEST_F(CADInspFrmTest, CaptionRowOpensAnInputBoxAndStoresTheText) {
   EXPECT_EQ(box->Caption(), "Main pump");
 }
 
+TEST_F(CADInspFrmTest, TheInputBoxRefusesATextLongerThanTheDrawingFileKeeps) {
+  TMyRectangle* box = Box();
+  box->SetCaption("Pump");
+  Inspect(box);
+  Host.Messages().Inputs = {std::string(300, 'p')};
+  try {
+    Insp.CallEditor(Row("Caption"));
+    ADD_FAILURE() << "taken";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "\"Caption\" takes at most 255 bytes (85 Chinese characters), as a drawing file keeps no more; this "
+              "text has 300 bytes.");
+  }
+  EXPECT_EQ(box->Caption(), "Pump");
+  Host.Messages().Inputs = {std::string(255, 'p')};
+  EXPECT_TRUE(Insp.CallEditor(Row("Caption")));
+  EXPECT_EQ(box->Caption(), std::string(255, 'p'));
+}
+
 TEST_F(CADInspFrmTest, EveryStoredValueRepaintsTheDrawing) {
   TCadHost host([] { return std::make_unique<TCountingCAD>(); });
   auto& cad = static_cast<TCountingCAD&>(host.CAD());

@@ -480,4 +480,15 @@ TEST_F(DesignerFiles, DxfImportAddsOnEachRunAndReportsAFailure) {
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_FALSE(messages.Calls[0].Text.empty());
 }
+
+TEST_F(DesignerFiles, DxfImportTellsOfTextsShortenedToWhatADrawingKeeps) {
+  const std::string file = TempFile("long.dxf");
+  WriteAll(file, "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n1\n20\n1\n1\n" + std::string(300, 't') +
+                     "\n0\nENDSEC\n0\nEOF\n");
+  frm->ImportDxfAccept(file);
+  ASSERT_EQ(cad->GetShapeCount(), 1);
+  EXPECT_EQ(cad->GetShapeByIndex(0)->Info(), std::string(255, 't'));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"1 text of the DXF file was longer than a drawing keeps and "
+                                                       "shortened to 255 bytes (85 Chinese characters)."});
+}
 #endif

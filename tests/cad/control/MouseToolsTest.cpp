@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "shapes/Group.h"
@@ -194,6 +197,28 @@ TEST_F(MouseTools, TextDialogCancelledOrDisabledLeavesNoLines) {
   }
   ASSERT_EQ(cad().GetShapeCount(), 2);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(dynamic_cast<TMyText*>(cad().GetShapeByIndex(i))->Lines()->Count(), 0);
+}
+
+TEST_F(MouseTools, ATextBoxLineLongerThanADrawingKeepsIsRefusedAtEntry) {
+  std::vector<int> results;
+  TModalScript script{[&results](QDialog& d) {
+    auto& form = dynamic_cast<TfrmStrings&>(d);
+    form.redStrings->setPlainText(QString::fromStdString(std::string(300, 'p')));
+    form.btnOK->click();
+    results.push_back(form.result());
+    form.redStrings->setPlainText(QString::fromStdString(std::string(255, 'p')));
+    form.btnOK->click();
+    return form.result();
+  }};
+  mouse.Tool(SpText);
+  mouse.DrawBox({20, 20}, {60, 60});
+  EXPECT_EQ(results, std::vector<int>{0});
+  ASSERT_EQ(host.Messages().Calls.size(), 1u);
+  EXPECT_NE(host.Messages().Calls[0].Text.find("\"Lines\" has 300 bytes"), std::string::npos);
+  auto* text = dynamic_cast<TMyText*>(cad().GetShapeByIndex(0));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Lines()->Count(), 1);
+  EXPECT_EQ(text->Lines()->Strings(0).size(), 255u);
 }
 
 TEST_F(MouseTools, ShapeCompletedWithoutALayerIsGivenUp) {

@@ -150,4 +150,83 @@ TEST(StringsDialog, OkHandsTheTypedLinesBackAndCancelKeepsTheOldOnes) {
   EXPECT_EQ(lines.Count(), 2);
 }
 
+// n Chinese characters of three bytes each.
+std::string Chinese(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "中";
+  return s;
+}
+
+TEST(StringsDialog, ALineLongerThanADrawingKeepsIsRefusedAtOkWithAMessage) {
+  struct Case {
+    const char* Field;  // "" for the dialog's own start
+    std::string Text;
+    const char* Message;  // "" when OK goes through
+    int CaretLine;
+  };
+  const std::string paragraph = Chinese(100);  // 300 bytes
+  const Case cases[] = {
+      {"", "first\n" + paragraph + "\nlast",
+       "Line 2 of \"Lines\" has 300 bytes; a drawing file keeps at most 255 bytes (85 Chinese characters) of each "
+       "line.",
+       1},
+      {"MultiInfo", std::string(300, 'x'),
+       "Line 1 of \"MultiInfo\" has 300 bytes; a drawing file keeps at most 255 bytes (85 Chinese characters) of "
+       "each line.",
+       0},
+      // Each line counts on its own, not the list.
+      {"", Chinese(85) + "\n" + Chinese(85) + "\n" + std::string(255, 'y'), "", 0},
+  };
+  for (const Case& c : cases) {
+    TMessageRecorder messages;
+    TfrmStrings form;
+    if (*c.Field) form.SetLineLimit(c.Field, 255);
+    form.redStrings->setPlainText(QString::fromStdString(c.Text));
+    form.btnOK->click();
+    if (!*c.Message) {
+      EXPECT_EQ(form.result(), mrOk);
+      EXPECT_TRUE(messages.Calls.empty());
+      continue;
+    }
+    // Still open, told why, with the caret on the line to shorten.
+    EXPECT_EQ(form.result(), 0) << c.Field;
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.Message});
+    EXPECT_EQ(form.redStrings->textCursor().blockNumber(), c.CaretLine);
+    // Shortened, it goes through.
+    form.redStrings->setPlainText(QString::fromStdString(std::string(255, 'z')));
+    form.btnOK->click();
+    EXPECT_EQ(form.result(), mrOk);
+  }
+}
+
+TEST(StringsDialog, TheLineLimitCanBeLiftedAndCancelIsNeverRefused) {
+  TMessageRecorder messages;
+  {
+    TfrmStrings form;
+    form.redStrings->setPlainText(QString::fromStdString(std::string(300, 'x')));
+    form.btnCancel->click();
+    EXPECT_EQ(form.result(), mrCancel);
+  }
+  {
+    TfrmStrings form;
+    form.SetLineLimit("", 0);
+    form.redStrings->setPlainText(QString::fromStdString(std::string(300, 'x')));
+    form.btnOK->click();
+    EXPECT_EQ(form.result(), mrOk);
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+  // The dialog behind the text tool and the editors: the lines stay as they were.
+  TStringList lines;
+  lines.Add("old");
+  TModalScript script{[](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmStrings&>(dialog);
+    form.redStrings->setPlainText(QString::fromStdString(std::string(256, 'x')));
+    form.btnOK->click();
+    return form.result();
+  }};
+  EXPECT_FALSE(EditStringsDialog(lines, "Lines", 255));
+  EXPECT_EQ(lines.Strings(0), "old");
+  EXPECT_EQ(messages.Calls.size(), 1u);
+}
+
 }  // namespace

@@ -700,4 +700,70 @@ TEST(DxfImport, TheEntryPointReportsWhatWentWrong) {
   std::remove(path.c_str());
 }
 
+std::string Chinese(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "中";
+  return s;
+}
+
+TEST(DxfImport, TextsAndLayerNamesLongerThanADrawingKeepsAreShortenedAndReported) {
+  const std::string longLayer = std::string(300, 'L');
+  const std::string gbk = [] {  // 100 characters of GBK: 200 bytes in the file, 300 once UTF-8
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "\xD6\xD0";
+    return s;
+  }();
+  TImportHost host;
+  TDXF2DImport importer(
+      TDxfBytes{File({Section("HEADER", Pairs({{9, "$DWGCODEPAGE"}, {3, "ANSI_936"}})), Layers({longLayer}),
+                      Entities({Entity("TEXT", longLayer, {{10, "0"}, {20, "0"}, {1, std::string(300, 'x')}}),
+                                Entity("TEXT", "0", {{10, "0"}, {20, "0"}, {1, "a" + gbk}}),
+                                Entity("TEXT", "0", {{10, "0"}, {20, "0"}, {1, std::string(255, 'y')}})})})},
+      &host.CAD());
+  importer.Import();
+  ASSERT_EQ(host.CAD().GetShapeCount(), 3);
+  EXPECT_EQ(host.Shape(0)->Info(), std::string(255, 'x'));
+  EXPECT_EQ(host.Shape(1)->Info(), "a" + Chinese(84));  // 253 bytes: no half character
+  EXPECT_EQ(host.Shape(2)->Info(), std::string(255, 'y'));
+  // The layer keeps what a drawing keeps of its name, and its entities find it.
+  EXPECT_EQ(host.LayerOf(host.Shape(0)), std::string(255, 'L'));
+  EXPECT_EQ(importer.TextsShortened, 2);
+  EXPECT_EQ(importer.LayerNamesShortened, 1);
+  EXPECT_EQ(importer.Report(),
+            "2 texts of the DXF file were longer than a drawing keeps and shortened to 255 bytes (85 Chinese "
+            "characters).\n1 layer name was longer than a drawing keeps and shortened to 255 bytes (85 Chinese "
+            "characters).");
+  // Nothing is left for the save to cut.
+  host.Messages().Calls.clear();
+  EXPECT_TRUE(SavesAndReloadsAlike(host.CAD()));
+  EXPECT_TRUE(host.Messages().Calls.empty());
+
+  TImportHost plain;
+  TDXF2DImport fits(TDxfBytes{File({Entities({Line(0, 0, 1, 1)})})}, &plain.CAD());
+  fits.Import();
+  EXPECT_EQ(fits.Report(), "");
+}
+
+TEST(DxfImport, AHugeTextValueCostsWhatADrawingKeepsOfIt) {
+  const std::string path = ::testing::TempDir() + "dxf_huge_text.dxf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << Pairs({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "5"}}) << "  1\n";
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 24; ++i) out << block;
+    out << "\n" << Line(1, 2, 3, 4) << Pairs({{0, "ENDSEC"}, {0, "EOF"}});
+  }
+  TImportHost host;
+  std::string message, report;
+  EXPECT_TRUE(ImportDxfFile(host.CAD(), path, message, &report));
+  EXPECT_EQ(message, "");
+  ASSERT_EQ(host.CAD().GetShapeCount(), 2);
+  EXPECT_EQ(host.Shape(0)->Info(), std::string(255, 'x'));
+  EXPECT_EQ(host.Shape(1)->ClassName(), "TMyLine");
+  EXPECT_EQ(report,
+            "1 text of the DXF file was longer than a drawing keeps and shortened to 255 bytes (85 Chinese "
+            "characters).");
+  std::remove(path.c_str());
+}
+
 }  // namespace

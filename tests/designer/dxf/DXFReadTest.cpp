@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <string>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocatedBytes.h"
 #include "DxfTestFiles.h"
 #include "io/Streams.h"
 
@@ -290,6 +298,139 @@ TEST(DxfValue, ConvertsBetweenItsKinds) {
   s.String = "12";
   EXPECT_EQ(s.AsDouble(), 0);
   EXPECT_TRUE(s.Is("12"));
+}
+
+// ---- the file read in chunks ----
+
+// A file beside the tests, removed when the test ends.
+class TTempDxf {
+ public:
+  explicit TTempDxf(const std::string& text) : FPath(::testing::TempDir() + "dxf_read_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dxf") {
+    std::ofstream out(FPath, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  ~TTempDxf() { std::remove(FPath.c_str()); }
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+};
+
+struct TPairSeen {
+  uint16_t Code;
+  TDxfValue::TKind Kind;
+  std::string Text;
+  bool operator==(const TPairSeen&) const = default;
+};
+
+std::vector<TPairSeen> AllPairs(TDXFRead& r) {
+  std::vector<TPairSeen> pairs;
+  do pairs.push_back({r.GroupCode, r.Value.Kind, r.Value.AsString()});
+  while (r.ReadPair());
+  return pairs;
+}
+
+// A comment pair ("999") whose value line ends with its '\r' at offset At of the
+// file, when added to Text: the line end then straddles a chunk boundary.
+void AddCommentEndingAt(std::string& Text, size_t At) {
+  const size_t valueStart = Text.size() + 5;  // "999\r\n"
+  ASSERT_GT(At, valueStart);
+  Text += "999\r\n" + std::string(At - valueStart, 'c') + "\r\n";
+}
+
+TEST(DxfReader, AFileReadInChunksGivesThePairsOfTheWholeFile) {
+  constexpr size_t kChunk = size_t(1) << 20;
+  std::string text = Pairs({{0, "SECTION"}, {2, "ENTITIES"}}, "\r\n");
+  int n = 0;
+  // Entities between comments of many lengths, so that lines of every kind meet
+  // the chunk boundaries.
+  const auto lines = [&](size_t upTo) {
+    while (text.size() < upTo) {
+      const double v = n++ * 0.25;
+      text += Pairs({{0, "LINE"}, {8, "0"}, {10, std::to_string(v)}, {20, std::to_string(-v)}, {11, "1.5"},
+                     {999, std::string(500 + (n * 37) % 700, 'c')}, {21, "2"}},
+                    "\r\n");
+    }
+  };
+  lines(kChunk - 2000);
+  AddCommentEndingAt(text, kChunk - 1);  // '\r' last in the first chunk, '\n' first in the next
+  lines(2 * kChunk - 2000);
+  AddCommentEndingAt(text, 2 * kChunk - 2);  // the whole line end just before the boundary
+  lines(2 * kChunk + 1000);
+  text += Pairs({{0, "ENDSEC"}, {0, "EOF"}}, "\r\n");
+
+  TTempDxf file(text);
+  TDXFRead fromFile(file.Path());
+  TDXFRead inMemory(TDxfBytes{text});
+  ASSERT_EQ(fromFile.Section, dsEntities);
+  const std::vector<TPairSeen> seen = AllPairs(fromFile);
+  EXPECT_GT(seen.size(), 10000u);
+  EXPECT_TRUE(seen == AllPairs(inMemory));
+  EXPECT_FALSE(fromFile.Malformed());
+  EXPECT_EQ(fromFile.LinesCut(), 0);
+  // Restart reads the file again from its start.
+  fromFile.Restart();
+  EXPECT_EQ(fromFile.Section, dsEntities);
+  EXPECT_TRUE(AllPairs(fromFile) == seen);
+}
+
+TEST(DxfReader, AValueLongerThanAnyKeepsItsHeadAndTheFileReadsOn) {
+  const size_t kLong = 3 * (size_t(1) << 20) + 7;  // across several chunks
+  std::string value(kLong, 'x');
+  value.replace(0, 5, "head:");
+  const std::string text = Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + Entity("TEXT", "0", {{10, "1"}, {1, value}}) +
+                           Line(1, 2, 3, 4) + Pairs({{0, "ENDSEC"}, {0, "EOF"}});
+  TTempDxf file(text);
+  for (int inMemory = 0; inMemory < 2; ++inMemory) {
+    SCOPED_TRACE(inMemory);
+    std::unique_ptr<TDXFRead> r =
+        inMemory ? std::make_unique<TDXFRead>(TDxfBytes{text}) : std::make_unique<TDXFRead>(file.Path());
+    TDxfEntityTable t;
+    ASSERT_EQ(r->CollectEntity(0, t), 0);
+    EXPECT_TRUE(t[0].Is("TEXT"));
+    ASSERT_EQ(t[1].String.size(), TDXFRead::kMaxLineBytes);
+    EXPECT_EQ(t[1].String.substr(0, 5), "head:");
+    EXPECT_EQ(r->LinesCut(), 1);
+    t.Clear();
+    r->CollectEntity(0, t);
+    EXPECT_TRUE(t[0].Is("LINE"));
+    EXPECT_EQ(t[21].AsDouble(), 4);
+    EXPECT_TRUE(r->At("ENDSEC"));
+    EXPECT_FALSE(r->Malformed());
+  }
+  // A long last line without a line break ends the file the same way.
+  TTempDxf unfinished(Pairs({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}}) + "  1\n" + value);
+  TDXFRead r(unfinished.Path());
+  TDxfEntityTable t;
+  r.CollectEntity(0, t);
+  EXPECT_EQ(t[1].String.size(), TDXFRead::kMaxLineBytes);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_FALSE(r.Malformed());
+}
+
+TEST(DxfReader, MemoryStaysBoundedWhateverTheFileOrAValueHolds) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator does not count its bytes here";
+  // 16 MB of file, 12 MB of it one value: the reader holds a chunk and a value's head.
+  const std::string text = Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) +
+                           Entity("TEXT", "0", {{10, "1"}, {1, std::string(12 << 20, 'x')}}) +
+                           [] {
+                             std::string lines;
+                             for (int i = 0; lines.size() < (4u << 20); ++i) lines += Line(i, i, i + 1, i + 1);
+                             return lines;
+                           }() +
+                           Pairs({{0, "ENDSEC"}, {0, "EOF"}});
+  TTempDxf file(text);
+  const auto before = static_cast<int64_t>(AllocatedBytes());
+  int64_t most = 0;
+  {
+    TDXFRead r(file.Path());
+    for (int pairs = 0; r.ReadPair(); ++pairs)
+      if (pairs < 16 || pairs % 256 == 0) most = std::max(most, static_cast<int64_t>(AllocatedBytes()) - before);
+    EXPECT_EQ(r.LinesCut(), 1);
+    EXPECT_FALSE(r.Malformed());
+  }
+  EXPECT_LT(most, int64_t(4) << 20);
 }
 
 }  // namespace
