@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "graphics/Canvas.h"
 #include "graphics/Jpeg.h"
@@ -282,7 +283,7 @@ void FlipBitmap(TBitmap& Bitmap, bool Horz, bool Vert) {
   if (bits >= 8 && bits % 8 == 0) {
     const int size = bits / 8;
     for (int r = 0; r < h; ++r) {
-      const uint8_t* src = Bitmap.ScanLine(Vert ? h - 1 - r : r);
+      const uint8_t* src = std::as_const(Bitmap).ScanLine(Vert ? h - 1 - r : r);  // read only: no copy of shared pixels
       uint8_t* dst = work.ScanLine(r);
       for (int i = 0; i < w; ++i) {
         const int from = Horz ? w - 1 - i : i;
