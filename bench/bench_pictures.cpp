@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -95,11 +97,19 @@ std::unique_ptr<TMyCAD> ImageDrawing(int Count, int Side, bool Filtered) {
   picture->Canvas().ReleaseDevice();
   for (int i = 0; i < Count; ++i) {
     const float x = float(i % 40) * 20, y = float(i / 40 % 30) * 20;
-    const int number = cad->AddShapeByCode(cad.get(), SpImage, "", {{x, y}, {x + 50, y}, {x + 50, y + 50}, {x, y + 50}},
-                                           0, "");
-    cad->SetImageBitmapByNumber(number, picture.get());
+    std::unique_ptr<TMyShape> shape = cad->CreateShapeByClassName("TMyImage", cad.get());
+    for (const TMyPoint p : {TMyPoint{x, y}, TMyPoint{x + 50, y}, TMyPoint{x + 50, y + 50}, TMyPoint{x, y + 50}})
+      shape->AddMyPoint(p);
+    shape->GetBoundsPoint(4, shape->Centre);
+    shape->ListIndex = cad->GetShapeCount();
+    shape->Number = cad->NextShapeNumber;
+    TMyShape* added = shape.get();
+    cad->AddShape(shape);
+    if (!cad->SetImageBitmapByNumber(added->Number, picture.get()) ||
+        static_cast<TMyImage*>(added)->Bitmap()->Width() != Side)
+      std::abort();
     if (Filtered) {
-      auto* image = static_cast<TMyImage*>(cad->GetShapeByNumber(number));
+      auto* image = static_cast<TMyImage*>(added);
       image->SetGrayScale(true);
       image->SetBrightness(10 + i);
     }
@@ -121,9 +131,11 @@ void BM_SharedPictureSaveAndLoad(benchmark::State& state) {
   const std::string name = "/tmp/bench_pictures_" + std::to_string(state.range(0)) + ".qirn";
   for (auto _ : state) {
     if (!cad->SaveToFile(name)) state.SkipWithError("save failed");
+    state.counters["file_MB"] = double(std::filesystem::file_size(name)) / (1 << 20);
     TMyCAD back(nullptr);
     back.SetBounds(0, 0, kWidth, kHeight);
     if (!back.LoadFromFile(name)) state.SkipWithError("load failed");
+    state.counters["loaded"] = back.GetShapeCount();
   }
   std::remove(name.c_str());
 }

@@ -507,8 +507,8 @@ TEST(MetafileConverter, AConverterWhoseParentIsGoneEndsByItself) {
 TEST(MetafileConverter, ASpinningConverterEndsAtItsProcessorTimeLimit) {
   const TAdoptOrphans adopt;
   const auto [parent, converter] = StartConverterInAChild(1000, [] {
-    for (volatile uint64_t i = 0;; i = i + 1) {
-    }
+    volatile uint64_t spins = 0;
+    for (;;) spins = spins + 1;
   });
   ASSERT_GT(converter, 0);
   kill(parent, SIGSTOP);
