@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <list>
 #include <functional>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "control/CAD.h"
 #include "graphics/Canvas.h"
 #include "document/StreamHelpers.h"
+#include "io/Streams.h"
 #include "io/SysUtils.h"
 
 namespace {
@@ -499,11 +502,57 @@ void TMyImage::WriteToStream(TStream& Stream) {
   Stream.WriteInt32(static_cast<int32_t>(FTransparentMode));
 }
 
+const TBitmap* TMyImage::SamePictureAsBefore(TStream& Stream) const {
+  if (!CAD()) return nullptr;
+  // The image shape read last, among the last few shapes of the list.
+  const TMyImage* previous = nullptr;
+  const auto& shapes = CAD()->Shapes;
+  for (size_t i = shapes.size(), seen = 0; i > 0 && seen < 64 && !previous; --i, ++seen)
+    if (shapes[i - 1] && shapes[i - 1].get() != this && shapes[i - 1]->ClassName() == "TMyImage")
+      previous = dynamic_cast<const TMyImage*>(shapes[i - 1].get());
+  if (!previous || previous->FBitmap->Empty()) return nullptr;
+  const TBitmap& known = *previous->FBitmap;
+  const int64_t size = Stream.ReadInt64();
+  if (size < 30 || size > Stream.Remaining()) return nullptr;
+  // The block's own header first: a picture of another size or depth is read as usual.
+  const std::string head = Stream.ReadBytes(30);
+  auto le = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | uint8_t(head[at + size_t(k)]);
+    return v;
+  };
+  if (head[0] != 'B' || head[1] != 'M' || int32_t(le(18, 4)) != known.Width() ||
+      std::abs(int32_t(le(22, 4))) != known.Height() || int(le(28, 2)) != known.BitsPerPixel())
+    return nullptr;
+  TMemoryStream encoded;
+  known.SaveToStream(encoded);
+  if (encoded.Size() != size) return nullptr;
+  const std::string rest = Stream.ReadBytes(size - 30);
+  const auto* bytes = reinterpret_cast<const char*>(encoded.Memory());
+  if (std::memcmp(bytes, head.data(), 30) != 0 || std::memcmp(bytes + 30, rest.data(), rest.size()) != 0)
+    return nullptr;
+  return &known;
+}
+
 void TMyImage::ReadFromStream(TStream& Stream) {
   TMyRectangle::ReadFromStream(Stream);
+  // One picture given to many image shapes is stored in each of them; read again, the
+  // shapes share it once more instead of holding a copy each.
+  const int64_t block = Stream.Position();
+  const TBitmap* same = nullptr;
+  try {
+    same = SamePictureAsBefore(Stream);
+  } catch (const EStreamError&) {
+    same = nullptr;
+  }
   std::unique_ptr<TBitmap> picture;
-  if (!ReadBitmapBlock(Stream, picture)) throw EReadError("Stream read error");
-  if (picture)
+  if (!same) {
+    Stream.SetPosition(block);
+    if (!ReadBitmapBlock(Stream, picture)) throw EReadError("Stream read error");
+  }
+  if (same)
+    FBitmap->Assign(*same);
+  else if (picture)
     FBitmap->Assign(*picture);
   else
     FBitmap->Assign(nullptr);

@@ -103,6 +103,11 @@ class TMyImage : public TMyRectangle {
   TBitmap& FilteredForPaint(std::unique_ptr<TBitmap>& Scratch, const TPlacement& Placement,
                             const std::function<std::unique_ptr<TBitmap>()>& Make);
 
+  // The picture of the image shape read just before this one, when the picture block
+  // at the stream's position holds exactly its bytes (the stream is then after the
+  // block); else null, with the stream anywhere in the block.
+  const TBitmap* SamePictureAsBefore(TStream& Stream) const;
+
   std::unique_ptr<TBitmap> FBitmap;
   bool FBorder = false;
   int32_t FBrightness = 0;

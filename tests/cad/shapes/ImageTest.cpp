@@ -834,6 +834,47 @@ TEST(ImageRecord, APictureInAnotherFormatIsReadAsStoredAndStillPaints) {
   EXPECT_EQ(PixelOf(out, 10, 5), RGB(255, 10, 10));
 }
 
+// A drawing stores the picture of every image shape, shared or not (the format keeps
+// one block per shape); read again, shapes that held one picture share it again.
+TEST(ImageRecord, ShapesSavedWithOnePictureShareItAgainWhenRead) {
+  TCadHost host;
+  auto picture = std::make_unique<TBitmap>(256, 128, pf24bit);
+  picture->Canvas().Brush().SetColor(clTeal);
+  picture->Canvas().FillRect(Rect(0, 0, 100, 50));
+  picture->Canvas().ReleaseDevice();
+  auto other = std::make_unique<TBitmap>(256, 128, pf24bit);  // same size, other pixels
+  for (int i = 0; i < 12; ++i) {
+    TMyImage* image = AddImage(host, float(i), 0, i + 10.0f, 10);
+    ASSERT_TRUE(host.CAD().SetImageBitmapByNumber(image->Number, i == 6 ? other.get() : picture.get()));
+    if (i == 3)  // another kind of shape between them
+      host.AddShape({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, std::make_unique<TMyRectangle>(&host.CAD()));
+  }
+  TMemoryStream stream;
+  ASSERT_TRUE(host.CAD().SaveToStream(stream));
+  TCadHost back;
+  ASSERT_TRUE(back.CAD().LoadFromStream(stream));
+  std::vector<TMyImage*> images;
+  for (int i = 0; i < back.CAD().GetShapeCount(); ++i)
+    if (auto* image = dynamic_cast<TMyImage*>(back.CAD().GetShapeByIndex(i))) images.push_back(image);
+  ASSERT_EQ(images.size(), 12u);
+  for (size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TBitmap& shown = *images[i]->Bitmap();
+    EXPECT_EQ(shown.Pixel(10, 10), i == 6 ? clWhite : clTeal);
+    EXPECT_EQ(shown.Pixel(200, 100), clWhite);
+    if (i == 6) continue;
+    // The one after the other picture reads its own again, which those after it share.
+    EXPECT_TRUE(shown.SharesPixels());
+    EXPECT_EQ(shown.ContentStamp(), images[i < 6 ? 0 : 7]->Bitmap()->ContentStamp());
+  }
+  EXPECT_NE(images[6]->Bitmap()->ContentStamp(), images[5]->Bitmap()->ContentStamp());
+  EXPECT_NE(images[7]->Bitmap()->ContentStamp(), images[6]->Bitmap()->ContentStamp());
+  // What was shared saves the same bytes again.
+  TMemoryStream again;
+  ASSERT_TRUE(back.CAD().SaveToStream(again));
+  EXPECT_EQ(Bytes(again), Bytes(stream));
+}
+
 TEST(ImageRecord, RefusesDamagedTails) {
   TCadHost host;
   TMemoryStream base;
