@@ -37,25 +37,26 @@ void Le32(std::vector<uint8_t>& b, uint32_t v) {
   Le16(b, uint16_t(v >> 16));
 }
 
-// A plain metafile of Count background-mode records, or an enhanced one.
+// A plain metafile of Count line records (a zigzag over the picture), or an enhanced one.
 std::vector<uint8_t> ManyRecords(bool Emf, int Count) {
   std::vector<uint8_t> b;
   if (!Emf) {
     for (uint16_t v : {1, 9, 0x0300}) Le16(b, v);
-    Le32(b, 9 + 4 * uint32_t(Count) + 3);
+    Le32(b, 9 + 5 * uint32_t(Count) + 3);
     Le16(b, 0);
-    Le32(b, 4);
+    Le32(b, 5);
     Le16(b, 0);
     for (int i = 0; i < Count; ++i) {
-      Le32(b, 4);
-      Le16(b, 0x0102);
-      Le16(b, 1);
+      Le32(b, 5);
+      Le16(b, 0x0213);  // line to (y, x)
+      Le16(b, uint16_t(i % 2 ? 1000 : 0));
+      Le16(b, uint16_t(i % 1000));
     }
     Le32(b, 3);
     Le16(b, 0);
     return b;
   }
-  const uint32_t header = 108, size = header + 12 * uint32_t(Count) + 20;
+  const uint32_t header = 108, size = header + 16 * uint32_t(Count) + 20;
   Le32(b, 1);
   Le32(b, header);
   for (uint32_t v : {0u, 0u, 95u, 95u, 0u, 0u, 2540u, 2540u, 0x464D4520u, 0x10000u, size, uint32_t(Count) + 2})
@@ -64,7 +65,7 @@ std::vector<uint8_t> ManyRecords(bool Emf, int Count) {
   Le16(b, 0);
   for (uint32_t v : {0u, 0u, 0u, 96u, 96u, 25u, 25u, 0u, 0u, 0u, 25400u, 25400u}) Le32(b, v);
   for (int i = 0; i < Count; ++i)
-    for (uint32_t v : {18u, 12u, 1u}) Le32(b, v);
+    for (uint32_t v : {54u, 16u, uint32_t(i % 96), i % 2 ? 95u : 0u}) Le32(b, v);  // line to (x, y)
   for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) Le32(b, v);
   return b;
 }
