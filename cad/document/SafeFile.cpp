@@ -25,7 +25,8 @@ constexpr int kTemporaryAttempts = 64;
 thread_local std::string lastError;
 
 [[noreturn]] void RefuseName(const std::string& FileName, int err) {
-  throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(err));
+  lastError = "Cannot create file \"" + FileName + "\". " + std::strerror(err);
+  throw EFCreateError(lastError);
 }
 
 // The file a name finally stands for: every symbolic link on the way followed,
@@ -121,8 +122,12 @@ bool ReplaceFileSafely(const std::string& FileName, const std::function<bool(con
   bool written = false;
   try {
     written = Write(temporary);
+  } catch (const std::exception& e) {
+    // The writer's own words (a full disk names its error) tell why, as the exception does.
+    Fail(temporary, "\"" + FileName + "\" could not be written (" + e.what() + "); the file was left unchanged.");
+    throw;
   } catch (...) {
-    std::remove(temporary.c_str());
+    Fail(temporary, "\"" + FileName + "\" could not be written; the file was left unchanged.");
     throw;
   }
   if (!written) return Fail(temporary, "\"" + FileName + "\" could not be written; the file was left unchanged.");

@@ -16,11 +16,12 @@
 // target is never written in place: the result is False and the target is
 // untouched. What Write throws reaches the caller, with no temporary file left
 // behind. False when Write returned False, or when the file could not be synced
-// or could not take the target's place; LastSafeFileError then tells why.
+// or could not take the target's place. LastSafeFileError tells why after every
+// failure, the thrown ones included.
 bool ReplaceFileSafely(const std::string& FileName, const std::function<bool(const std::string&)>& Write);
 
-// Why the calling thread's last ReplaceFileSafely returned False, in words for
-// the user; empty after a success.
+// Why the calling thread's last ReplaceFileSafely failed (returned False or threw),
+// in words for the user; empty after a success.
 const std::string& LastSafeFileError();
 
 // A name for the temporary file beside Target (same folder), unique within the

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,6 @@ namespace {
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
 constexpr size_t kMaxSvgBytes = 64u << 20;
-constexpr int kConvertTimeoutMs = 10000;
 constexpr int kMaxSide = 8192;  // a picture larger than this is drawn scaled down
 
 uint16_t LeU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
@@ -48,7 +49,8 @@ int ClampSide(long double v) {
   return int(std::min<long double>(v + 0.5L, kMaxSide));
 }
 
-thread_local int64_t LastChildPeak = 0;
+thread_local TConverterRun LastRun;
+std::atomic<int64_t> ChildrenStarted{0};
 
 // The bytes this process has mapped now, from the kernel's own count.
 int64_t MappedBytes() {
@@ -76,9 +78,37 @@ void LimitChildMemory() {
   if (setrlimit(RLIMIT_AS, &r) != 0) _exit(4);
 }
 
+// Bounds the child's processor time to the wall time it is given (rounded up to whole
+// seconds, as the kernel counts): a converter spinning while its parent waits for the
+// pipe is stopped by the kernel too, even if nobody is left to stop it.
+void LimitChildTime(int boundMs) {
+  const rlim_t seconds = rlim_t((std::max(boundMs, 1) + 999) / 1000);
+  rlimit r{seconds, seconds + 1};  // the soft limit raises SIGXCPU, the hard one kills
+  if (setrlimit(RLIMIT_CPU, &r) != 0) _exit(4);
+}
+
+// The child dies with the process that started it: a program that ends or is killed
+// while a picture converts leaves no converter behind.
+void DieWithParent(pid_t parent) {
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) _exit(4);
+  // The parent may have gone between the fork and the line above.
+  if (getppid() != parent) _exit(6);
+}
+
 }  // namespace
 
-std::string RunConverterIsolated(const std::function<bool(std::string&)>& convert) {
+int ConverterTimeBoundMs(uint64_t Bytes) {
+  const uint64_t perMs = (uint64_t(4) << 20) / 1000;  // bytes per millisecond at 1 s per 4 MB
+  return int(std::min<uint64_t>(kConverterMaxTimeMs, 1000 + Bytes / perMs));
+}
+
+int64_t MetafileRecordBound(uint64_t Bytes) {
+  return int64_t(ConverterTimeBoundMs(Bytes)) * kConverterRecordsPerSecond / 1000;
+}
+
+std::string RunConverterIsolated(const std::function<bool(std::string&)>& convert, int TimeBoundMs) {
+  TimeBoundMs = std::clamp(TimeBoundMs, 1, kConverterMaxTimeMs);
+  const pid_t parent = getpid();
   int fds[2];
   // Close-on-exec: a helper the child may start (a sanitizer's symbolizer) must not
   // hold the pipe open after the child is gone.
@@ -90,7 +120,9 @@ std::string RunConverterIsolated(const std::function<bool(std::string&)>& conver
     Invalid();
   }
   if (pid == 0) {
+    DieWithParent(parent);
     close(fds[0]);
+    LimitChildTime(TimeBoundMs);
     LimitChildMemory();
     std::string svg;
     bool ok = false;
@@ -115,10 +147,11 @@ std::string RunConverterIsolated(const std::function<bool(std::string&)>& conver
     }
     _exit(2);
   }
+  ChildrenStarted.fetch_add(1, std::memory_order_relaxed);
   close(fds[1]);
   std::string out;
   bool tooLarge = false, ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConvertTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeBoundMs);
   char buffer[65536];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -156,12 +189,19 @@ std::string RunConverterIsolated(const std::function<bool(std::string&)>& conver
     }
     if (done == 0) usleep(500);
   }
-  LastChildPeak = int64_t(usage.ru_maxrss) * 1024;
+  LastRun.PeakBytes = int64_t(usage.ru_maxrss) * 1024;
+  LastRun.CpuMs = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+                  (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) / 1000;
+  LastRun.TimeBoundMs = TimeBoundMs;
+  LastRun.OverTime = !ended && !tooLarge;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) LastRun.OverTime = true;
   if (tooLarge || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Invalid();
   return out;
 }
 
-int64_t LastConverterPeakBytes() { return LastChildPeak; }
+TConverterRun LastConverterRun() { return LastRun; }
+int64_t LastConverterPeakBytes() { return LastRun.PeakBytes; }
+int64_t ConverterRuns() { return ChildrenStarted.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -420,6 +460,31 @@ std::string_view DataPayload(const std::string& svg, size_t at) {
 
 }  // namespace
 
+int64_t MetafileRecordCount(const std::vector<uint8_t>& bytes) {
+  int64_t count = 0;
+  if (bytes.size() >= 88 && LeU32(bytes, 0) == 1 && LeU32(bytes, 40) == kEmfSignature) {
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+      const uint32_t type = LeU32(bytes, at), size = LeU32(bytes, at + 4);
+      if (size < 8 || size % 4 != 0 || size > bytes.size() - at) break;
+      ++count;
+      if (type == 14) break;  // end of file
+      at += size;
+    }
+    return count;
+  }
+  size_t at = bytes.size() >= 22 && LeU32(bytes, 0) == kPlaceableKey ? 22 : 0;
+  if (bytes.size() < at + 18) return 0;
+  at += size_t(LeU16(bytes, at + 2)) * 2;
+  while (at + 6 <= bytes.size()) {
+    const uint64_t size = uint64_t(LeU32(bytes, at)) * 2;
+    if (size < 6 || size > bytes.size() - at) break;
+    ++count;
+    if (LeU16(bytes, at + 4) == 0) break;  // end of file
+    at += size_t(size);
+  }
+  return count;
+}
+
 int64_t MetafilePicturePixels(const std::vector<uint8_t>& bytes) {
   if (bytes.size() >= 88 && LeU32(bytes, 0) == 1 && LeU32(bytes, 40) == kEmfSignature) return EmfPicturePixels(bytes);
   return WmfPicturePixels(bytes);
@@ -446,12 +511,19 @@ int64_t SvgPicturePixels(const std::string& svg) {
 TMetafileInfo ProbeMetafile(const std::vector<uint8_t>& bytes) { return FitPixelLimit(ProbeHeader(bytes)); }
 
 std::string MetafileToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info) {
-  if (info.Kind == mkEmf) return RunConverterIsolated([&](std::string& svg) { return EmfToSvg(bytes, info, svg); });
-  return RunConverterIsolated([&](std::string& svg) { return WmfToSvg(bytes, info, svg); });
+  const int bound = ConverterTimeBoundMs(bytes.size());
+  if (info.Kind == mkEmf)
+    return RunConverterIsolated([&](std::string& svg) { return EmfToSvg(bytes, info, svg); }, bound);
+  return RunConverterIsolated([&](std::string& svg) { return WmfToSvg(bytes, info, svg); }, bound);
 }
 
 QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* infoOut) {
   const TMetafileInfo info = ProbeMetafile(bytes);
+  // The converters take time per record: more records than the file's time bound
+  // allows could only end at that bound, so they are refused before it starts.
+  if (const int64_t records = MetafileRecordCount(bytes), bound = MetafileRecordBound(bytes.size()); records > bound)
+    throw EInvalidGraphic("Metafile has too many records: " + std::to_string(records) + ", at most " +
+                          std::to_string(bound) + " for its size");
   // Pictures inside are counted before the converter expands them and again in its
   // output before the SVG renderer decodes them here, all at their full size.
   if (const int64_t pixels = MetafilePicturePixels(bytes); pixels > kMaxLoadedPixels)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "graphics/Canvas.h"
 #include "graphics/Jpeg.h"
@@ -81,15 +82,21 @@ void CheckIconSize(const std::vector<uint8_t>& bytes) {
     const size_t entry = 6 + 16 * size_t(i);
     const uint32_t size = le32(entry + 8), offset = le32(entry + 12);
     if (offset >= bytes.size()) continue;
-    const size_t left = std::min<size_t>(size, bytes.size() - offset);
-    if (left >= 24 && bytes[offset] == 0x89 && bytes[offset + 1] == 'P' && bytes[offset + 2] == 'N' &&
+    // A PNG is known by its signature whatever size the directory gives the entry (the
+    // decoder reads it whole), and its size is the one its header declares.
+    const size_t inFile = bytes.size() - offset;
+    if (inFile >= 4 && bytes[offset] == 0x89 && bytes[offset + 1] == 'P' && bytes[offset + 2] == 'N' &&
         bytes[offset + 3] == 'G') {
-      CheckPictureSize(be32(offset + 16), be32(offset + 20));
-    } else if (left >= 12) {
+      if (inFile >= 24) CheckPictureSize(be32(offset + 16), be32(offset + 20));
+      continue;
+    }
+    const size_t left = std::min<size_t>(size, inFile);
+    if (left >= 12) {
       const uint32_t header = le32(offset);
+      // Bitmap headers are 12 to 124 bytes; anything else is no bitmap to size.
       if (header == 12)
         CheckPictureSize(le16(offset + 4), le16(offset + 6) / 2);
-      else if (header >= 16)
+      else if (header >= 16 && header <= 124)
         CheckPictureSize(int32_t(le32(offset + 4)), int32_t(le32(offset + 8)) / 2);
     }
   }
@@ -282,7 +289,7 @@ void FlipBitmap(TBitmap& Bitmap, bool Horz, bool Vert) {
   if (bits >= 8 && bits % 8 == 0) {
     const int size = bits / 8;
     for (int r = 0; r < h; ++r) {
-      const uint8_t* src = Bitmap.ScanLine(Vert ? h - 1 - r : r);
+      const uint8_t* src = std::as_const(Bitmap).ScanLine(Vert ? h - 1 - r : r);  // read only: no copy of shared pixels
       uint8_t* dst = work.ScanLine(r);
       for (int i = 0; i < w; ++i) {
         const int from = Horz ? w - 1 - i : i;

@@ -4,14 +4,20 @@
 #include "shapes/Image.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <list>
+#include <functional>
 #include <mutex>
 
 #include "routines/BitmapRoutines.h"
 #include "control/CAD.h"
 #include "graphics/Canvas.h"
 #include "document/StreamHelpers.h"
+#include "io/Streams.h"
 #include "io/SysUtils.h"
 
 namespace {
@@ -56,16 +62,45 @@ TArrPoint ClipPolygonToRect(const TArrPoint& Poly, const TRect& R) {
   return result;
 }
 
-// What a filtered copy was made from: the picture's content and every setting that
-// changes its pixels or its transparency.
+// What a filtered copy was made from: the picture's content, every setting that
+// changes its pixels or its transparency, and where and how large it is drawn (the
+// copy is made at the size it is shown).
 struct TFilterKey {
   uint64_t Stamp;
   bool Gray, FlipHorz, FlipVert, Transparent;
   int32_t Contrast, Brightness;
   TColor Color;
   TTransparentMode Mode;
+  TMyImage::TPlacement Placement{};
   bool operator==(const TFilterKey&) const = default;
 };
+
+std::atomic<uint64_t> FilteredPixelCount{0};
+
+// The filters of an image shape, pixel by pixel on a 24-bit bitmap (flips are applied
+// where the picture is sampled, not here).
+void ApplyFilters(TBitmap& Bitmap, bool Gray, int32_t Contrast, int32_t Brightness) {
+  if (Bitmap.Empty() || (!Gray && Contrast == 0 && Brightness == 0)) return;
+  FilteredPixelCount.fetch_add(uint64_t(Bitmap.Width()) * uint64_t(Bitmap.Height()), std::memory_order_relaxed);
+  GrayBitmap(Bitmap, Gray);
+  ContrastBitmap(Bitmap, Contrast);
+  BrightenBitmap(Bitmap, Brightness);
+}
+
+// The colour of pixel (x, y) of Source as its 24-bit form holds it.
+void Pixel24(const TBitmap& Source, int x, int y, uint8_t* p) {
+  if (Source.PixelFormat() == pf24bit) {
+    const uint8_t* q = Source.ScanLine(y) + 3 * x;
+    p[0] = q[0];
+    p[1] = q[1];
+    p[2] = q[2];
+    return;
+  }
+  const TColor c = Source.Pixel(x, y);
+  p[0] = GetBValue(c);
+  p[1] = GetGValue(c);
+  p[2] = GetRValue(c);
+}
 
 // The filtered copies of all image shapes, the most recently used first, within one
 // budget; a copy that does not fit even alone is not kept.
@@ -137,6 +172,8 @@ TMyImage::TMyImage(TMyCAD* ACAD) : TMyRectangle(ACAD), FBitmap(std::make_unique<
 TMyImage::~TMyImage() { TFilteredCopies::Instance().Drop(this); }
 
 size_t TMyImage::FilteredCopiesBytes() { return TFilteredCopies::Instance().Bytes(); }
+
+uint64_t TMyImage::FilteredPixels() { return FilteredPixelCount.load(std::memory_order_relaxed); }
 
 const TClassInfo& TMyImage::ClassInfo() const { return StaticClassInfo(); }
 
@@ -233,9 +270,7 @@ std::unique_ptr<TBitmap> TMyImage::MakeFilteredCopy() const {
   copy->Assign(*FBitmap);
   // A picture read from a file keeps its own format; the filters work on 24 bits.
   if (!copy->Empty() && copy->PixelFormat() != pf24bit) copy->SetPixelFormat(pf24bit);
-  GrayBitmap(*copy, FGrayScale);
-  ContrastBitmap(*copy, FContrast);
-  BrightenBitmap(*copy, FBrightness);
+  ApplyFilters(*copy, FGrayScale, FContrast, FBrightness);
   FlipBitmap(*copy, IsFlipHorz(), IsFlipVert());
   copy->SetTransparentColor(FTransparentColor);
   copy->SetTransparentMode(FTransparentMode);
@@ -262,27 +297,35 @@ bool TMyImage::ShowsStoredBitmap() const {
          !IsFlipVert();
 }
 
-TBitmap& TMyImage::FilteredForPaint(std::unique_ptr<TBitmap>& Scratch) {
-  const TFilterKey key{FBitmap->ContentStamp(), FGrayScale,  IsFlipHorz(),      IsFlipVert(), FTransparent,
-                       FContrast,               FBrightness, FTransparentColor, FTransparentMode};
+TColor TMyImage::ShownTransparentColor() const {
+  if (FTransparentMode == tmFixed && FTransparentColor != clDefault) return ColorToRGB(FTransparentColor);
+  if (FBitmap->Empty()) return clNone;
+  // The bottom-left pixel of the flipped, filtered picture: one pixel filtered alone.
+  TBitmap corner(1, 1, pf24bit);
+  Pixel24(*FBitmap, IsFlipHorz() ? FBitmap->Width() - 1 : 0, IsFlipVert() ? 0 : FBitmap->Height() - 1,
+          corner.ScanLine(0));
+  ApplyFilters(corner, FGrayScale, FContrast, FBrightness);
+  return corner.Pixel(0, 0);
+}
+
+TBitmap& TMyImage::FilteredForPaint(std::unique_ptr<TBitmap>& Scratch, const TPlacement& Placement,
+                                    const std::function<std::unique_ptr<TBitmap>()>& Make) {
+  const TFilterKey key{FBitmap->ContentStamp(), FGrayScale,       IsFlipHorz(),     IsFlipVert(),
+                       FTransparent,            FContrast,        FBrightness,      FTransparentColor,
+                       FTransparentMode,        Placement};
   TFilteredCopies& copies = TFilteredCopies::Instance();
   if (TBitmap* kept = copies.Find(this, key)) return *kept;
-  Scratch = MakeFilteredCopy();
+  Scratch = Make();
+  Scratch->SetTransparentColor(ShownTransparentColor());
+  Scratch->SetTransparentMode(tmFixed);
+  Scratch->SetTransparent(FTransparent);
   if (TBitmap* kept = copies.Keep(this, key, Scratch)) return *kept;
   return *Scratch;
 }
 
 void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
-  // A picture that needs no filter is shown from the stored bitmap itself; the
-  // others from a filtered copy kept between paints.
-  std::unique_ptr<TBitmap> scratch;
   const bool stored = ShowsStoredBitmap();
   if (stored) TFilteredCopies::Instance().Drop(this);  // a copy no longer needed
-  TBitmap& shown = stored ? *FBitmap : FilteredForPaint(scratch);
-  // The colour in effect as the filtered copy's settings give it: the stored colour
-  // when it is pinned, else the shown picture's bottom-left pixel.
-  const TColor color = FTransparentMode == tmFixed && FTransparentColor != clDefault ? ColorToRGB(FTransparentColor)
-                                                                                     : BottomLeftColor(shown);
   const long double z = Zoom();
   const long double wz = GetUnrotatedWidth() * z, hz = GetUnrotatedHeight() * z;
   const int64_t W = Round64(wz), H = Round64(hz);
@@ -294,9 +337,22 @@ void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
   const bool small = (long double)W * H <= kMaxWorkPixels && nw * nh <= kMaxWorkPixels;
 
   if (!small) {
-    DrawVisiblePart(Canvas, shown, FTransparent, color, Corners);
+    DrawVisiblePart(Canvas, Corners);
     return;
   }
+  // A picture that needs no filter is stretched from the stored bitmap itself; the
+  // others are stretched first and filtered at the size they are shown, and that
+  // copy is kept between paints (the filters act on each pixel alone, so the order
+  // does not change the pixels, and a large picture drawn small costs little).
+  std::unique_ptr<TBitmap> scratch;
+  TBitmap& shown = stored ? *FBitmap
+                          : FilteredForPaint(scratch, TPlacement{0, (long double)W, (long double)H}, [&] {
+                              std::unique_ptr<TBitmap> scaled = RotateBitmap(*FBitmap, int(W), int(H), 0, 0, 0);
+                              FlipBitmap(*scaled, IsFlipHorz(), IsFlipVert());
+                              ApplyFilters(*scaled, FGrayScale, FContrast, FBrightness);
+                              return scaled;
+                            });
+  const TColor color = stored ? ShownTransparentColor() : shown.TransparentColor();
   const std::unique_ptr<TRegion> region = CreatePolygonRgn(Corners, WINDING);
   Canvas.SelectClipRgn(region.get());
   const std::unique_ptr<TBitmap> turned =
@@ -310,9 +366,8 @@ void TMyImage::DrawPicture(TCanvas& Canvas, const TArrPoint& Corners) {
   Canvas.SelectClipRgn(nullptr);
 }
 
-void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, bool Transparent, TColor Color,
-                               const TArrPoint& Corners) {
-  if (Filtered.Empty()) return;
+void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TArrPoint& Corners) {
+  if (FBitmap->Empty()) return;
   TRect box{Corners[0].X, Corners[0].Y, Corners[0].X, Corners[0].Y};
   for (const TPoint& p : Corners) {
     box.Left = std::min(box.Left, p.X);
@@ -342,30 +397,60 @@ void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, bool Tr
   const long double wz = GetUnrotatedWidth() * z, hz = GetUnrotatedHeight() * z;
   TMyPoint centre;
   GetScreenCentre(centre);
-  const long double a = Angle(), ca = std::cos(a), sa = std::sin(a);
-  const int bw = Filtered.Width(), bh = Filtered.Height();
-  TBitmap part(static_cast<int>(ow), static_cast<int>(oh), pf24bit);
-  for (int j = 0; j < oh; ++j) {
-    uint8_t* row = part.ScanLine(j);
-    const long double y = box.Top + (j + 0.5L) * vh / oh - centre.Y;
-    for (int i = 0; i < ow; ++i) {
-      const long double x = box.Left + (i + 0.5L) * vw / ow - centre.X;
-      // Back into the box's own frame, then onto the picture's pixels.
-      const long double u = x * ca + y * sa + wz / 2, v = -x * sa + y * ca + hz / 2;
-      const long double sx = std::floor(u * bw / wz), sy = std::floor(v * bh / hz);
-      uint8_t* p = row + 3 * i;
-      if (sx >= 0 && sx < bw && sy >= 0 && sy < bh) {
-        const uint8_t* q = Filtered.ScanLine(static_cast<int>(sy)) + 3 * static_cast<int>(sx);
-        p[0] = q[0];
-        p[1] = q[1];
-        p[2] = q[2];
-      } else {
-        p[0] = p[1] = p[2] = 255;
+  const long double a = Angle();
+  // Samples the picture for the part; a flip is taken where the pixel is read, so the
+  // sampled pixels are those of the flipped picture.
+  auto sample = [&] {
+    const long double ca = std::cos(a), sa = std::sin(a);
+    const TBitmap& source = *FBitmap;
+    const int bw = source.Width(), bh = source.Height();
+    const bool flipH = IsFlipHorz(), flipV = IsFlipVert();
+    auto part = std::make_unique<TBitmap>(static_cast<int>(ow), static_cast<int>(oh), pf24bit);
+    for (int j = 0; j < oh; ++j) {
+      uint8_t* row = part->ScanLine(j);
+      const long double y = box.Top + (j + 0.5L) * vh / oh - centre.Y;
+      for (int i = 0; i < ow; ++i) {
+        const long double x = box.Left + (i + 0.5L) * vw / ow - centre.X;
+        // Back into the box's own frame, then onto the picture's pixels.
+        const long double u = x * ca + y * sa + wz / 2, v = -x * sa + y * ca + hz / 2;
+        const long double sx = std::floor(u * bw / wz), sy = std::floor(v * bh / hz);
+        uint8_t* p = row + 3 * i;
+        if (sx >= 0 && sx < bw && sy >= 0 && sy < bh) {
+          const int px = flipH ? bw - 1 - static_cast<int>(sx) : static_cast<int>(sx);
+          const int py = flipV ? bh - 1 - static_cast<int>(sy) : static_cast<int>(sy);
+          Pixel24(source, px, py, p);
+        } else {
+          p[0] = p[1] = p[2] = 255;
+        }
       }
     }
+    return part;
+  };
+  // A filtered part is kept like a filtered picture: a repaint of the same view
+  // samples and filters nothing again.
+  std::unique_ptr<TBitmap> fresh;
+  TColor color;
+  TBitmap* part;
+  if (ShowsStoredBitmap()) {
+    fresh = sample();
+    part = fresh.get();
+    color = ShownTransparentColor();
+  } else {
+    const TPlacement placement{1, (long double)box.Left, (long double)box.Top, (long double)box.Right,
+                               (long double)box.Bottom, (long double)ow, (long double)oh, wz, hz, centre.X,
+                               centre.Y, a};
+    part = &FilteredForPaint(fresh, placement, [&] {
+      std::unique_ptr<TBitmap> sampled = sample();
+      ApplyFilters(*sampled, FGrayScale, FContrast, FBrightness);
+      return sampled;
+    });
+    color = part->TransparentColor();
   }
-  part.SetTransparentColor(Color);
-  part.SetTransparent(Transparent);
+  // The part is drawn through a bitmap of its own, which shares the kept pixels.
+  TBitmap shown;
+  shown.Assign(*part);
+  shown.SetTransparentColor(color);
+  shown.SetTransparent(FTransparent);
   // The clip polygon is cut to the visible part too: a region is rasterised over
   // its whole extent, which at such zooms would be as huge as the picture.
   const TRect margin{box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2};
@@ -374,9 +459,9 @@ void TMyImage::DrawVisiblePart(TCanvas& Canvas, const TBitmap& Filtered, bool Tr
   const std::unique_ptr<TRegion> region = CreatePolygonRgn(visible, WINDING);
   Canvas.SelectClipRgn(region.get());
   if (ow == vw && oh == vh)
-    DrawBitmap(Canvas, box.Left, box.Top, part);
+    DrawBitmap(Canvas, box.Left, box.Top, shown);
   else
-    StretchDrawBitmap(Canvas, box, part);
+    StretchDrawBitmap(Canvas, box, shown);
   Canvas.SelectClipRgn(nullptr);
 }
 
@@ -417,11 +502,57 @@ void TMyImage::WriteToStream(TStream& Stream) {
   Stream.WriteInt32(static_cast<int32_t>(FTransparentMode));
 }
 
+const TBitmap* TMyImage::SamePictureAsBefore(TStream& Stream) const {
+  if (!CAD()) return nullptr;
+  // The image shape read last, among the last few shapes of the list.
+  const TMyImage* previous = nullptr;
+  const auto& shapes = CAD()->Shapes;
+  for (size_t i = shapes.size(), seen = 0; i > 0 && seen < 64 && !previous; --i, ++seen)
+    if (shapes[i - 1] && shapes[i - 1].get() != this && shapes[i - 1]->ClassName() == "TMyImage")
+      previous = dynamic_cast<const TMyImage*>(shapes[i - 1].get());
+  if (!previous || previous->FBitmap->Empty()) return nullptr;
+  const TBitmap& known = *previous->FBitmap;
+  const int64_t size = Stream.ReadInt64();
+  if (size < 30 || size > Stream.Remaining()) return nullptr;
+  // The block's own header first: a picture of another size or depth is read as usual.
+  const std::string head = Stream.ReadBytes(30);
+  auto le = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | uint8_t(head[at + size_t(k)]);
+    return v;
+  };
+  if (head[0] != 'B' || head[1] != 'M' || int32_t(le(18, 4)) != known.Width() ||
+      std::abs(int32_t(le(22, 4))) != known.Height() || int(le(28, 2)) != known.BitsPerPixel())
+    return nullptr;
+  TMemoryStream encoded;
+  known.SaveToStream(encoded);
+  if (encoded.Size() != size) return nullptr;
+  const std::string rest = Stream.ReadBytes(size - 30);
+  const auto* bytes = reinterpret_cast<const char*>(encoded.Memory());
+  if (std::memcmp(bytes, head.data(), 30) != 0 || std::memcmp(bytes + 30, rest.data(), rest.size()) != 0)
+    return nullptr;
+  return &known;
+}
+
 void TMyImage::ReadFromStream(TStream& Stream) {
   TMyRectangle::ReadFromStream(Stream);
+  // One picture given to many image shapes is stored in each of them; read again, the
+  // shapes share it once more instead of holding a copy each.
+  const int64_t block = Stream.Position();
+  const TBitmap* same = nullptr;
+  try {
+    same = SamePictureAsBefore(Stream);
+  } catch (const EStreamError&) {
+    same = nullptr;
+  }
   std::unique_ptr<TBitmap> picture;
-  if (!ReadBitmapBlock(Stream, picture)) throw EReadError("Stream read error");
-  if (picture)
+  if (!same) {
+    Stream.SetPosition(block);
+    if (!ReadBitmapBlock(Stream, picture)) throw EReadError("Stream read error");
+  }
+  if (same)
+    FBitmap->Assign(*same);
+  else if (picture)
     FBitmap->Assign(*picture);
   else
     FBitmap->Assign(nullptr);

@@ -4,7 +4,9 @@
 // transparent colour. The stored bitmap itself is never changed by painting.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graphics/Bitmap.h"
@@ -68,27 +70,43 @@ class TMyImage : public TMyRectangle {
   // filters, the flips and the transparency settings applied.
   std::unique_ptr<TBitmap> MakeFilteredCopy() const;
 
-  // Painting keeps the filtered copies of all image shapes within this many bytes,
-  // the most recently painted first, so that a repaint does not filter again until
-  // the picture, a filter or a flip changes. A picture needing no filter is painted
-  // from the stored bitmap itself and keeps no copy.
+  // Painting filters the picture at the size it is shown (stretched first, then
+  // filtered) and keeps these copies of all image shapes within this many bytes, the
+  // most recently painted first, so that a repaint does not filter again until the
+  // picture, a filter, a flip or the shown size changes (for a picture beyond
+  // kMaxWorkPixels on screen: the part in view). A picture needing no filter is
+  // painted from the stored bitmap itself and keeps no copy.
   static constexpr size_t kFilteredCopiesBudget = size_t(256) << 20;
   // Bytes the kept copies hold now (for tests and diagnostics).
   static size_t FilteredCopiesBytes();
+  // Pixels the filters have worked on so far, in every image shape (for tests and
+  // diagnostics: a repaint that finds its copies adds nothing).
+  static uint64_t FilteredPixels();
+  // Where and how large a filtered copy is shown; a copy is kept for one placement.
+  using TPlacement = std::array<long double, 12>;
 
  private:
   void DrawPlaceholder(TCanvas& Canvas, const TArrPoint& Corners);
   void DrawPicture(TCanvas& Canvas, const TArrPoint& Corners);
-  // Renders the visible part of the scaled, turned picture straight from Shown (24
-  // bits, filtered) and draws it, with at most kMaxWorkPixels pixels whatever the
-  // zoom; Color is the transparent colour in effect, used when Transparent.
-  void DrawVisiblePart(TCanvas& Canvas, const TBitmap& Shown, bool Transparent, TColor Color,
-                       const TArrPoint& Corners);
+  // Renders the visible part of the scaled, turned picture straight from the stored
+  // one (flipped and filtered) and draws it, with at most kMaxWorkPixels pixels
+  // whatever the zoom.
+  void DrawVisiblePart(TCanvas& Canvas, const TArrPoint& Corners);
   // Whether painting shows the stored bitmap as it is (24 bits, no filter, no flip).
   bool ShowsStoredBitmap() const;
-  // The filtered copy painting shows, kept from an earlier paint when nothing changed;
-  // Scratch holds it when it does not fit the budget.
-  TBitmap& FilteredForPaint(std::unique_ptr<TBitmap>& Scratch);
+  // The transparent colour in effect: the pinned one, or the bottom-left pixel of the
+  // flipped, filtered picture.
+  TColor ShownTransparentColor() const;
+  // The filtered copy painting shows for Placement, kept from an earlier paint when
+  // nothing changed, else made by Make (stretched, flipped, filtered) and given the
+  // transparency in effect; Scratch holds it when it does not fit the budget.
+  TBitmap& FilteredForPaint(std::unique_ptr<TBitmap>& Scratch, const TPlacement& Placement,
+                            const std::function<std::unique_ptr<TBitmap>()>& Make);
+
+  // The picture of the image shape read just before this one, when the picture block
+  // at the stream's position holds exactly its bytes (the stream is then after the
+  // block); else null, with the stream anywhere in the block.
+  const TBitmap* SamePictureAsBefore(TStream& Stream) const;
 
   std::unique_ptr<TBitmap> FBitmap;
   bool FBorder = false;

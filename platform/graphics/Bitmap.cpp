@@ -190,14 +190,16 @@ void ImageToDib(const QImage& img, TDibData& dib) {
   }
 }
 
-bool IndicesBeyondPalette(const TDibData& dib) {
-  if (!dib.Indexed() || dib.Palette.size() >= (size_t(1) << dib.BitCount)) return false;
+// Whether a pixel holds an index at or beyond entries (by default the dib's own palette size).
+bool IndicesBeyondPalette(const TDibData& dib, size_t entries) {
+  if (!dib.Indexed() || entries >= (size_t(1) << dib.BitCount)) return false;
   const int64_t stride = dib.Stride();
   for (int y = 0; y < dib.Height; ++y)
     for (int x = 0; x < dib.Width; ++x)
-      if (IndexAt(dib.Bits.data() + y * stride, x, dib.BitCount) >= dib.Palette.size()) return true;
+      if (IndexAt(dib.Bits.data() + y * stride, x, dib.BitCount) >= entries) return true;
   return false;
 }
+bool IndicesBeyondPalette(const TDibData& dib) { return IndicesBeyondPalette(dib, dib.Palette.size()); }
 
 [[noreturn]] void BadScanLine() { throw EInvalidOperation("Scan line index out of range"); }
 
@@ -210,9 +212,14 @@ const TClassInfo& TBitmap::StaticClassInfo() {
 
 const TClassInfo& TBitmap::ClassInfo() const { return StaticClassInfo(); }
 
-TBitmap::TBitmap() {
-  FDib.BitCount = 32;
+TBitmap::TBitmap() : FDib(std::make_shared<TDibData>()) {
+  FDib->BitCount = 32;
   NewStamp();
+}
+
+TDibData& TBitmap::WritableDib() {
+  if (FDib.use_count() > 1) FDib = std::make_shared<TDibData>(*FDib);
+  return *FDib;
 }
 
 void TBitmap::NewStamp() {
@@ -244,7 +251,7 @@ void TBitmap::ReleaseCanvas() const {
 
 void TBitmap::SetDib(TDibData dib, TPixelFormat format) {
   ReleaseCanvas();
-  FDib = std::move(dib);
+  FDib = std::make_shared<TDibData>(std::move(dib));
   FPixelFormat = format;
   NewStamp();
 }
@@ -252,15 +259,15 @@ void TBitmap::SetDib(TDibData dib, TPixelFormat format) {
 void TBitmap::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width == FDib.Width && height == FDib.Height) return;
+  if (width == FDib->Width && height == FDib->Height) return;
   if (int64_t(width) * height > kMaxBmpPixels) throw EOutOfResources("Not enough storage is available for the bitmap");
   ReleaseCanvas();
   TDibData dib;
   dib.Width = width;
   dib.Height = height;
-  dib.BitCount = FDib.BitCount;
-  dib.Is565 = FDib.Is565;
-  dib.Palette = FDib.Palette;
+  dib.BitCount = FDib->BitCount;
+  dib.Is565 = FDib->Is565;
+  dib.Palette = FDib->Palette;
   const int64_t stride = dib.Stride();
   dib.Bits.assign(size_t(stride * height), 0);
   // New pixels are white, as the platform's fresh bitmaps are: one white row is
@@ -268,21 +275,21 @@ void TBitmap::SetSize(int width, int height) {
   std::vector<uint8_t> white(size_t(stride), 0);
   TNearest nearest(dib.Palette);
   for (int x = 0; x < width; ++x) SetPixelRgb(dib, white.data(), x, 0xFFFFFF, &nearest);
-  const int keepRows = std::min(height, FDib.Height);
-  const int keepWidth = std::min(width, FDib.Width);
+  const int keepRows = std::min(height, FDib->Height);
+  const int keepWidth = std::min(width, FDib->Width);
   const int64_t keepBits = int64_t(keepWidth) * dib.BitCount;
   for (int y = 0; y < height && stride > 0; ++y) {
     uint8_t* row = dib.Bits.data() + y * stride;
     std::memcpy(row, white.data(), size_t(stride));
     if (y >= keepRows || keepBits == 0) continue;
-    const uint8_t* old = FDib.Bits.data() + y * FDib.Stride();
+    const uint8_t* old = FDib->Bits.data() + y * FDib->Stride();
     std::memcpy(row, old, size_t(keepBits / 8));
     if (const int rest = int(keepBits % 8)) {  // a byte shared by kept and new pixels
       const uint8_t mask = uint8_t(0xFF << (8 - rest));
       row[keepBits / 8] = uint8_t((old[keepBits / 8] & mask) | (row[keepBits / 8] & ~mask));
     }
   }
-  FDib = std::move(dib);
+  FDib = std::make_shared<TDibData>(std::move(dib));
   NewStamp();
 }
 
@@ -291,95 +298,90 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == FPixelFormat) return;
   ReleaseCanvas();
   const int bits = BitCountOf(format);
-  if (bits == FDib.BitCount && (bits != 16 || FDib.Is565 == (format == pf16bit))) {
+  if (bits == FDib->BitCount && (bits != 16 || FDib->Is565 == (format == pf16bit))) {
     FPixelFormat = format;  // pfDevice and pf32bit share one layout
     return;
   }
   TDibData dib;
-  dib.Width = FDib.Width;
-  dib.Height = FDib.Height;
+  dib.Width = FDib->Width;
+  dib.Height = FDib->Height;
   dib.BitCount = uint16_t(bits);
   dib.Is565 = format == pf16bit;
-  const bool keepIndices = bits <= 8 && FDib.Indexed() && FDib.Palette.size() <= (size_t(1) << bits);
-  if (bits <= 8) dib.Palette = keepIndices ? FDib.Palette : StandardPalette(bits);
+  const bool keepIndices = bits <= 8 && FDib->Indexed() && FDib->Palette.size() <= (size_t(1) << bits);
+  if (bits <= 8) dib.Palette = keepIndices ? FDib->Palette : StandardPalette(bits);
   if (!Empty()) {
-    const int64_t stride = dib.Stride(), oldStride = FDib.Stride();
+    const int64_t stride = dib.Stride(), oldStride = FDib->Stride();
     dib.Bits.assign(size_t(stride * dib.Height), 0);
     TNearest nearest(dib.Palette);
     for (int y = 0; y < dib.Height; ++y) {
-      const uint8_t* src = FDib.Bits.data() + y * oldStride;
+      const uint8_t* src = FDib->Bits.data() + y * oldStride;
       uint8_t* dst = dib.Bits.data() + y * stride;
       for (int x = 0; x < dib.Width; ++x) {
         if (keepIndices) {
-          const uint8_t i = IndexAt(src, x, FDib.BitCount);
+          const uint8_t i = IndexAt(src, x, FDib->BitCount);
           SetIndexAt(dst, x, bits, i < dib.Palette.size() ? i : 0);
         } else {
-          SetPixelRgb(dib, dst, x, PixelRgb(FDib, src, x), &nearest);
+          SetPixelRgb(dib, dst, x, PixelRgb(*FDib, src, x), &nearest);
         }
       }
     }
   }
-  FDib = std::move(dib);
+  FDib = std::make_shared<TDibData>(std::move(dib));
   FPixelFormat = format;
   NewStamp();
 }
 
 uint8_t* TBitmap::ScanLine(int row) {
   ReleaseCanvas();
-  if (Empty() || row < 0 || row >= FDib.Height) BadScanLine();
+  if (Empty() || row < 0 || row >= FDib->Height) BadScanLine();
   // The row is written through the pointer from here on.
   NewStamp();
-  return FDib.Bits.data() + int64_t(row) * FDib.Stride();
+  TDibData& dib = WritableDib();
+  return dib.Bits.data() + int64_t(row) * dib.Stride();
 }
 
 const uint8_t* TBitmap::ScanLine(int row) const {
   ReleaseCanvas();
-  if (Empty() || row < 0 || row >= FDib.Height) BadScanLine();
-  return FDib.Bits.data() + int64_t(row) * FDib.Stride();
+  if (Empty() || row < 0 || row >= FDib->Height) BadScanLine();
+  return FDib->Bits.data() + int64_t(row) * FDib->Stride();
 }
 
 TColor TBitmap::PaletteColor(int index) const {
   if (index < 0 || index >= PaletteCount()) throw EInvalidOperation("Palette index out of range");
-  return FDib.Palette[size_t(index)];
+  return FDib->Palette[size_t(index)];
 }
 
 void TBitmap::SetPaletteColor(int index, TColor color) {
   if (index < 0 || index >= PaletteCount()) throw EInvalidOperation("Palette index out of range");
   ReleaseCanvas();
-  FDib.Palette[size_t(index)] = ColorToRGB(color);
+  WritableDib().Palette[size_t(index)] = ColorToRGB(color);
   NewStamp();
 }
 
 void TBitmap::SetPalette(const std::vector<TColor>& palette) {
-  if (!FDib.Indexed()) throw EInvalidOperation("The pixel format has no palette");
-  if (palette.empty() || palette.size() > (size_t(1) << FDib.BitCount))
+  if (!FDib->Indexed()) throw EInvalidOperation("The pixel format has no palette");
+  if (palette.empty() || palette.size() > (size_t(1) << FDib->BitCount))
     throw EInvalidOperation("Palette size does not fit the pixel format");
   ReleaseCanvas();
-  TDibData probe;
-  probe.Width = FDib.Width;
-  probe.Height = FDib.Height;
-  probe.BitCount = FDib.BitCount;
-  probe.Palette = palette;
-  std::swap(probe.Bits, FDib.Bits);
-  const bool beyond = IndicesBeyondPalette(probe);
-  std::swap(probe.Bits, FDib.Bits);
-  if (beyond) throw EInvalidOperation("Pixels use colours beyond the new palette");
-  FDib.Palette.clear();
-  for (TColor c : palette) FDib.Palette.push_back(ColorToRGB(c));
+  if (IndicesBeyondPalette(*FDib, palette.size())) throw EInvalidOperation("Pixels use colours beyond the new palette");
+  TDibData& dib = WritableDib();
+  dib.Palette.clear();
+  for (TColor c : palette) dib.Palette.push_back(ColorToRGB(c));
   NewStamp();
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
   ReleaseCanvas();
-  if (x < 0 || y < 0 || x >= FDib.Width || y >= FDib.Height) return clNone;
-  return ColorOf(PixelRgb(FDib, FDib.Bits.data() + int64_t(y) * FDib.Stride(), x));
+  if (x < 0 || y < 0 || x >= FDib->Width || y >= FDib->Height) return clNone;
+  return ColorOf(PixelRgb(*FDib, FDib->Bits.data() + int64_t(y) * FDib->Stride(), x));
 }
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
   ReleaseCanvas();
-  if (x < 0 || y < 0 || x >= FDib.Width || y >= FDib.Height) return;
-  TNearest nearest(FDib.Palette);
-  SetPixelRgb(FDib, FDib.Bits.data() + int64_t(y) * FDib.Stride(), x, RgbOf(ColorToRGB(color)), &nearest);
+  if (x < 0 || y < 0 || x >= FDib->Width || y >= FDib->Height) return;
+  TDibData& dib = WritableDib();
+  TNearest nearest(dib.Palette);
+  SetPixelRgb(dib, dib.Bits.data() + int64_t(y) * dib.Stride(), x, RgbOf(ColorToRGB(color)), &nearest);
   NewStamp();
 }
 
@@ -406,7 +408,11 @@ void TBitmap::Assign(const TPersistent& source) {
   if (const auto* bmp = dynamic_cast<const TBitmap*>(&source)) {
     if (bmp == this) return;
     bmp->ReleaseCanvas();
-    SetDib(bmp->FDib, bmp->FPixelFormat);
+    ReleaseCanvas();
+    // The pixels are shared, not copied: whichever side writes first takes its own.
+    FDib = bmp->FDib;
+    FPixelFormat = bmp->FPixelFormat;
+    FStamp = bmp->FStamp;
     FTransparent = bmp->FTransparent;
     FTransparentColor = bmp->FTransparentColor;
     FTransparentMode = bmp->FTransparentMode;
@@ -421,9 +427,9 @@ void TBitmap::Assign(const TPersistent& source) {
 
 void TBitmap::Assign(std::nullptr_t) {
   TDibData dib;
-  dib.BitCount = FDib.BitCount;
-  dib.Is565 = FDib.Is565;
-  dib.Palette = FDib.Palette;
+  dib.BitCount = FDib->BitCount;
+  dib.Is565 = FDib->Is565;
+  dib.Palette = FDib->Palette;
   SetDib(std::move(dib), FPixelFormat);
 }
 
@@ -437,14 +443,14 @@ void TBitmap::SaveToStream(TStream& stream) const {
   ReleaseCanvas();
   if (Empty()) return;
   std::vector<uint8_t> bytes;
-  if (IndicesBeyondPalette(FDib)) {
+  if (IndicesBeyondPalette(*FDib)) {
     // Row access can store indices a short palette lacks; a full table keeps the
     // file readable.
-    TDibData full = FDib;
+    TDibData full = *FDib;
     full.Palette.resize(size_t(1) << full.BitCount, clBlack);
     bytes = EncodeBmp(full);
   } else {
-    bytes = EncodeBmp(FDib);
+    bytes = EncodeBmp(*FDib);
   }
   stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
 }
@@ -470,7 +476,7 @@ TCanvas& TBitmap::Canvas() {
 QImage TBitmap::ToImage() const {
   ReleaseCanvas();
   if (Empty()) return QImage();
-  return DibToImage(FDib);
+  return DibToImage(*FDib);
 }
 
 void TBitmap::FromImage(const QImage& image, TPixelFormat format) {
@@ -504,11 +510,12 @@ QPaintDevice* TBitmap::BeginCanvasPaint() {
     FPaintConverted = false;
     return nullptr;
   }
-  if (const QImage::Format format = InPlaceFormat(FDib); format != QImage::Format_Invalid) {
-    FPaintImage = QImage(FDib.Bits.data(), FDib.Width, FDib.Height, qsizetype(FDib.Stride()), format);
+  TDibData& dib = WritableDib();
+  if (const QImage::Format format = InPlaceFormat(dib); format != QImage::Format_Invalid) {
+    FPaintImage = QImage(dib.Bits.data(), dib.Width, dib.Height, qsizetype(dib.Stride()), format);
     FPaintConverted = false;
   } else {
-    FPaintImage = DibToImage(FDib);
+    FPaintImage = DibToImage(dib);
     FPaintConverted = true;
   }
   return &FPaintImage;
@@ -517,7 +524,7 @@ QPaintDevice* TBitmap::BeginCanvasPaint() {
 void TBitmap::EndCanvasPaint() {
   if (!FPainting) return;
   FPainting = false;
-  if (FPaintConverted) ImageToDib(FPaintImage, FDib);
+  if (FPaintConverted) ImageToDib(FPaintImage, WritableDib());
   FPaintImage = QImage();
   NewStamp();
 }
@@ -526,10 +533,10 @@ QImage TBitmap::DrawingImage() const {
   ReleaseCanvas();
   if (Empty()) return QImage();
   // 24- and 32-bit pixels are drawn from where they lie, without a copy.
-  if (const QImage::Format format = InPlaceFormat(FDib); format != QImage::Format_Invalid)
-    return QImage(static_cast<const uchar*>(FDib.Bits.data()), FDib.Width, FDib.Height, qsizetype(FDib.Stride()),
+  if (const QImage::Format format = InPlaceFormat(*FDib); format != QImage::Format_Invalid)
+    return QImage(static_cast<const uchar*>(FDib->Bits.data()), FDib->Width, FDib->Height, qsizetype(FDib->Stride()),
                   format);
-  return DibToImage(FDib);
+  return DibToImage(*FDib);
 }
 
 void DrawBitmap(TCanvas& canvas, int x, int y, const TBitmap& bitmap) {

@@ -33,8 +33,8 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClassInfo();
 
-  int Width() const { return FDib.Width; }
-  int Height() const { return FDib.Height; }
+  int Width() const { return FDib->Width; }
+  int Height() const { return FDib->Height; }
   // Resizing keeps the overlapping top-left pixels; new pixels are white (the
   // nearest palette entry for indexed formats; 32-bit pixels opaque). Negative
   // sizes count as 0; more than kMaxBmpPixels pixels throws EOutOfResources.
@@ -42,7 +42,7 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   void SetHeight(int height) { SetSize(Width(), height); }
   void SetSize(int width, int height);
   // No pixels at all (either side 0). Empty bitmaps save as no bytes.
-  bool Empty() const { return FDib.Width <= 0 || FDib.Height <= 0; }
+  bool Empty() const { return FDib->Width <= 0 || FDib->Height <= 0; }
 
   // A new bitmap is pfDevice, which stores and saves 32-bit pixels. Changing the
   // format converts the pixels; indexed targets map colours to the nearest entry of
@@ -50,7 +50,7 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   // cannot be set (EInvalidOperation).
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TPixelFormat format);
-  int BitsPerPixel() const { return FDib.BitCount; }
+  int BitsPerPixel() const { return FDib->BitCount; }
 
   // Raw row access, row 0 at the top, in the stored layout: 1/4-bit packed indices
   // (leftmost pixel in the high bits), 8-bit indices, 16-bit little-endian words
@@ -59,13 +59,15 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   // 0..Height-1 (every row of an empty bitmap) throws EInvalidOperation.
   uint8_t* ScanLine(int row);
   const uint8_t* ScanLine(int row) const;
+  // Whether this bitmap shares its pixels with a copy (for tests and diagnostics).
+  bool SharesPixels() const { return FDib.use_count() > 1; }
   // Bytes from one row to the next (rows are padded to 4 bytes).
-  int BytesPerScanLine() const { return int(FDib.Stride()); }
+  int BytesPerScanLine() const { return int(FDib->Stride()); }
 
   // Colour table of the indexed formats (empty for the others). A palette may hold
   // fewer entries than the bit count allows, as files do.
-  const std::vector<TColor>& Palette() const { return FDib.Palette; }
-  int PaletteCount() const { return int(FDib.Palette.size()); }
+  const std::vector<TColor>& Palette() const { return FDib->Palette; }
+  int PaletteCount() const { return int(FDib->Palette.size()); }
   TColor PaletteColor(int index) const;
   void SetPaletteColor(int index, TColor color);
   // 1 to 2^bits entries; throws EInvalidOperation when a pixel would be left with
@@ -88,8 +90,11 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   // tmFixed pins the colour in effect now; tmAuto goes back to clDefault.
   void SetTransparentMode(TTransparentMode value);
 
-  // Deep copy of a TBitmap (pixels, format, palette, transparency), or the decoded
-  // picture of a TJPEGImage; other sources throw EConvertError.
+  // Copy of a TBitmap (pixels, format, palette, transparency), or the decoded
+  // picture of a TJPEGImage; other sources throw EConvertError. Copies of a TBitmap
+  // share their pixels until one of them is changed (row access, canvas drawing,
+  // size, format, palette, pixels, loading), which then takes a copy of its own.
+  // Sharing bitmaps may be used from different threads as separate bitmaps are.
   void Assign(const TPersistent& source) override;
   // Assigning no bitmap empties this one.
   void Assign(std::nullptr_t);
@@ -107,8 +112,8 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   TCanvas& Canvas();
 
   // A number that stands for the bitmap's pixels, format and palette as they are now:
-  // any change (drawing on its canvas included) gives a new one, never given to
-  // another bitmap, so what is worked out from the pixels can be kept by it.
+  // any change (drawing on its canvas included) gives a new one, shared only by copies
+  // that share the same pixels, so what is worked out from the pixels can be kept by it.
   uint64_t ContentStamp() const;
 
   // A displayable copy in QImage::Format_RGB32 (a null image for an empty bitmap).
@@ -131,8 +136,10 @@ class TBitmap : public TPersistent, public TCanvasTarget {
   void ReleaseCanvas() const;
   void SetDib(TDibData dib, TPixelFormat format);
   void NewStamp();
+  // Gives this bitmap pixels of its own before they are written, when a copy shares them.
+  TDibData& WritableDib();
 
-  TDibData FDib;
+  std::shared_ptr<TDibData> FDib;
   uint64_t FStamp = 0;
   TPixelFormat FPixelFormat = pfDevice;
   bool FTransparent = false;

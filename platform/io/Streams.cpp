@@ -69,7 +69,10 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count < 0) ThrowWriteError();
   if (count == 0) return;
-  if (Write(buffer, count) != count) ThrowWriteError();
+  if (Write(buffer, count) != count) {
+    const int err = LastWriteErrno();
+    throw EWriteError(err ? "Stream write error. " + SystemMessage(err) : "Stream write error");
+  }
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -408,7 +411,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   RequireOpen();
   SwitchTo(loWrite);
+  errno = 0;
   const auto n = static_cast<int64_t>(fwrite_unlocked(buffer, 1, static_cast<size_t>(count), FFile));
+  if (n < count) FWriteErrno = errno;  // a full disk, told as the close would tell it
   FPosition += n;
   if (FSize >= 0) FSize = std::max(FSize, FPosition);
   return n;

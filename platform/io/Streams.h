@@ -26,9 +26,12 @@ class TStream {
   void SetPosition(int64_t pos);
   int64_t Remaining();  // Size() - Position(), never negative
 
-  // Whole-or-nothing transfers: EReadError("Stream read error") / EWriteError("Stream write error").
+  // Whole-or-nothing transfers: EReadError("Stream read error") / EWriteError("Stream write error"),
+  // the latter followed by the system's reason when the stream knows one (a full disk).
   void ReadBuffer(void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
+  // The system's error of the last write that fell short, 0 when none is known.
+  virtual int LastWriteErrno() const { return 0; }
   // Copies count bytes from source (all of it from its start when count is 0); returns the count.
   int64_t CopyFrom(TStream& source, int64_t count);
 
@@ -130,8 +133,10 @@ class TFileStream : public TStream {
   enum TLastOp : uint8_t { loNone, loRead, loWrite };
   void SwitchTo(TLastOp op);
   void RequireOpen() const;
+  int LastWriteErrno() const override { return FWriteErrno; }
 
   std::FILE* FFile = nullptr;
+  int FWriteErrno = 0;
   std::string FFileName;
   TLastOp FLastOp = loNone;
   // Kept here rather than asked of the system: readers ask for the position and the

@@ -6,9 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "DemoLibrary.h"
+#include "FullDisk.h"
 #include "ShapeLibWriter.h"
 #include "document/LibManager.h"
+#include "document/SafeFile.h"
 
 namespace {
 
@@ -91,8 +97,34 @@ TEST(ShapeLibWriter, AFailedSaveLeavesTheOldFile) {
   }
   TShapeLibWriter writer;
   EXPECT_FALSE(writer.SaveToFile(dir.filePath("missing/lib.lib").toStdString()));
+  EXPECT_NE(LastSafeFileError().find(std::string(std::strerror(ENOENT))), std::string::npos) << LastSafeFileError();
   EXPECT_TRUE(writer.SaveToFile(name));
+  EXPECT_TRUE(LastSafeFileError().empty());
   EXPECT_TRUE(IsLibFile(name));
+}
+
+// A save that fails tells why, in the words of the file system, as a drawing's does.
+TEST(ShapeLibWriter, AFailedSaveTellsTheFileSystemsError) {
+  QTemporaryDir dir;
+  const std::string name = dir.filePath("lib.lib").toStdString();
+  TShapeLibWriter writer;
+  TMyCAD drawing;
+  drawing.SetBounds(0, 0, 400, 300);
+  for (int i = 0; i < 200; ++i)
+    drawing.AddShapeByCode(&drawing, SpRectangle, "",
+                           {MyPoint(0, 0), MyPoint(i + 1.0f, 0), MyPoint(i + 1.0f, 5), MyPoint(0, 5)}, 0, "");
+  ASSERT_TRUE(writer.AddEntry("block", drawing));
+  ASSERT_GT(writer.Stream().Size(), 8192);
+  for (const rlim_t room : {rlim_t(4), rlim_t(6000)}) {  // failing at the close, or at a write
+    SCOPED_TRACE(room);
+    {
+      TFullDisk disk(room);
+      EXPECT_FALSE(writer.SaveToFile(name));
+    }
+    EXPECT_NE(LastSafeFileError().find("Stream write error. " + std::string(std::strerror(EFBIG))), std::string::npos)
+        << LastSafeFileError();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+  }
 }
 
 TEST(DemoLibrary, HoldsTheLogoAndTheBadgeAsBlocksWithConnectionPoints) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
 #include "output/MetafileRender.h"
+#include "document/SafeFile.h"
 #include "shapes/Ellipse.h"
 
 #include <QPolygonF>
@@ -320,14 +322,26 @@ TEST_F(TExport, EveryExportOnADiskThatFillsRaisesAndKeepsTheOldFile) {
     const QByteArray whole = Read(Path("whole"));
     ASSERT_GT(whole.size(), 20);
     Write(Path("keep"), "old contents");
-    {
-      // Room for all but the last few bytes, which stay in the write buffer
-      // until the file is closed.
-      TFullDisk disk(whole.size() - 10);
-      EXPECT_THROW(c.exportTo(Path("keep")), EStreamError);
+    // Room for all but the last few bytes, which stay in the write buffer until the
+    // file is closed; or for half, so that a write itself fails. Either way the
+    // message names the file system's error, as a drawing's save does.
+    for (const qsizetype room : {whole.size() - 10, whole.size() / 2}) {
+      SCOPED_TRACE(room);
+      std::string message;
+      {
+        TFullDisk disk(static_cast<rlim_t>(room));
+        try {
+          c.exportTo(Path("keep"));
+          ADD_FAILURE() << "exported";
+        } catch (const EStreamError& e) {
+          message = e.what();
+        }
+      }
+      EXPECT_EQ(message, "Stream write error. " + std::string(std::strerror(EFBIG)));
+      EXPECT_NE(LastSafeFileError().find(message), std::string::npos) << LastSafeFileError();
+      EXPECT_EQ(Read(Path("keep")), QByteArray("old contents"));
+      EXPECT_EQ(FilesInDir(), 2);
     }
-    EXPECT_EQ(Read(Path("keep")), QByteArray("old contents"));
-    EXPECT_EQ(FilesInDir(), 2);
     {
       TFullDisk disk(whole.size());
       c.exportTo(Path("keep"));

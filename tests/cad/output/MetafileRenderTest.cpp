@@ -5,6 +5,12 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "output/MetafileRender.h"
 #include "HostilePictures.h"
@@ -337,4 +343,182 @@ TEST(MetafilePictures, TheConverterChildStopsAtItsMemoryLimit) {
               return true;
             }),
             std::string(1 << 20, 'x'));
+}
+
+// ---------------------------------------------------------------- the converter's bounds
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An enhanced metafile of one inch with Count background-mode records.
+std::vector<uint8_t> EmfOfManyRecords(int Count) {
+  MetafileBytes r;
+  for (int i = 0; i < Count; ++i) {
+    r.u32(18);  // set the background mode
+    r.u32(12);
+    r.u32(1);
+  }
+  return EmfOf({r.b});
+}
+
+// A plain metafile with Count background-mode records.
+std::vector<uint8_t> WmfOfManyRecords(int Count) {
+  MetafileBytes w;
+  w.u16(1);
+  w.u16(9);
+  w.u16(0x0300);
+  w.u32(9 + 4 * uint32_t(Count) + 3);
+  w.u16(0);
+  w.u32(4);
+  w.u16(0);
+  for (int i = 0; i < Count; ++i) {
+    w.u32(4);
+    w.u16(0x0102);
+    w.u16(1);
+  }
+  w.u32(3);
+  w.u16(0);
+  return w.b;
+}
+
+// The state letter of a process from /proc ('?' when it is gone).
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// For the time of a test this process adopts the orphans of its children, so that a
+// converter child whose parent is gone can be waited for here.
+class TAdoptOrphans {
+ public:
+  TAdoptOrphans() { EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+  ~TAdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// Starts a process that runs a converter child doing Work under BoundMs, and returns
+// both ids once the converter has started.
+std::pair<pid_t, pid_t> StartConverterInAChild(int BoundMs, void (*Work)()) {
+  int report[2];
+  EXPECT_EQ(pipe(report), 0);
+  const pid_t parent = fork();
+  if (parent == 0) {
+    close(report[0]);
+    try {
+      (void)RunConverterIsolated(
+          [&](std::string&) {
+            const pid_t me = getpid();
+            if (write(report[1], &me, sizeof me) != sizeof me) _exit(9);
+            Work();
+            return false;
+          },
+          BoundMs);
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  pid_t converter = -1;
+  EXPECT_EQ(read(report[0], &converter, sizeof converter), ssize_t(sizeof converter));
+  close(report[0]);
+  return {parent, converter};
+}
+
+}  // namespace
+
+// The time bound follows the file's size: a second, and one more per 4 MB, at most ten.
+TEST(MetafileConverter, TheTimeAndRecordBoundsFollowTheFileSize) {
+  const struct {
+    uint64_t Bytes;
+    int Ms;
+  } cases[] = {{0, 1000}, {164, 1000}, {4 << 20, 2000}, {12 << 20, 4000}, {36 << 20, 10000}, {1ull << 40, 10000}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConverterTimeBoundMs(c.Bytes), c.Ms) << c.Bytes;
+    EXPECT_EQ(MetafileRecordBound(c.Bytes), int64_t(c.Ms) * kConverterRecordsPerSecond / 1000) << c.Bytes;
+  }
+  EXPECT_EQ(MetafileRecordCount(SmallEmf()), 3);
+  EXPECT_EQ(MetafileRecordCount(SmallWmf()), 2);
+  EXPECT_EQ(MetafileRecordCount(EmfOfManyRecords(1000)), 1002);
+  EXPECT_EQ(MetafileRecordCount(WmfOfManyRecords(1000)), 1001);
+}
+
+// A 164-byte metafile found by fuzzing sends the converter into a loop: it is stopped
+// at the bound its size gives, a second, not the ten seconds of the largest files.
+TEST(MetafileConverter, ALoopingSmallMetafileIsStoppedByTheBoundOfItsSize) {
+  const std::vector<uint8_t> wmf = FileBytes(std::string(FIXTURES_DIR) + "/hostile/wmf_loops_164.wmf");
+  ASSERT_EQ(wmf.size(), 164u);
+  EXPECT_THROW((void)RenderMetafile(wmf), EInvalidGraphic);
+  const TConverterRun run = LastConverterRun();
+  EXPECT_EQ(run.TimeBoundMs, 1000);
+  EXPECT_TRUE(run.OverTime);
+  EXPECT_LT(run.CpuMs, 2000);  // the processor time the kernel counted for the child
+}
+
+// A million records would take the converter seconds and hundreds of megabytes: they
+// are counted first, and the file is refused without starting a converter.
+TEST(MetafileConverter, MoreRecordsThanTheBoundAllowsAreRefusedBeforeTheConverterStarts) {
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } cases[] = {{"EMF", EmfOfManyRecords(1000000)}, {"WMF", WmfOfManyRecords(1000000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int64_t started = ConverterRuns();
+    const int64_t bound = MetafileRecordBound(c.Bytes.size());
+    try {
+      (void)RenderMetafile(c.Bytes);
+      ADD_FAILURE() << "rendered";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), "Metafile has too many records: " +
+                                           std::to_string(MetafileRecordCount(c.Bytes)) + ", at most " +
+                                           std::to_string(bound) + " for its size");
+    }
+    EXPECT_EQ(ConverterRuns(), started);
+  }
+  // Within the bound the records are converted.
+  const int64_t started = ConverterRuns();
+  EXPECT_NO_THROW((void)RenderMetafile(EmfOfManyRecords(20000)));
+  EXPECT_EQ(ConverterRuns(), started + 1);
+}
+
+// A program that is killed while a picture converts leaves no converter behind: the
+// child dies with its parent.
+TEST(MetafileConverter, AConverterWhoseParentIsGoneEndsByItself) {
+  const TAdoptOrphans adopt;
+  // Asleep rather than busy: only the parent's death can end it before half a minute.
+  const auto [parent, converter] = StartConverterInAChild(kConverterMaxTimeMs, [] {
+    for (int i = 0; i < 300; ++i) usleep(100000);
+  });
+  ASSERT_GT(converter, 0);
+  kill(parent, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(parent, &status, 0), parent);
+  ASSERT_EQ(waitpid(converter, &status, 0), converter);  // adopted here once orphaned
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// A converter that spins while its parent cannot stop it (stopped itself) is ended by
+// the kernel at its processor-time limit.
+TEST(MetafileConverter, ASpinningConverterEndsAtItsProcessorTimeLimit) {
+  const TAdoptOrphans adopt;
+  const auto [parent, converter] = StartConverterInAChild(1000, [] {
+    volatile uint64_t spins = 0;
+    for (;;) spins = spins + 1;
+  });
+  ASSERT_GT(converter, 0);
+  kill(parent, SIGSTOP);
+  // The converter ends (a zombie its stopped parent cannot collect) by itself.
+  char state = ProcessState(converter);
+  for (int i = 0; i < 6000 && state != 'Z' && state != '?'; ++i, state = ProcessState(converter)) usleep(10000);
+  EXPECT_EQ(state, 'Z');
+  kill(parent, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(parent, &status, 0), parent);
+  ASSERT_EQ(waitpid(converter, &status, 0), converter);
+  EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) << status;
 }

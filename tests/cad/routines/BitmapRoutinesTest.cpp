@@ -126,6 +126,29 @@ TEST_F(BitmapRoutines, IconsBeyondThePictureBoundAreRefusedBeforeDecoding) {
   }
 }
 
+// An icon is refused naming the size its PNG declares, also when the directory
+// gives the entry fewer bytes than the PNG's header takes; and a small PNG icon with
+// such an entry is not mistaken for a bitmap of absurd size.
+TEST_F(BitmapRoutines, IconsAreRefusedNamingTheSizeTheirPngDeclares) {
+  const TQtAllocationLimit unlimited(0);
+  for (const uint32_t entrySize : {0u, 16u, 23u}) {
+    SCOPED_TRACE(entrySize);
+    std::vector<uint8_t> huge = IconOf(hostile::BlankPng(6000, 6000, 6));
+    std::vector<uint8_t> small = IconOf(hostile::BlankPng(16, 16, 6));
+    for (std::vector<uint8_t>* icon : {&huge, &small})
+      for (int s = 0; s < 4; ++s) (*icon)[14 + s] = uint8_t(entrySize >> (8 * s));
+    WriteBytes("huge.ico", huge);
+    WriteBytes("small.ico", small);
+    try {
+      (void)LoadImageAsBitmap(PathOf("huge.ico"));
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), TooLargeMessage(6000, 6000));
+    }
+    EXPECT_NO_THROW((void)LoadImageAsBitmap(PathOf("small.ico")));
+  }
+}
+
 // Loading lays the decoded picture into the bitmap once: at its peak it holds the
 // decoded picture and the bitmap, no third copy.
 TEST_F(BitmapRoutines, LoadingCopiesTheDecodedPictureOnce) {

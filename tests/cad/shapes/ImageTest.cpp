@@ -3,11 +3,14 @@
 // turning, clipping, border, any zoom), copies and the record tail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
+#include "AllocatedBytes.h"
 #include "ByteWriter.h"
 #include "CadHost.h"
 #include "CadMouse.h"
@@ -348,7 +351,9 @@ TEST(ImagePaint, ARepaintReusesTheFilteredCopyUntilThePictureOrAFilterChanges) {
     image->Points = TArrMyPoint{{10, 10}, {50, 10}, {50, 30}, {10, 30}};  // a small box, a cheap paint
     image->SetGrayScale(true);
     EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(129, 129, 129));
-    EXPECT_GE(TMyImage::FilteredCopiesBytes(), keptBefore + size_t(w) * 3 * h);
+    // The copy is kept at the size the picture is shown, not at its own.
+    EXPECT_GT(TMyImage::FilteredCopiesBytes(), keptBefore);
+    EXPECT_LT(TMyImage::FilteredCopiesBytes(), keptBefore + size_t(w) * 3 * h / 1000);
     const int64_t grown = hostile::PeakResidentGrowth([&] {
       EXPECT_EQ(PixelOf(RenderShape(*image, 60, 40), 30, 20), RGB(129, 129, 129));
     });
@@ -376,6 +381,82 @@ TEST(ImagePaint, ARepaintReusesTheFilteredCopyUntilThePictureOrAFilterChanges) {
   }
   // A shape that is gone keeps nothing.
   EXPECT_EQ(TMyImage::FilteredCopiesBytes(), keptBefore);
+}
+
+// Filtering the picture stretched to its box gives the pixels that stretching the
+// filtered picture gives: the filters act on each pixel alone.
+TEST(ImagePaint, FilteringAtTheShownSizeGivesThePixelsOfFilteringFirst) {
+  std::unique_ptr<TBitmap> picture =
+      MakeBitmap(37, 23, [](int x, int y) { return RGB(x * 7 % 256, y * 11 % 256, (x * y * 5) % 256); });
+  const struct {
+    float Right, Bottom, Angle;
+    bool Horz, Vert;
+  } cases[] = {{50, 31, 0, false, false},   {20, 13, 0, false, false}, {50, 31, 0.3f, false, false},
+               {47, 33, 0, true, false},    {47, 33, 0, false, true},  {37, 23, 0.5f, true, true},
+               {111, 69, 0.2f, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Right << " x " << c.Bottom << ", angle " << c.Angle << ", flips " << c.Horz
+                                    << c.Vert);
+    TCadHost host;
+    TMyImage* image = AddImage(host, 5, 5, 5 + c.Right, 5 + c.Bottom);
+    image->SetBitmap(picture.get());
+    image->Points = TArrMyPoint{{5, 5}, {5 + c.Right, 5}, {5 + c.Right, 5 + c.Bottom}, {5, 5 + c.Bottom}};
+    image->SetGrayScale(true);
+    image->SetContrast(90);
+    image->SetBrightness(-20);
+    image->SetIsFlipHorz(c.Horz);
+    image->SetIsFlipVert(c.Vert);
+    // The same box showing the picture filtered beforehand, as a stored picture.
+    TMyImage* filteredFirst = AddImage(host, 5, 5, 5 + c.Right, 5 + c.Bottom);
+    std::unique_ptr<TBitmap> filtered = image->MakeFilteredCopy();
+    filteredFirst->SetBitmap(filtered.get());
+    filteredFirst->Points = image->Points;
+    image->SetAngle(c.Angle);
+    filteredFirst->SetAngle(c.Angle);
+    ASSERT_EQ(filteredFirst->Points, image->Points);
+    EXPECT_EQ(RenderShape(*image, 130, 90), RenderShape(*filteredFirst, 130, 90));
+  }
+}
+
+// Eight large filtered pictures: the first paint filters them at the size they are
+// shown (or the part in view), within the budget of kept copies, and a repaint finds
+// every copy and filters nothing again.
+TEST(ImagePaint, ARepaintOfManyFilteredLargePicturesFiltersNothingAgain) {
+  const int side = 4096;  // eight filtered copies of this size would pass the budget twice
+  auto picture = std::make_unique<TBitmap>(side, side, pf24bit);
+  picture->Canvas().Brush().SetColor(RGB(200, 100, 50));
+  picture->Canvas().FillRect(Rect(0, side / 2, side, side));
+  picture->Canvas().ReleaseDevice();
+  for (const double zoom : {0.1, 2.0}) {  // shown whole, or beyond the work size and shown in part
+    SCOPED_TRACE(zoom);
+    TCadHost host;
+    std::vector<TMyImage*> images;
+    for (int i = 0; i < 8; ++i) {
+      TMyImage* image = AddImage(host, 0, 0, side, side);
+      image->SetBitmap(picture.get());
+      image->SetGrayScale(true);
+      image->SetBrightness(10 + i);
+      images.push_back(image);
+    }
+    SetLargeZoom(host, zoom);
+    const uint64_t start = TMyImage::FilteredPixels();
+    const QImage first = RenderControl(host.CAD());
+    const uint64_t filtered = TMyImage::FilteredPixels() - start;
+    EXPECT_GT(filtered, 0u);
+    EXPECT_LT(filtered, uint64_t(8) * 2 * 410 * 410);  // the shown pixels, not 8 x 16.7 million
+    EXPECT_LE(TMyImage::FilteredCopiesBytes(), TMyImage::kFilteredCopiesBudget);
+    const QImage again = RenderControl(host.CAD());
+    EXPECT_EQ(TMyImage::FilteredPixels() - start, filtered);
+    EXPECT_EQ(again, first);
+    // The last shape is on top: its grey of brightness 17 shows.
+    const TColor grey = PixelOf(first, 10, 10);
+    EXPECT_EQ(GetRValue(grey), GetGValue(grey));
+    // A change to one filter filters that picture again, and only it.
+    images.back()->SetBrightness(40);
+    (void)RenderControl(host.CAD());
+    EXPECT_GT(TMyImage::FilteredPixels() - start, filtered);
+    EXPECT_LE(TMyImage::FilteredPixels() - start, filtered + filtered / 8 + 1);
+  }
 }
 
 TEST(ImagePaint, FlipsMirrorThePicture) {
@@ -588,6 +669,51 @@ TEST(ImageCopy, CopiesAndClonesKeepThePictureAndEverySetting) {
   ExpectSameImage(*cloned, *image, "clone");
 }
 
+// One picture given to many image shapes is shared by them, not copied into each;
+// a shape whose picture changes takes its own copy and the others keep theirs.
+TEST(ImageCopy, ManyShapesGivenOnePictureShareItsPixels) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  auto picture = std::make_unique<TBitmap>(1024, 1024, pf24bit);
+  std::vector<TMyImage*> images;
+  for (int i = 0; i < 300; ++i) images.push_back(AddImage(host, float(i % 20), float(i / 20), i % 20 + 5.0f, i / 20 + 5.0f));
+  const bool counted = AllocatorCountsBytes();
+  const size_t before = AllocatedBytes();
+  size_t most = before;
+  const int64_t peak = hostile::PeakResidentGrowth([&] {
+    for (TMyImage* image : images) {
+      ASSERT_TRUE(cad.SetImageBitmapByNumber(image->Number, picture.get()));
+      most = std::max(most, AllocatedBytes());
+    }
+  });
+  for (TMyImage* image : images) ASSERT_TRUE(image->Bitmap()->SharesPixels());
+  if (counted) {
+    EXPECT_LT(most - before, size_t(100) << 20);  // a copy in each would be 900 MB
+    if (peak >= 0) {
+      EXPECT_LT(peak, int64_t(100) << 20);
+    }
+  }
+  // Copies made for the clipboard and the pasted shapes share them too.
+  cad.SelectShapes({images[0], images[1], images[2]});
+  cad.CopyToClipboard();
+  cad.PasteFromClipboard();
+  ASSERT_EQ(cad.GetShapeCount(), 303);
+  auto* pasted = dynamic_cast<TMyImage*>(cad.GetShapeByIndex(302));
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_TRUE(pasted->Bitmap()->SharesPixels());
+  EXPECT_EQ(pasted->Bitmap()->ContentStamp(), picture->ContentStamp());
+
+  images[5]->Bitmap()->SetPixel(0, 0, clRed);
+  EXPECT_EQ(images[5]->Bitmap()->Pixel(0, 0), clRed);
+  EXPECT_EQ(images[6]->Bitmap()->Pixel(0, 0), clWhite);
+  EXPECT_EQ(picture->Pixel(0, 0), clWhite);
+  picture->Canvas().Brush().SetColor(clBlue);
+  picture->Canvas().FillRect(Rect(0, 0, 4, 4));
+  picture->Canvas().ReleaseDevice();
+  EXPECT_EQ(images[6]->Bitmap()->Pixel(0, 0), clWhite);
+  EXPECT_EQ(pasted->Bitmap()->Pixel(0, 0), clWhite);
+}
+
 TEST(ImageCopy, FromAnotherClassKeepsItsOwnPicture) {
   TCadHost host;
   TMyImage image(&host.CAD());
@@ -706,6 +832,47 @@ TEST(ImageRecord, APictureInAnotherFormatIsReadAsStoredAndStillPaints) {
   back.SetBrightness(10);
   const QImage out = RenderShape(back, 30, 20);
   EXPECT_EQ(PixelOf(out, 10, 5), RGB(255, 10, 10));
+}
+
+// A drawing stores the picture of every image shape, shared or not (the format keeps
+// one block per shape); read again, shapes that held one picture share it again.
+TEST(ImageRecord, ShapesSavedWithOnePictureShareItAgainWhenRead) {
+  TCadHost host;
+  auto picture = std::make_unique<TBitmap>(256, 128, pf24bit);
+  picture->Canvas().Brush().SetColor(clTeal);
+  picture->Canvas().FillRect(Rect(0, 0, 100, 50));
+  picture->Canvas().ReleaseDevice();
+  auto other = std::make_unique<TBitmap>(256, 128, pf24bit);  // same size, other pixels
+  for (int i = 0; i < 12; ++i) {
+    TMyImage* image = AddImage(host, float(i), 0, i + 10.0f, 10);
+    ASSERT_TRUE(host.CAD().SetImageBitmapByNumber(image->Number, i == 6 ? other.get() : picture.get()));
+    if (i == 3)  // another kind of shape between them
+      host.AddShape({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, std::make_unique<TMyRectangle>(&host.CAD()));
+  }
+  TMemoryStream stream;
+  ASSERT_TRUE(host.CAD().SaveToStream(stream));
+  TCadHost back;
+  ASSERT_TRUE(back.CAD().LoadFromStream(stream));
+  std::vector<TMyImage*> images;
+  for (int i = 0; i < back.CAD().GetShapeCount(); ++i)
+    if (auto* image = dynamic_cast<TMyImage*>(back.CAD().GetShapeByIndex(i))) images.push_back(image);
+  ASSERT_EQ(images.size(), 12u);
+  for (size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TBitmap& shown = *images[i]->Bitmap();
+    EXPECT_EQ(shown.Pixel(10, 10), i == 6 ? clWhite : clTeal);
+    EXPECT_EQ(shown.Pixel(200, 100), clWhite);
+    if (i == 6) continue;
+    // The one after the other picture reads its own again, which those after it share.
+    EXPECT_TRUE(shown.SharesPixels());
+    EXPECT_EQ(shown.ContentStamp(), images[i < 6 ? 0 : 7]->Bitmap()->ContentStamp());
+  }
+  EXPECT_NE(images[6]->Bitmap()->ContentStamp(), images[5]->Bitmap()->ContentStamp());
+  EXPECT_NE(images[7]->Bitmap()->ContentStamp(), images[6]->Bitmap()->ContentStamp());
+  // What was shared saves the same bytes again.
+  TMemoryStream again;
+  ASSERT_TRUE(back.CAD().SaveToStream(again));
+  EXPECT_EQ(Bytes(again), Bytes(stream));
 }
 
 TEST(ImageRecord, RefusesDamagedTails) {

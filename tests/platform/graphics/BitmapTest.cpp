@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
 #include "graphics/Graphics.h"
+#include "graphics/Jpeg.h"
 #include "io/Streams.h"
 #include "io/SysUtils.h"
+#include "AllocatedBytes.h"
 
 namespace {
 
@@ -372,7 +375,6 @@ TEST(Bitmap, EveryChangeAndNoReadGivesANewContentStamp) {
          bmp.Canvas().Brush().SetColor(clYellow);
          bmp.Canvas().FillRect(Rect(0, 0, 3, 3));
        }},
-      {"assigned", [&] { bmp.Assign(other); }},
       {"read from a stream", [&] { LoadBytes(bmp, SaveBytes(other)); }},
       {"from an image", [&] { bmp.FromImage(QImage(4, 4, QImage::Format_RGB32), pf32bit); }},
   };
@@ -382,6 +384,98 @@ TEST(Bitmap, EveryChangeAndNoReadGivesANewContentStamp) {
     EXPECT_NE(bmp.ContentStamp(), before) << name;
     EXPECT_NE(bmp.ContentStamp(), other.ContentStamp()) << name;
   }
+  // A copy shares the stamp with the pixels, until either side changes.
+  bmp.Assign(other);
+  EXPECT_EQ(bmp.ContentStamp(), other.ContentStamp());
+  bmp.SetPixel(0, 0, clRed);
+  EXPECT_NE(bmp.ContentStamp(), other.ContentStamp());
+}
+
+// Copies share their pixels until one side writes; then that side takes its own and
+// the other keeps what it had. Reading never copies.
+TEST(Bitmap, CopiesSharePixelsUntilEitherSideWrites) {
+  TJPEGImage jpeg;
+  {
+    TBitmap small(5, 4, pf24bit);
+    jpeg.Assign(small);
+  }
+  const std::pair<const char*, std::function<void(TBitmap&)>> writes[] = {
+      {"row written", [](TBitmap& b) { b.ScanLine(1)[0] ^= 0xFF; }},
+      {"pixel set", [](TBitmap& b) { b.SetPixel(2, 2, b.Pixel(2, 2) == clBlack ? clWhite : clBlack); }},
+      {"resized", [](TBitmap& b) { b.SetSize(9, 6); }},
+      {"format", [](TBitmap& b) { b.SetPixelFormat(b.PixelFormat() == pf24bit ? pf8bit : pf24bit); }},
+      {"drawn on its canvas",
+       [](TBitmap& b) {
+         b.Canvas().Brush().SetColor(clYellow);
+         b.Canvas().FillRect(Rect(0, 0, 3, 3));
+         b.Canvas().ReleaseDevice();
+       }},
+      {"canvas left open", [](TBitmap& b) { b.Canvas().SetPixel(1, 1, clFuchsia); }},
+      {"read from a stream", [](TBitmap& b) { LoadBytes(b, SaveBytes(TBitmap(3, 3, pf4bit))); }},
+      {"from an image", [](TBitmap& b) { b.FromImage(QImage(4, 4, QImage::Format_RGB32), pf32bit); }},
+      {"decoded JPEG", [&](TBitmap& b) { b.Assign(jpeg); }},
+      {"emptied", [](TBitmap& b) { b.Assign(nullptr); }},
+  };
+  for (const TPixelFormat format : {pf24bit, pf8bit}) {
+    for (const bool writeTheCopy : {true, false}) {
+      for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(std::string(name) + (writeTheCopy ? ", copy written" : ", source written") +
+                     (format == pf24bit ? ", 24 bits" : ", 8 bits"));
+        TBitmap source(8, 6, format);
+        PaintGradient(source);
+        TBitmap copy;
+        copy.Assign(source);
+        EXPECT_TRUE(copy.SharesPixels());
+        EXPECT_TRUE(source.SharesPixels());
+        // Reads leave the pixels shared.
+        (void)std::as_const(copy).ScanLine(3);
+        (void)copy.Pixel(1, 1);
+        (void)copy.DrawingImage();
+        (void)copy.ToImage();
+        (void)SaveBytes(copy);
+        (void)copy.ContentStamp();
+        EXPECT_TRUE(copy.SharesPixels());
+
+        TBitmap& written = writeTheCopy ? copy : source;
+        TBitmap& kept = writeTheCopy ? source : copy;
+        const std::vector<uint8_t> keptBytes = SaveBytes(kept);
+        const uint64_t keptStamp = kept.ContentStamp();
+        write(written);
+        EXPECT_FALSE(kept.SharesPixels());
+        EXPECT_FALSE(written.SharesPixels());
+        written.Canvas().ReleaseDevice();
+        EXPECT_EQ(SaveBytes(kept), keptBytes);
+        EXPECT_EQ(kept.ContentStamp(), keptStamp);
+        EXPECT_NE(written.ContentStamp(), keptStamp);
+      }
+    }
+  }
+  // Palette changes of an indexed copy.
+  TBitmap source(4, 4, pf8bit);
+  TBitmap copy;
+  copy.Assign(source);
+  copy.SetPaletteColor(0, clAqua);
+  EXPECT_NE(source.PaletteColor(0), clAqua);
+  copy.Assign(source);
+  copy.SetPalette(std::vector<TColor>(256, clGreen));
+  EXPECT_NE(source.PaletteColor(5), clGreen);
+  EXPECT_FALSE(source.SharesPixels());
+}
+
+// A thousand copies of a large picture hold one set of pixels.
+TEST(Bitmap, CopiesOfALargePictureTakeNoMemoryOfItsSize) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+  TBitmap picture(1024, 1024, pf24bit);
+  std::vector<std::unique_ptr<TBitmap>> copies;
+  const size_t before = AllocatedBytes();
+  for (int i = 0; i < 1000; ++i) {
+    copies.push_back(std::make_unique<TBitmap>());
+    copies.back()->Assign(i % 2 ? picture : *copies.front());
+  }
+  EXPECT_LT(AllocatedBytes() - before, size_t(4) << 20);  // one copy would be 3 MB
+  copies[7]->ScanLine(0)[0] = 1;
+  EXPECT_GE(AllocatedBytes() - before, size_t(3) << 20);
+  EXPECT_EQ(picture.ScanLine(0)[0], 255);
 }
 
 TEST(BitmapCanvas, XorDrawnTwiceRestoresTheBytes) {
