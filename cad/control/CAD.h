@@ -837,6 +837,6 @@ class TMyCAD : public TGraphicControl {
   // Drops the oldest steps until fewer than Room steps are held.
   void EvictUndoSteps(int Room);
   // Tells the user that an edit was refused because its groups would nest deeper
-  // than drawing files keep (grouping, pasting).
+  // than drawing files keep (grouping, pasting, importing).
   void RefuseDeepGroups();
 };

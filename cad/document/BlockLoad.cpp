@@ -21,6 +21,8 @@ struct TMyCAD::TBlockContent {
   TArrUserDataRecord UserData;
   std::vector<LayerRec> Layers;
   std::vector<std::unique_ptr<TMyShape>> Shapes;
+  // Refused for groups nested deeper than drawing files load.
+  bool TooDeep = false;
 };
 
 namespace {
@@ -36,6 +38,34 @@ int BlockLayerPosition(const std::vector<LayerRec>& BlockLayers, int32_t LayerId
   for (int k = static_cast<int>(BlockLayers.size()) - 1; k >= 0; --k)
     if (BlockLayers[k].Id == (LayerId & 0xFF)) return k;
   return -1;
+}
+
+// Whether some member of the block lies deeper below its top group than drawing
+// files load; members by their position in the block, each in its first group, as
+// the reference checks take them.
+bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+  const size_t n = Shapes.size();
+  std::vector<size_t> group(n, n);
+  for (size_t k = 0; k < n; ++k)
+    for (uint32_t c : Shapes[k]->Children)
+      if (c < n && c != k && group[c] == n) group[c] = k;
+  // Depths from the top down, each shape once; a loop is the checks' to cut.
+  std::vector<int> depth(n, -1);
+  std::vector<size_t> path;
+  for (size_t k = 0; k < n; ++k) {
+    path.clear();
+    for (size_t x = k; x != n && depth[x] == -1; x = group[x]) {
+      depth[x] = -2;
+      path.push_back(x);
+    }
+    const size_t above = group[path.empty() ? k : path.back()];
+    int d = (path.empty() || above == n || depth[above] < 0) ? -1 : depth[above];
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      depth[*it] = ++d;
+      if (d > kMaxGroupDepth) return true;
+    }
+  }
+  return false;
 }
 
 // Puts a list in the control's shape list for a while and back again.
@@ -80,6 +110,10 @@ bool TMyCAD::ReadBlockContent(TStream& Stream, TBlockContent& Block) {
 
     const int32_t shapeCount = ReadCount(Stream, kShapeMinBytes);
     for (int32_t i = 0; i < shapeCount; ++i) Block.Shapes.push_back(ReadShapeWithClassName(Stream, *this));
+    if (NestsTooDeep(Block.Shapes)) {
+      Block.TooDeep = true;
+      Damaged("groups nested too deeply");
+    }
     // Groups and link lines refer to positions within the block; the paste
     // translates them, so they must pass the checks a drawing passes. The checks
     // of a link line consult the shapes it names in the control's list: the
@@ -154,7 +188,10 @@ bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
   TBlockContent block;
   try {
     TFileStream file(FileName, fmOpenRead);
-    if (!ReadBlockContent(file, block)) return false;
+    if (!ReadBlockContent(file, block)) {
+      if (block.TooDeep) RefuseDeepGroups();
+      return false;
+    }
   } catch (...) {
     return false;
   }

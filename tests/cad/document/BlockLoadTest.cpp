@@ -335,10 +335,11 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
   const struct {
     const char* Name;
     std::vector<uint8_t> Bytes;
-  } cases[] = {{"cut short", cut},
-               {"member beyond the block", WriteDrawing(badChild)},
-               {"unknown class", WriteDrawing(unknownClass)},
-               {"groups nested deeper than drawings load", tooDeep}};
+    bool Told;  // the user is told why
+  } cases[] = {{"cut short", cut, false},
+               {"member beyond the block", WriteDrawing(badChild), false},
+               {"unknown class", WriteDrawing(unknownClass), false},
+               {"groups nested deeper than drawings load", tooDeep, true}};
 
   // The drawing: its own background, layers, shapes (one with an empty caption),
   // user data, a selection, the clipboard, an undo step and a zoom.
@@ -363,8 +364,13 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
     for (uint8_t mode : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << c.Name << ", mode " << int(mode));
       cad.Modified = false;
+      host.Messages().Calls.clear();
       EXPECT_FALSE(cad.LoadBlockFromFile(File(c.Bytes), mode));
       EXPECT_TRUE(cad.Modified);
+      ASSERT_EQ(host.Messages().Texts().size(), c.Told ? 1u : 0u);
+      if (c.Told) {
+        EXPECT_NE(host.Messages().Texts().front().find("256"), std::string::npos);
+      }
       EXPECT_EQ(Saved(cad), before);
       EXPECT_EQ(cad.BkBitmap()->Width(), 5);
       EXPECT_EQ(cad.ColorOfBackGround(), clAqua);
