@@ -12,6 +12,7 @@
 #include "graphics/Printers.h"
 #include "components/Services.h"
 #include "document/SafeFile.h"
+#include "io/Streams.h"
 #include "routines/BitmapRoutines.h"
 #include "shapes/Shape.h"
 
@@ -139,10 +140,25 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
     ShowMessage(FileName + "不是QIRN格式文件");
     return;
   }
+  // The file is read on the side first: one that does not read whole leaves the
+  // drawing that is open, with its name, as a file that is no drawing at all does.
+  TMemoryStream bytes;
+  bool readable = false;
+  try {
+    bytes.LoadFromFile(FileName);
+    TMyCAD trial(nullptr);
+    readable = trial.LoadFromStream(bytes);
+  } catch (...) {
+    readable = false;
+  }
+  if (!readable) {
+    ShowMessage("读文件错误");
+    return;
+  }
   MyCAD1->ClearShapes();
-  if (!MyCAD1->LoadFromFile(FileName)) {
-    // Never keep a half-read drawing under any name a later save would write
-    // over: what is left is an empty, unnamed and unmodified drawing.
+  if (!MyCAD1->LoadFromStream(bytes)) {
+    // Read well on the side, yet not here (no memory left): never keep a half-read
+    // drawing under any name a later save would write over.
     MyCAD1->ClearShapes();
     MyCAD1->ClearUndo();
     if (MyCAD1->GetLayerCount() == 0) MyCAD1->AddLayer("Layer0", true);

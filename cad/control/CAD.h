@@ -279,10 +279,16 @@ class TMyCAD : public TGraphicControl {
   std::unique_ptr<TMyShape> CreateShapeByTool(TDrawTool Tool);
   int GetShapeCount() const { return static_cast<int>(Shapes.size()); }
   TMyShape* GetShapeByIndex(int Index) const;
+  // How many times shapes have been looked up by list position: group trees and link
+  // lines are followed that way, so it tells how much of a drawing an edit walked.
+  uint64_t PositionLookups() const { return FPositionLookups; }
   TMyShape* GetShapeByNumber(int Number) const;
   int IndexOfShapeNumber(int Number) const;
   TMyShape* GetShapeByName(const std::string& Name) const;
   TMyShape* GetTopGroup(TMyShape* Shape) const;
+  // The levels of members below Shape (0 for a shape without members), counted no
+  // further than just past the depth that drawing files keep.
+  int TreeHeight(const TMyShape* Shape) const;
   TMyShape* NextTopLevelShape(int Index) const;
   TMyShape* PrevTopLevelShape(int Index) const;
   // Bounds of all points of the shapes (left, top, right, bottom), logical units.
@@ -654,6 +660,7 @@ class TMyCAD : public TGraphicControl {
   bool FDragTrace = true;
   // Set while the destructor runs: nothing is announced or repainted any more.
   bool FDestroying = false;
+  mutable uint64_t FPositionLookups = 0;
 
   // Positions by number (first and last shape of each) and by name (first shape),
   // built once lookups repeat while the drawing stays unchanged.
@@ -746,6 +753,27 @@ class TMyCAD : public TGraphicControl {
   uint64_t FChangeLogStart = 0;  // the log holds every change made after this generation
   uint64_t FChangeLogTrimmed = 0;  // ... but only those after this one, once both indexes took them in
   void TreesMoved(const TArrMyShape& Moved);
+  // TreesMoved without the trees below the shapes when WithMembers is false: the
+  // shapes, the link lines they carry and the groups above them. Each list position
+  // is noted once, so the work is the size of the trees however deep they nest.
+  void NoteTreesChanged(const TArrMyShape& Changed, bool WithMembers);
+  // While one is open, AddShape collects the shapes it appends instead of noting
+  // each with the groups above it; they are noted together when it closes, so that
+  // a paste or an undo that adds whole trees walks up each tree once.
+  class TAddBatch {
+   public:
+    explicit TAddBatch(TMyCAD& CAD);
+    ~TAddBatch();
+    TAddBatch(const TAddBatch&) = delete;
+    TAddBatch& operator=(const TAddBatch&) = delete;
+
+   private:
+    TMyCAD& FCAD;
+    TArrMyShape FAdded;
+    TArrMyShape* FOuter;
+    uint64_t FLogStart;
+  };
+  TArrMyShape* FAddBatch = nullptr;
   // The positions changed after generation Since; false when the log cannot tell.
   bool ChangedSince(uint64_t Since, std::vector<int>& Positions) const;
   // Brings an index that took in the shapes at generation Since up to them: through
@@ -783,7 +811,32 @@ class TMyCAD : public TGraphicControl {
   void DeleteShapesByNumbers(const std::vector<int32_t>& Numbers);
   // The drawing settings of a file, from the background colour to the ratio
   // (DrawingFile.cpp); GrowOnly only ever enlarges the control, as block import does.
-  void ReadDrawingSettings(TStream& Stream, bool GrowOnly);
+  struct TDrawingSettings {
+    // How far the reading came: the settings up to this one were read.
+    enum TRead : uint8_t { kNothing, kBackground, kSize, kUnit, kBitmap, kBitmapMode, kRatio };
+    TRead Read = kNothing;
+    TColor Background = clWhite;
+    int32_t Width = 0, Height = 0;
+    TUnits Unit = mm;
+    std::unique_ptr<TBitmap> Bitmap;  // null: none
+    TBkBitmapMode BitmapMode = Center;
+    double Ratio = 1.0;
+  };
+  // Reads and checks them into Settings without changing the drawing; EReadError
+  // for damaged ones, Settings then telling how far the reading came.
+  void ReadDrawingSettings(TStream& Stream, TDrawingSettings& Settings);
+  // Takes on what was read of them (the background bitmap leaves Settings).
+  void ApplyDrawingSettings(TDrawingSettings& Settings, bool GrowOnly);
+  // A block file read whole, and taken on by the drawing (BlockLoad.cpp). Reading
+  // changes nothing of the drawing and is false for a file that fails to read or
+  // its checks; applying takes the settings, layers and undo clearing of an import
+  // and leaves the shapes in ClipboardShapes for PasteBlock.
+  struct TBlockContent;
+  bool ReadBlockContent(TStream& Stream, TBlockContent& Block);
+  void ApplyBlock(TBlockContent& Block, uint8_t Mode);
   // Drops the oldest steps until fewer than Room steps are held.
   void EvictUndoSteps(int Room);
+  // Tells the user that an edit was refused because its groups would nest deeper
+  // than drawing files keep (grouping, pasting, importing).
+  void RefuseDeepGroups();
 };

@@ -6,12 +6,13 @@
 #include <unordered_set>
 
 #include "control/CAD.h"
+#include "document/StreamHelpers.h"
 #include "links/LinkLine.h"
 
 namespace {
 
-// Nested groups never reach this depth; it only stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = 1024;
+// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = kMaxGroupDepth;
 
 // Which class each tool creates by code, and how many points it takes.
 struct TToolRule {

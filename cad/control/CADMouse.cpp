@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "control/CADMouse.h"
+#include "document/StreamHelpers.h"
 #include "shapes/Rectangle.h"
 #include "components/Services.h"
 #include "dialogs/StrsEdit.h"
@@ -15,8 +16,8 @@ using cadmouse::IsKindOf;
 
 namespace {
 
-// Nested groups never reach this depth; it only stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = 1024;
+// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = kMaxGroupDepth;
 
 }  // namespace
 

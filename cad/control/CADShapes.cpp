@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "control/CAD.h"
 #include "control/PickIndex.h"
+#include "document/StreamHelpers.h"
 #include "components/Services.h"
 
 namespace {
 
-// Nested groups never reach this depth; it only stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = 1024;
+// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = kMaxGroupDepth;
 
 // The first entry of a change log (in generation order) made after generation Since.
 template <class TLog>
@@ -34,9 +37,13 @@ bool TMyCAD::AddShape(std::unique_ptr<TMyShape>& Shape, bool KeepLayer, bool Kee
   if (&Shape != &PendingShape && PendingShape.get() == Shape.get()) (void)PendingShape.release();
   TMyShape* added = Shape.get();
   Shapes.push_back(std::move(Shape));
-  // Only the new position changed: the indexes take in just its entry, so that a
+  // Only the new position changed, with the groups above it that are listed already
+  // (its members keep their boxes): the indexes take in just these, so that a
   // drawing built shape by shape never has every box compared again per shape.
-  TreesMoved(TArrMyShape{added});
+  if (FAddBatch)
+    FAddBatch->push_back(added);
+  else
+    NoteTreesChanged(TArrMyShape{added}, false);
   if (!KeepCounter) ++NextShapeNumber;
   return true;
 }
@@ -82,6 +89,7 @@ std::unique_ptr<TMyShape> TMyCAD::CreateShapeByTool(TDrawTool Tool) {
 }
 
 TMyShape* TMyCAD::GetShapeByIndex(int Index) const {
+  ++FPositionLookups;
   if (Index < 0 || Index >= GetShapeCount()) return nullptr;
   return Shapes[Index].get();
 }
@@ -152,6 +160,26 @@ TMyShape* TMyCAD::GetTopGroup(TMyShape* Shape) const {
     top = parent;
   }
   return top;
+}
+
+int TMyCAD::TreeHeight(const TMyShape* Root) const {
+  // Each shape once, and no further down than just past the bound: beyond it the
+  // exact figure no longer matters.
+  int height = 0;
+  std::unordered_set<const TMyShape*> seen;
+  std::vector<std::pair<const TMyShape*, int>> stack{{Root, 0}};
+  while (!stack.empty()) {
+    const auto [s, depth] = stack.back();
+    stack.pop_back();
+    if (!s) continue;
+    height = std::max(height, depth);
+    if (depth > kMaxGroupDepth || s->Children.empty() || !seen.insert(s).second) continue;
+    for (uint32_t index : s->Children) {
+      const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
+      if (member && member != s) stack.emplace_back(member, depth + 1);
+    }
+  }
+  return height;
 }
 
 TMyShape* TMyCAD::NextTopLevelShape(int Index) const {
@@ -231,41 +259,60 @@ void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
 
 void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) { MoveShapeTreeDepth(Shape, dx, dy, 0); }
 
-void TMyCAD::TreesMoved(const TArrMyShape& Moved) {
+void TMyCAD::TreesMoved(const TArrMyShape& Moved) { NoteTreesChanged(Moved, true); }
+
+void TMyCAD::NoteTreesChanged(const TArrMyShape& Changed, bool WithMembers) {
   ++FShapeGeneration;
+  // A large change is as well compared shape by shape; the walks stop there too.
+  const size_t limit = Shapes.size() / 8 + 64;
   std::vector<int> positions;
+  // Each position once: a tree named twice, a member listed by two groups or a
+  // parent reached from many members costs one step, so the work stays the size
+  // of the trees however deeply their groups nest.
+  std::unordered_set<int> noted;
+  const auto isNoted = [&](int p) {
+    if (positions.size() < 32) return std::find(positions.begin(), positions.end(), p) != positions.end();
+    if (noted.empty()) noted.insert(positions.begin(), positions.end());
+    return noted.count(p) > 0;
+  };
   bool known = true;
   const auto note = [&](const TMyShape* s) {
     if (!s || GetShapeByIndex(s->ListIndex) != s) {
       known = false;
-      return;
+      return false;
     }
+    if (isNoted(s->ListIndex)) return false;
     positions.push_back(s->ListIndex);
+    if (!noted.empty()) noted.insert(s->ListIndex);
+    return true;
   };
+  const auto tooMany = [&] { return !known || FChangeLog.size() + positions.size() > limit; };
   // The trees with the link lines their shapes carry (which follow them) ...
-  std::vector<std::pair<const TMyShape*, int>> stack;
-  for (const TMyShape* s : Moved) stack.emplace_back(s, 0);
-  while (!stack.empty() && known) {
-    const auto [s, depth] = stack.back();
+  std::unordered_set<const TMyShape*> walked;
+  std::vector<const TMyShape*> stack(Changed.rbegin(), Changed.rend());
+  while (!stack.empty() && !tooMany()) {
+    const TMyShape* s = stack.back();
     stack.pop_back();
-    if (!s || depth > kMaxTreeDepth) continue;
+    if (!s) continue;
     note(s);
     for (uint32_t index : s->LinkLines) note(GetShapeByIndex(static_cast<int>(index)));
+    if (!WithMembers || s->Children.empty() || !walked.insert(s).second) continue;
     for (uint32_t index : s->Children) {
       const TMyShape* member = GetShapeByIndex(static_cast<int>(index));
-      if (member && member != s) stack.emplace_back(member, depth + 1);
+      if (member && member != s) stack.push_back(member);
     }
   }
-  // ... and every group above one of them, whose box holds its members'.
-  for (size_t i = 0; i < positions.size() && known; ++i) {
+  // ... and every group above one of them, whose box holds its members'. A walk up
+  // ends at a group noted already: the groups above it are noted, or will be when
+  // the walk up from it comes.
+  for (size_t i = 0; i < positions.size() && !tooMany(); ++i) {
     const TMyShape* s = Shapes[size_t(positions[i])].get();
-    for (int depth = 0; s && s->HasParent() && depth <= kMaxTreeDepth; ++depth) {
+    while (s && s->HasParent() && !tooMany()) {
       s = GetShapeByIndex(s->ParentIndex);
-      if (s) positions.push_back(s->ListIndex);
+      if (!s || !note(s)) break;
     }
   }
-  // A large move is as well compared shape by shape.
-  if (!known || FChangeLog.size() + positions.size() > Shapes.size() / 8 + 64) {
+  if (tooMany()) {
     ShapesChanged();
     return;
   }
@@ -277,6 +324,22 @@ void TMyCAD::TreesMoved(const TArrMyShape& Moved) {
   // When none of them follows the log, what came before this change is gone.
   FChangeLogTrimmed = std::max(FChangeLogTrimmed, std::min(taken, FShapeGeneration - 1));
   for (int p : positions) FChangeLog.push_back({FShapeGeneration, p});
+}
+
+TMyCAD::TAddBatch::TAddBatch(TMyCAD& CAD)
+    : FCAD(CAD), FOuter(std::exchange(CAD.FAddBatch, &FAdded)), FLogStart(CAD.FChangeLogStart) {}
+
+TMyCAD::TAddBatch::~TAddBatch() {
+  FCAD.FAddBatch = FOuter;
+  if (FAdded.empty()) return;
+  // Anything that removed or reordered shapes meanwhile (a handler deleting some)
+  // has every box compared anyway, and the shapes collected may be gone.
+  if (FCAD.FChangeLogStart != FLogStart) return;
+  try {
+    FCAD.NoteTreesChanged(FAdded, false);
+  } catch (...) {
+    FCAD.ShapesChanged();
+  }
 }
 
 bool TMyCAD::ChangedSince(uint64_t Since, std::vector<int>& Positions) const {

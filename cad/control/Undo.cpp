@@ -9,12 +9,13 @@
 #include <utility>
 
 #include "control/CAD.h"
+#include "document/StreamHelpers.h"
 #include "io/Streams.h"
 
 namespace {
 
-// Nested groups never reach this depth; it only stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = 1024;
+// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
+constexpr int kMaxTreeDepth = kMaxGroupDepth;
 // The store keeps shape names in a short string.
 constexpr size_t kMaxShapeNameLength = 255;
 
@@ -162,6 +163,7 @@ int TMyCAD::Undo() {
   };
 
   std::vector<const TSavedShape*> recreate;
+  TArrMyShape restored;
   TArrMyShape regroup;
   const TMyShape* groupClone = nullptr;
   // Added shapes go together, in one pass over the list rather than one per shape.
@@ -198,7 +200,7 @@ int TMyCAD::Undo() {
         TRestoreValue<bool> loading(Loading, true);
         live->RestoreFrom(*clone);
       }
-      UpdateLinkLines(live);
+      restored.push_back(live);
     } else if (action == "ACT_GROUP") {
       UngroupShape(live, false);
     } else if (!live->HasParent()) {
@@ -214,6 +216,17 @@ int TMyCAD::Undo() {
   }
 
   deleteAdded();
+
+  // Link lines follow once the whole step is back, each tree's from its outermost
+  // restored shape, whose walk reaches every member: a walk per member would go
+  // over the members below it again, level after level.
+  if (!restored.empty()) {
+    const std::unordered_set<const TMyShape*> back(restored.begin(), restored.end());
+    for (TMyShape* s : restored) {
+      const TMyShape* group = s->HasParent() ? GetShapeByIndex(s->ParentIndex) : nullptr;
+      if (!group || !back.count(group)) UpdateLinkLines(s);
+    }
+  }
 
   if (!regroup.empty()) {
     const int number = GroupShapes(regroup, false);
@@ -241,6 +254,8 @@ int TMyCAD::Undo() {
       const auto at = moved.find(old);
       return at == moved.end() ? -1 : at->second;
     };
+    // The groups above each shape are noted once for all of them.
+    TAddBatch batch(*this);
     for (const TSavedShape* r : recreate) {
       const TMyShape& clone = *r->Clone;
       std::unique_ptr<TMyShape> shape = CloneShapeForStore(*this, clone);

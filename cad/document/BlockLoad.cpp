@@ -1,9 +1,29 @@
 // Block import: the shapes of a drawing file added on top of the current drawing,
 // read first into the internal clipboard list and then pasted in place as one
-// undo step. The file's drawing settings replace the current ones.
+// undo step. The file's drawing settings replace the current ones. The file is
+// read and checked whole before anything of the drawing changes, and an import
+// that fails after that puts back what it had changed.
 
+#include <algorithm>
+#include <utility>
+
+#include "components/Services.h"
 #include "control/CAD.h"
+#include "control/Undo.h"
 #include "document/StreamHelpers.h"
+
+// A block file as read, before any of it reaches the drawing.
+struct TMyCAD::TBlockContent {
+  std::string FormatTag;
+  TDrawingSettings Settings;
+  bool HasTag = false;
+  int32_t Tag = 0;
+  TArrUserDataRecord UserData;
+  std::vector<LayerRec> Layers;
+  std::vector<std::unique_ptr<TMyShape>> Shapes;
+  // Refused for groups nested deeper than drawing files load.
+  bool TooDeep = false;
+};
 
 namespace {
 
@@ -20,95 +40,244 @@ int BlockLayerPosition(const std::vector<LayerRec>& BlockLayers, int32_t LayerId
   return -1;
 }
 
+// Whether some member of the block lies deeper below its top group than drawing
+// files load; members by their position in the block, each in its first group, as
+// the reference checks take them.
+bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+  const size_t n = Shapes.size();
+  std::vector<size_t> group(n, n);
+  for (size_t k = 0; k < n; ++k)
+    for (uint32_t c : Shapes[k]->Children)
+      if (c < n && c != k && group[c] == n) group[c] = k;
+  // Depths from the top down, each shape once; a loop is the checks' to cut.
+  std::vector<int> depth(n, -1);
+  std::vector<size_t> path;
+  for (size_t k = 0; k < n; ++k) {
+    path.clear();
+    for (size_t x = k; x != n && depth[x] == -1; x = group[x]) {
+      depth[x] = -2;
+      path.push_back(x);
+    }
+    const size_t above = group[path.empty() ? k : path.back()];
+    int d = (path.empty() || above == n || depth[above] < 0) ? -1 : depth[above];
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      depth[*it] = ++d;
+      if (d > kMaxGroupDepth) return true;
+    }
+  }
+  return false;
+}
+
+// Puts a list in the control's shape list for a while and back again.
+class TSwappedList {
+ public:
+  TSwappedList(std::vector<std::unique_ptr<TMyShape>>& A, std::vector<std::unique_ptr<TMyShape>>& B) : FA(A), FB(B) {
+    std::swap(FA, FB);
+  }
+  ~TSwappedList() { std::swap(FA, FB); }
+  TSwappedList(const TSwappedList&) = delete;
+  TSwappedList& operator=(const TSwappedList&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<TMyShape>>& FA;
+  std::vector<std::unique_ptr<TMyShape>>& FB;
+};
+
 }  // namespace
 
-bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
+bool TMyCAD::ReadBlockContent(TStream& Stream, TBlockContent& Block) {
   // The drawing's own shapes keep their names and captions: nothing here needs
   // them out of the way, since pasted shapes get fresh names of their own.
   TFlagScope loading(Loading);
-  ClipboardShapes.clear();
-  FZoom = 1.0;  // stored without the setter: the control keeps its size
-  ClearSelection();
-  RequestRepaint();
-
-  bool ok = false;
+  // The records are read under the block's tag; the drawing keeps its own until
+  // the block is taken on.
+  const std::string tagBefore = FormatTag;
   try {
     Stream.SetPosition(0);
-    FormatTag = ReadDrawingHeader(Stream);
-
-    // The block's settings replace the drawing's, but the control only ever grows.
-    ReadDrawingSettings(Stream, true);
-
-    if (FrameHasTagAndUserData(FormatTag)) {
-      SetTag(Stream.ReadInt32());
-      for (const TUserDataRecord& r : ReadUserDataPairs(Stream)) FUserData->Add(r.Key, r.Value);
+    Block.FormatTag = ReadDrawingHeader(Stream);
+    FormatTag = Block.FormatTag;
+    ReadDrawingSettings(Stream, Block.Settings);
+    if (FrameHasTagAndUserData(Block.FormatTag)) {
+      Block.HasTag = true;
+      Block.Tag = Stream.ReadInt32();
+      Block.UserData = ReadUserDataPairs(Stream);
     }
 
     const int32_t layerCount = ReadCount(Stream, kLayerRecordMinBytes);
     if (layerCount > 255) Damaged("layer count");
-    std::vector<LayerRec> blockLayers;
-    for (int32_t i = 0; i < layerCount; ++i) blockLayers.push_back(ReadLayerRecord(Stream));
+    for (int32_t i = 0; i < layerCount; ++i) Block.Layers.push_back(ReadLayerRecord(Stream));
     (void)Stream.ReadInt32();  // the block's current layer means nothing here
 
     const int32_t shapeCount = ReadCount(Stream, kShapeMinBytes);
-    for (int32_t i = 0; i < shapeCount; ++i) ClipboardShapes.push_back(ReadShapeWithClassName(Stream, *this));
-    // Groups and link lines refer to positions within the block; the paste
-    // translates them, so they must pass the checks a drawing passes.
-    if (!CheckBlockReferences()) Damaged("references between shapes");
-
-    if (Mode == 0) {
-      for (const auto& c : ClipboardShapes) c->LayerId = CurrentLayerId;
-    } else if (Mode == 1) {
-      // Drawing layer k takes the shapes of block layer k; block layers beyond the
-      // drawing's arrive as new layers.
-      for (size_t k = Layers.size(); k < blockLayers.size(); ++k) AddLayer("Block" + blockLayers[k].Name, true);
-      for (const auto& c : ClipboardShapes) {
-        const int32_t id = GetLayerIdByIndex(BlockLayerPosition(blockLayers, c->LayerId));
-        // A shape matched to no layer of the drawing would be kept but never shown
-        // nor picked; it goes onto the current layer instead.
-        c->LayerId = id >= 0 ? id : CurrentLayerId;
-      }
+    for (int32_t i = 0; i < shapeCount; ++i) Block.Shapes.push_back(ReadShapeWithClassName(Stream, *this));
+    if (NestsTooDeep(Block.Shapes)) {
+      Block.TooDeep = true;
+      Damaged("groups nested too deeply");
     }
-
-    ClearUndo();
-    for (const auto& c : ClipboardShapes) {
+    // Groups and link lines refer to positions within the block; the paste
+    // translates them, so they must pass the checks a drawing passes. The checks
+    // of a link line consult the shapes it names in the control's list: the
+    // block's shapes stand in that list while they are checked.
+    {
+      TSwappedList swapped(Shapes, Block.Shapes);
+      if (!CheckShapeReferences(Shapes)) Damaged("references between shapes");
+    }
+    for (const auto& c : Block.Shapes) {
       c->StyleChanged(c->Pen());
       c->StyleChanged(c->Brush());
       c->UpdateGradient();
     }
-    ok = true;
+  } catch (...) {
+    FormatTag = tagBefore;
+    Block.Shapes.clear();
+    return false;
+  }
+  FormatTag = tagBefore;
+  return true;
+}
+
+void TMyCAD::ApplyBlock(TBlockContent& Block, uint8_t Mode) {
+  TFlagScope loading(Loading);
+  FormatTag = Block.FormatTag;
+  FZoom = 1.0;  // stored without the setter: the control keeps its size
+  ClearSelection();
+  // The block's settings replace the drawing's, but the control only ever grows.
+  ApplyDrawingSettings(Block.Settings, true);
+  if (Block.HasTag) {
+    SetTag(Block.Tag);
+    for (const TUserDataRecord& r : Block.UserData) FUserData->Add(r.Key, r.Value);
+  }
+  if (Mode == 0) {
+    for (const auto& c : Block.Shapes) c->LayerId = CurrentLayerId;
+  } else if (Mode == 1) {
+    // Drawing layer k takes the shapes of block layer k; block layers beyond the
+    // drawing's arrive as new layers.
+    for (size_t k = Layers.size(); k < Block.Layers.size(); ++k) AddLayer("Block" + Block.Layers[k].Name, true);
+    for (const auto& c : Block.Shapes) {
+      const int32_t id = GetLayerIdByIndex(BlockLayerPosition(Block.Layers, c->LayerId));
+      // A shape matched to no layer of the drawing would be kept but never shown
+      // nor picked; it goes onto the current layer instead.
+      c->LayerId = id >= 0 ? id : CurrentLayerId;
+    }
+  }
+  ClearUndo();
+  ClipboardShapes = std::move(Block.Shapes);
+  RequestRepaint();
+}
+
+bool TMyCAD::ReadBlockFromStream(TStream& Stream, uint8_t Mode) {
+  TBlockContent block;
+  if (!ReadBlockContent(Stream, block)) return false;
+  try {
+    ApplyBlock(block, Mode);
   } catch (...) {
     ClipboardShapes.clear();
-    ok = false;
+    return false;
   }
-  return ok;
+  return true;
 }
 
 bool TMyCAD::CheckBlockReferences() {
-  // The checks of a link line consult the shapes it names in the control's list:
-  // the block's shapes stand in that list while they are checked.
-  struct TSwapped {
-    std::vector<std::unique_ptr<TMyShape>>& A;
-    std::vector<std::unique_ptr<TMyShape>>& B;
-    TSwapped(std::vector<std::unique_ptr<TMyShape>>& X, std::vector<std::unique_ptr<TMyShape>>& Y) : A(X), B(Y) {
-      std::swap(A, B);
-    }
-    ~TSwapped() { std::swap(A, B); }
-  } swapped(Shapes, ClipboardShapes);
+  TSwappedList swapped(Shapes, ClipboardShapes);
   return CheckShapeReferences(Shapes);
 }
 
 bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
   Modified = true;
   if (!IsDrawingFile(FileName)) return false;
-  bool result = false;
+  TBlockContent block;
   try {
     TFileStream file(FileName, fmOpenRead);
-    result = ReadBlockFromStream(file, Mode);
-    if (result) result = PasteBlock();
+    if (!ReadBlockContent(file, block)) {
+      if (block.TooDeep) RefuseDeepGroups();
+      return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  // Shapes with no layer to go onto are refused before anything changes.
+  if (!block.Shapes.empty() && Layers.empty() && !(Mode == 1 && !block.Layers.empty())) {
+    MessageBox("Error!There is no Layer!", "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+
+  // What the import changes, kept so that an import that fails half-way (for want
+  // of memory, say) leaves the drawing as it was.
+  struct TKept {
+    TColor Background;
+    int Width, Height;
+    uint32_t PageWidth, PageHeight;
+    TPageStyle PageStyle;
+    TUnits Unit;
+    TBitmap Bitmap;
+    TBkBitmapMode BitmapMode;
+    double Ratio;
+    int32_t Tag;
+    TArrUserDataRecord UserData;
+    std::string FormatTag;
+    double Zoom;
+    std::vector<LayerRec> Layers;
+    int CurrentLayerId, NextLayerId;
+    TArrMyShape Selection;
+    TMyShape* ActiveShape;
+    int ShapeCount;
+    int32_t NextShapeNumber;
+  } kept{FColorOfBackGround, Width(), Height(), FPageWidth, FPageHeight, FPageStyle, FTheUNIT, TBitmap(),
+         FBkBitmapMode, FRatio, Tag(), FUserData->Items, FormatTag, FZoom, Layers, CurrentLayerId, NextLayerId,
+         Selection, ActiveShape, GetShapeCount(), NextShapeNumber};
+  kept.Bitmap.Assign(*FBkBitmap);
+  // The history and the clipboard step aside rather than go: they come back on failure.
+  std::vector<TSavedShape> undo = std::exchange(UndoStore, {});
+  std::vector<std::unique_ptr<TMyShape>> clipboard = std::exchange(ClipboardShapes, {});
+
+  bool result = false;
+  try {
+    ApplyBlock(block, Mode);
+    result = PasteBlock();
   } catch (...) {
     result = false;
   }
   ClipboardShapes.clear();
-  return result;
+  if (result) return true;
+
+  try {
+    if (GetShapeCount() > kept.ShapeCount) {
+      std::vector<char> going(Shapes.size(), 0);
+      std::fill(going.begin() + kept.ShapeCount, going.end(), 1);
+      RemoveShapesAt(going);
+    }
+    NextShapeNumber = kept.NextShapeNumber;
+    ClipboardShapes = std::move(clipboard);
+    UndoStore = std::move(undo);
+    Layers = std::move(kept.Layers);
+    CurrentLayerId = kept.CurrentLayerId;
+    NextLayerId = kept.NextLayerId;
+    FUserData->Items = std::move(kept.UserData);
+    SetTag(kept.Tag);
+    FormatTag = std::move(kept.FormatTag);
+    FZoom = kept.Zoom;
+    FColorOfBackGround = kept.Background;
+    FTheUNIT = kept.Unit;
+    FBkBitmapMode = kept.BitmapMode;
+    FRatio = kept.Ratio;
+    FBkBitmap->Assign(kept.Bitmap);
+    // The size goes back as it was, with the page it was derived from.
+    if (Width() != kept.Width || Height() != kept.Height) {
+      const bool wasBusy = std::exchange(Busy, true);
+      try {
+        SetWidth(kept.Width);
+        SetHeight(kept.Height);
+      } catch (...) {
+      }
+      Busy = wasBusy;
+      FPageWidth = kept.PageWidth;
+      FPageHeight = kept.PageHeight;
+      FPageStyle = kept.PageStyle;
+    }
+    Selection = std::move(kept.Selection);
+    ActiveShape = kept.ActiveShape;
+  } catch (...) {
+  }
+  RequestRepaint();
+  return false;
 }

@@ -10,11 +10,10 @@
 #include "components/Services.h"
 #include "control/Undo.h"
 #include "document/ShapeCopy.h"
+#include "document/StreamHelpers.h"
 
 namespace {
 
-// Nested groups never reach this depth; it only stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = 1024;
 // The clipboard picture is a courtesy to other programs; a selection spread over
 // a huge area is pictured up to this size instead of asking for gigabytes, within
 // the one bound of every picture this program loads, so it could be read back.
@@ -116,6 +115,45 @@ void TranslateReferences(TMyShape& Shape, const TPositionMap& Map) {
   }
 }
 
+// Whether the trees the clones make among themselves (members by their old list
+// positions) nest no deeper than drawing files keep, without loops: what a paste
+// adds must save and load again.
+bool ClonesNestWithinBound(const std::vector<std::unique_ptr<TMyShape>>& Clones) {
+  const size_t n = Clones.size();
+  std::unordered_map<int32_t, size_t> at;
+  at.reserve(n);
+  for (size_t k = 0; k < n; ++k)
+    if (Clones[k]) at[Clones[k]->ListIndex] = k;  // the last match wins, as the paste's map does
+  // The group of each clone: the first clone that lists it.
+  std::vector<size_t> group(n, n);
+  for (size_t k = 0; k < n; ++k) {
+    if (!Clones[k]) continue;
+    for (uint32_t index : Clones[k]->Children) {
+      const auto member = at.find(static_cast<int32_t>(index));
+      if (member != at.end() && member->second != k && group[member->second] == n) group[member->second] = k;
+    }
+  }
+  // Depths from the top down, each clone once; -2 marks a clone on the walk.
+  std::vector<int> depth(n, -1);
+  std::vector<size_t> path;
+  for (size_t k = 0; k < n; ++k) {
+    path.clear();
+    size_t x = k;
+    while (x != n && depth[x] == -1) {
+      depth[x] = -2;
+      path.push_back(x);
+      x = group[x];
+    }
+    if (x != n && depth[x] == -2) return false;  // a loop
+    int d = x == n ? -1 : depth[x];
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      depth[*it] = ++d;
+      if (d > kMaxGroupDepth) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<TMyShape> CopyShapeFor(TMyCAD& Host, const TMyShape& Source) {
@@ -147,25 +185,26 @@ void TMyCAD::CopyToClipboard() {
   const long double zoom = (FZoom > 0) ? FZoom : 1.0L;
   const float dx = static_cast<float>(-box.Left / zoom);
   const float dy = static_cast<float>(-box.Top / zoom);
-  // Each shape once, even when a damaged tree names it twice.
-  std::unordered_set<const TMyShape*> cloned;
-  auto cloneTree = [&](auto& self, TMyShape* s, int depth) -> void {
-    if (!s || depth > kMaxTreeDepth || !cloned.insert(s).second) return;
-    ClipboardShapes.push_back(CopyShapeFor(*this, *s));
-    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
-  };
-  std::unordered_set<const TMyShape*> drawn;
-  auto drawTree = [&](auto& self, TMyShape* s, int depth) -> void {
-    if (!s || depth > kMaxTreeDepth || !drawn.insert(s).second) return;
-    {
-      TShiftedGeometry shifted(*s, dx, dy);
-      s->Draw(picture.Canvas());
+  // Each tree whole, members after their group, each shape once even when a
+  // damaged tree names it twice; a tree nested too deeply is refused by the paste.
+  std::unordered_set<const TMyShape*> visited;
+  std::vector<TMyShape*> order;
+  std::vector<TMyShape*> stack;
+  for (TMyShape* root : Selection) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      TMyShape* s = stack.back();
+      stack.pop_back();
+      if (!s || !visited.insert(s).second) continue;
+      order.push_back(s);
+      for (auto it = s->Children.rbegin(); it != s->Children.rend(); ++it)
+        stack.push_back(GetShapeByIndex(static_cast<int>(*it)));
     }
-    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
-  };
-  for (TMyShape* s : Selection) {
-    cloneTree(cloneTree, s, 0);
-    drawTree(drawTree, s, 0);
+  }
+  for (TMyShape* s : order) ClipboardShapes.push_back(CopyShapeFor(*this, *s));
+  for (TMyShape* s : order) {
+    TShiftedGeometry shifted(*s, dx, dy);
+    s->Draw(picture.Canvas());
   }
   SetClipboardImage(picture.ToImage());
 }
@@ -176,39 +215,97 @@ bool TMyCAD::CutToClipboard() {
 }
 
 void TMyCAD::PasteFromClipboard() {
-  ClearSelection();
   DropOutsideReferences(ClipboardShapes);
   const int n = GetClipboardCount();
+  // Refusals come before anything changes: a paste adds all of its shapes or none.
+  if (n > 0 && !ClonesNestWithinBound(ClipboardShapes)) {
+    RefuseDeepGroups();
+    return;
+  }
+  if (n > 0 && Layers.empty()) {
+    MessageBox("Error!There is no Layer!", "", MB_OK | MB_ICONERROR);
+    return;
+  }
   const int c = GetShapeCount();
   // The clipboard's last clone lands first, on top of the drawing.
   std::vector<int32_t> landing(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) landing[k] = c + (n - 1 - k);
   const TPositionMap map(OldPositions(ClipboardShapes), std::move(landing));
 
-  TArrMyShape collected;
+  // Every new shape is made before the first joins the drawing, so that a copy
+  // that fails leaves the drawing as it was.
+  std::vector<std::unique_ptr<TMyShape>> made;
+  made.reserve(static_cast<size_t>(n));
   for (int k = n - 1; k >= 0; --k) {
     const TMyShape* clone = ClipboardShapes[k].get();
     if (!clone) continue;
     std::unique_ptr<TMyShape> shape = CopyShapeFor(*this, *clone);
     shape->ShiftPoints(4, 4);
-    shape->Number = NextShapeNumber;
-    shape->SetName("Shape" + std::to_string(shape->Number));
     shape->GetBoundsPoint(4, shape->Centre);
     TranslateReferences(*shape, map);
-    shape->ListIndex = GetShapeCount();
-    TMyShape* raw = shape.get();
-    // Refused only without a layer, and then for every clone alike.
-    if (!AddShape(shape, false, false)) break;
-    if (OnShapeAdded) {
-      TMyShape* handed = raw;
-      OnShapeAdded(handed, GetShapeCount());
+    made.push_back(std::move(shape));
+  }
+  Shapes.reserve(Shapes.size() + made.size());
+
+  const TArrMyShape selectedBefore = Selection;
+  TMyShape* const activeBefore = ActiveShape;
+  const int32_t numberBefore = NextShapeNumber;
+  std::vector<int32_t> pasted;
+  // A paste that cannot be finished is taken back whole.
+  const auto takeBack = [&] {
+    const std::unordered_set<int32_t> going(pasted.begin(), pasted.end());
+    std::vector<char> marked(Shapes.size(), 0);
+    bool any = false;
+    for (size_t i = static_cast<size_t>(std::min(c, GetShapeCount())); i < Shapes.size(); ++i)
+      if (Shapes[i] && going.count(Shapes[i]->Number)) marked[i] = any = true;
+    ClearSelection();
+    if (any) RemoveShapesAt(marked);
+    int32_t next = numberBefore;
+    std::unordered_set<const TMyShape*> listed;
+    for (const auto& s : Shapes) {
+      listed.insert(s.get());
+      if (s && s->Number >= numberBefore) next = std::max(next, s->Number + 1);
     }
-    if (!raw->HasParent()) {
-      // A handler may select shapes too, and sees each pasted shape selected as it
-      // lands; without one, they are selected together below.
-      if (OnShapeAdded) SelectShape(raw);
-      collected.push_back(raw);
+    NextShapeNumber = next;
+    for (TMyShape* s : selectedBefore)
+      if (listed.count(s)) Selection.push_back(s);
+    ActiveShape = listed.count(activeBefore) ? activeBefore : nullptr;
+    RequestRepaint();
+  };
+  ClearSelection();
+  TArrMyShape collected;
+  bool refused = false;
+  try {
+    TAddBatch batch(*this);
+    for (std::unique_ptr<TMyShape>& shape : made) {
+      shape->Number = NextShapeNumber;
+      shape->SetName("Shape" + std::to_string(shape->Number));
+      shape->ListIndex = GetShapeCount();
+      TMyShape* raw = shape.get();
+      // Refused only without a layer, which a handler may have deleted meanwhile.
+      if (!AddShape(shape, false, false)) {
+        refused = true;
+        break;
+      }
+      pasted.push_back(raw->Number);
+      if (OnShapeAdded) {
+        TMyShape* handed = raw;
+        OnShapeAdded(handed, GetShapeCount());
+      }
+      if (!raw->HasParent()) {
+        // A handler may select shapes too, and sees each pasted shape selected as it
+        // lands; without one, they are selected together below.
+        if (OnShapeAdded) SelectShape(raw);
+        collected.push_back(raw);
+      }
     }
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  if (refused) {
+    takeBack();
+    return;
   }
   if (!OnShapeAdded) SelectShapes(collected);
   if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
@@ -216,32 +313,49 @@ void TMyCAD::PasteFromClipboard() {
 }
 
 bool TMyCAD::PasteBlock() {
-  ClearSelection();
   const int n = GetClipboardCount();
+  if (n > 0 && !ClonesNestWithinBound(ClipboardShapes)) {
+    RefuseDeepGroups();
+    return false;
+  }
+  if (n > 0 && Layers.empty()) {
+    MessageBox("Error!There is no Layer!", "", MB_OK | MB_ICONERROR);
+    return false;
+  }
   const int c = GetShapeCount();
   std::vector<int32_t> landing(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) landing[k] = c + k;
   const TPositionMap map(OldPositions(ClipboardShapes), std::move(landing));
 
-  bool pasted = true;
-  TArrMyShape collected;
+  // Made first, then added without anything left that could fail half-way.
+  std::vector<std::unique_ptr<TMyShape>> made;
+  made.reserve(static_cast<size_t>(n));
+  int32_t number = NextShapeNumber;
   for (int k = 0; k < n; ++k) {
     const TMyShape* clone = ClipboardShapes[k].get();
     if (!clone) continue;
     std::unique_ptr<TMyShape> shape = CopyShapeFor(*this, *clone);
-    shape->Number = NextShapeNumber;
+    shape->Number = number++;
     shape->SetName("Shape" + std::to_string(shape->Number));
     TranslateReferences(*shape, map);
-    shape->ListIndex = GetShapeCount();
-    TMyShape* raw = shape.get();
-    if (!AddShape(shape, true, false)) {
-      pasted = false;
-      break;
+    made.push_back(std::move(shape));
+  }
+  Shapes.reserve(Shapes.size() + made.size());
+
+  ClearSelection();
+  TArrMyShape collected;
+  collected.reserve(made.size());
+  {
+    TAddBatch batch(*this);
+    for (std::unique_ptr<TMyShape>& shape : made) {
+      shape->ListIndex = GetShapeCount();
+      TMyShape* raw = shape.get();
+      AddShape(shape, true, false);
+      if (!raw->HasParent()) collected.push_back(raw);
     }
-    if (!raw->HasParent()) collected.push_back(raw);
   }
   if (!collected.empty()) SaveUndoStep(collected, "ACT_ADD");
   SelectShapes(collected);
   RequestRepaint();
-  return pasted;
+  return true;
 }

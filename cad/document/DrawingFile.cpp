@@ -86,25 +86,44 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
   }
 }
 
-void TMyCAD::ReadDrawingSettings(TStream& Stream, bool GrowOnly) {
-  FColorOfBackGround = Stream.ReadInt32();
+void TMyCAD::ReadDrawingSettings(TStream& Stream, TDrawingSettings& Settings) {
+  Settings.Background = Stream.ReadInt32();
+  Settings.Read = TDrawingSettings::kBackground;
   const int32_t width = Stream.ReadInt32();
   const int32_t height = Stream.ReadInt32();
   if (width < 0 || height < 0 || width > kMaxDrawingSide || height > kMaxDrawingSide) Damaged("drawing size");
-  if (!GrowOnly || width > Width()) SetWidth(width);
-  if (!GrowOnly || height > Height()) SetHeight(height);
-  FTheUNIT = static_cast<TUnits>(ReadEnumByte(Stream, inch));
+  Settings.Width = width;
+  Settings.Height = height;
+  Settings.Read = TDrawingSettings::kSize;
+  Settings.Unit = static_cast<TUnits>(ReadEnumByte(Stream, inch));
+  Settings.Read = TDrawingSettings::kUnit;
 
-  std::unique_ptr<TBitmap> background;
-  if (!ReadBitmapBlock(Stream, background)) Damaged("background bitmap");
-  SetBkBitmap(background.get());  // null empties it
-  background.reset();
+  if (!ReadBitmapBlock(Stream, Settings.Bitmap)) Damaged("background bitmap");
+  // Converted to what the background keeps while reading: taking it on then only copies it.
+  if (Settings.Bitmap) Settings.Bitmap->SetPixelFormat(pf24bit);
+  Settings.Read = TDrawingSettings::kBitmap;
   const int32_t mode = Stream.ReadInt32() & 0xFF;
   if (mode > LeftTop) Damaged("bitmap mode");
-  SetBkBitmapMode(static_cast<TBkBitmapMode>(mode));
+  Settings.BitmapMode = static_cast<TBkBitmapMode>(mode);
+  Settings.Read = TDrawingSettings::kBitmapMode;
   const double ratio = Stream.ReadDouble();
   if (!std::isfinite(ratio)) Damaged("ratio");
-  SetRatio(ratio);
+  Settings.Ratio = ratio;
+  Settings.Read = TDrawingSettings::kRatio;
+}
+
+void TMyCAD::ApplyDrawingSettings(TDrawingSettings& Settings, bool GrowOnly) {
+  // The background first: it is the one setting whose copy may fail for want of memory.
+  if (Settings.Read >= TDrawingSettings::kBitmap) SetBkBitmap(Settings.Bitmap.get());  // null empties it
+  Settings.Bitmap.reset();
+  if (Settings.Read >= TDrawingSettings::kBackground) FColorOfBackGround = Settings.Background;
+  if (Settings.Read >= TDrawingSettings::kSize) {
+    if (!GrowOnly || Settings.Width > Width()) SetWidth(Settings.Width);
+    if (!GrowOnly || Settings.Height > Height()) SetHeight(Settings.Height);
+  }
+  if (Settings.Read >= TDrawingSettings::kUnit) FTheUNIT = Settings.Unit;
+  if (Settings.Read >= TDrawingSettings::kBitmapMode) SetBkBitmapMode(Settings.BitmapMode);
+  if (Settings.Read >= TDrawingSettings::kRatio) SetRatio(Settings.Ratio);
 }
 
 bool TMyCAD::LoadFromStream(TStream& Stream) {
@@ -123,7 +142,17 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
     Stream.SetPosition(0);
     FormatTag = ReadDrawingHeader(Stream);
 
-    ReadDrawingSettings(Stream, false);
+    {
+      // What was read of the settings stays when the rest of them is damaged.
+      TDrawingSettings settings;
+      try {
+        ReadDrawingSettings(Stream, settings);
+      } catch (...) {
+        ApplyDrawingSettings(settings, false);
+        throw;
+      }
+      ApplyDrawingSettings(settings, false);
+    }
 
     if (FrameHasTagAndUserData(FormatTag)) {
       SetTag(Stream.ReadInt32());

@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "control/CAD.h"
+#include "components/Services.h"
+#include "document/StreamHelpers.h"
 
 const TClassInfo& TMyGroup::ClassInfo() const { return StaticClassInfo(); }
 
@@ -32,6 +34,12 @@ int TMyCAD::GroupShapes(const TArrMyShape& AShapes, bool RecordUndo) {
     if (!s || !seen.insert(s).second || GetShapeByIndex(s->ListIndex) != s || s->HasParent()) return -1;
     if (s->LayerId != layer || !s->Visible()) return -1;
   }
+  // A group nested deeper than drawing files keep could be saved but never loaded again.
+  for (const TMyShape* s : AShapes)
+    if (TreeHeight(s) + 1 > kMaxGroupDepth) {
+      RefuseDeepGroups();
+      return -1;
+    }
   const TArrMyShape members = AShapes;  // the argument may be the selection, cleared below
 
   const TMyRect r = GetShapesScreenBounds(members);
@@ -63,6 +71,11 @@ int TMyCAD::GroupShapes(const TArrMyShape& AShapes, bool RecordUndo) {
   SelectShape(raw);
   RequestRepaint();
   return raw->Number;
+}
+
+void TMyCAD::RefuseDeepGroups() {
+  MessageBox("Error!Groups cannot be nested more than " + std::to_string(kMaxGroupDepth) + " levels deep!", "",
+             MB_OK | MB_ICONERROR);
 }
 
 int TMyCAD::GroupSelectedShapes() { return GroupShapes(TArrMyShape(Selection), true); }

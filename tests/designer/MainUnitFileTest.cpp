@@ -236,16 +236,18 @@ TEST_F(DesignerFiles, OpenOfAMissingFileDoesNothing) {
   EXPECT_EQ(cad->GetShapeCount(), 1);
 }
 
-TEST_F(DesignerFiles, FailedOpenLeavesAnEmptyUnnamedDrawing) {
+TEST_F(DesignerFiles, FailedOpenKeepsTheOpenDrawingAndItsName) {
   const std::string good = DrawingWith("good.qirn", 1);
   files.Answers = {good};
   frm->FileOpen->trigger();
   ASSERT_EQ(frm->CurrentFileName, good);
-  const std::string bytes = ReadAll(DrawingWith("three.qirn", 3));
+  const std::string bytes = ReadAll(DrawingWith("six.qirn", 6));
+  ASSERT_GT(bytes.size(), 1200u);
   struct Case {
     const char* what;
     std::string content;
   } cases[] = {
+      {"the first 1000 bytes", bytes.substr(0, 1000)},
       {"cut in the shapes", bytes.substr(0, bytes.size() - 40)},
       {"cut after the header", bytes.substr(0, 120)},
       {"count blown up", [&] {
@@ -253,31 +255,60 @@ TEST_F(DesignerFiles, FailedOpenLeavesAnEmptyUnnamedDrawing) {
          for (size_t i = b.size() - 60; i < b.size(); ++i) b[i] = char(0xFF);
          return b;
        }()},
+      {"random bytes after the signature", [&] {
+         std::string b = bytes.substr(0, 64);
+         for (int i = 0; i < 900; ++i) b += char((i * 131 + 7) % 251);
+         return b;
+       }()},
   };
+  // The drawing as the user left it: zoomed in, scrolled aside, an extra layer, a
+  // background picture, a modified shape and an undo step.
+  frm->zmZoominExecute();
+  cad->SetLeft(-40);
+  cad->AddLayer("Old", true);
+  LayerFrm->RefreshLayers();
+  TBitmap picture(7, 5);
+  cad->SetBkBitmap(&picture);
+  MakeModified();
+  const int shapes = cad->GetShapeCount();
+  const size_t steps = cad->UndoStore.size();
+  const double zoom = cad->Zoom();
+  const int left = cad->Left(), layers = cad->GetLayerCount(), current = cad->CurrentLayerId;
+  const QString zoomText = frm->ZoomCmbBox->currentText();
+  TMemoryStream before;
+  ASSERT_TRUE(cad->SaveToStream(before));
   for (const Case& c : cases) {
     const std::string damaged = TempFile("damaged.qirn");
     WriteAll(damaged, c.content);
-    frm->CurrentFileName = good;
-    // Zoomed in, scrolled aside and with a layer the damaged file does not have.
-    frm->zmZoominExecute();
-    cad->SetLeft(-40);
-    cad->AddLayer("Old", true);
-    LayerFrm->RefreshLayers();
     messages.Calls.clear();
+    // The changes are not to be saved: the user means to open the other file.
+    messages.Answers = {mrNo};
     frm->FileOpenAccept(damaged);
-    EXPECT_EQ(messages.Texts(), (Strings{"读文件错误"})) << c.what;
-    EXPECT_EQ(cad->GetShapeCount(), 0) << c.what;
-    EXPECT_FALSE(cad->Modified) << c.what;
-    EXPECT_EQ(frm->CurrentFileName, "NoName.QIRN") << c.what;
-    EXPECT_GT(cad->GetLayerCount(), 0) << c.what;
-    // The zoom box, the page's place and the layer window show what is left.
-    EXPECT_EQ(frm->ZoomCmbBox->currentText(), QString::number(Round(cad->Zoom() * 100)) + "%") << c.what;
-    EXPECT_EQ(cad->Left(), (frm->ScrollBox1->Width() - cad->Width()) / 2) << c.what;
-    EXPECT_EQ(cad->Top(), (frm->ScrollBox1->Height() - cad->Height()) / 2) << c.what;
-    EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), cad->GetLayerCount()) << c.what;
-    // The good file was not touched by anything the failure left behind.
+    ASSERT_EQ(messages.Texts().size(), 2u) << c.what;
+    EXPECT_EQ(messages.Texts().back(), "读文件错误") << c.what;
+    EXPECT_EQ(frm->CurrentFileName, good) << c.what;
+    EXPECT_EQ(cad->GetShapeCount(), shapes) << c.what;
+    EXPECT_EQ(cad->UndoStore.size(), steps) << c.what;
+    EXPECT_TRUE(cad->Modified) << c.what;
+    EXPECT_EQ(cad->Zoom(), zoom) << c.what;
+    EXPECT_EQ(cad->Left(), left) << c.what;
+    EXPECT_EQ(cad->GetLayerCount(), layers) << c.what;
+    EXPECT_EQ(cad->CurrentLayerId, current) << c.what;
+    EXPECT_EQ(cad->BkBitmap()->Width(), 7) << c.what;
+    EXPECT_EQ(frm->ZoomCmbBox->currentText(), zoomText) << c.what;
+    EXPECT_EQ(LayerFrm->LayerTreeView->topLevelItemCount(), layers) << c.what;
+    TMemoryStream after;
+    ASSERT_TRUE(cad->SaveToStream(after));
+    EXPECT_EQ(after.Bytes(), before.Bytes()) << c.what;
+    // The good file was not touched.
     EXPECT_EQ(ReadAll(good).size(), ReadAll(DrawingWith("again.qirn", 1)).size()) << c.what;
   }
+  // The drawing is still the one to save: the save question names the good file.
+  messages.Calls.clear();
+  messages.Answers = {mrCancel};
+  files.Answers = {good};
+  frm->FileOpen->trigger();
+  EXPECT_NE(messages.Texts().front().find(good), std::string::npos);
 }
 
 TEST_F(DesignerFiles, SaveAsNamesTheDrawing) {

@@ -9,6 +9,7 @@
 #include "DrawingFixtures.h"
 #include "LinkFixtures.h"
 #include "io/Streams.h"
+#include "document/StreamHelpers.h"
 #include "shapes/Rectangle.h"
 
 using namespace fixtures;
@@ -288,6 +289,108 @@ TEST_F(BlockLoad, BlocksPassTheReferenceChecksOfDrawings) {
       EXPECT_TRUE(again.CAD().LoadFromStream(back));
     }
   }
+}
+
+
+// The drawing as the user has it, written out (settings, background, user data,
+// layers, shapes with their names and references), for comparing before and after.
+std::vector<uint8_t> Saved(TMyCAD& cad) {
+  TMemoryStream out;
+  EXPECT_TRUE(cad.SaveToStream(out));
+  return out.Bytes();
+}
+
+TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
+  // A block with settings of its own, a background of 37 x 23 pixels, layers, user
+  // data and shapes, damaged after its settings in several ways.
+  TDrawingValues d;
+  d.Background = clYellow;
+  d.Width = 900;
+  d.Height = 800;
+  d.BackgroundBmp = SmallBmp(37, 23);
+  d.Ratio = 3.5;
+  d.ControlTag = 42;
+  d.UserData = {{"block", "1"}};
+  d.Layers = {{"Layer0", 0, 1}, {"Doors", 3, 1}, {"Walls", 4, 1}};
+  d.Shapes = {{"TMyRectangle", Box(0, 0, 1, 2, 3, 4)}, {"TMyRectangle", Box(1, 3, 5, 6, 7, 8)}};
+  std::vector<uint8_t> cut = WriteDrawing(d);
+  cut.resize(cut.size() - 10);
+  TDrawingValues badChild = d;
+  badChild.Shapes[0].second.Children = {9};
+  TDrawingValues unknownClass = d;
+  unknownClass.Shapes[1].first = "TMyTeapot";
+  std::vector<uint8_t> tooDeep;
+  {
+    TCadHost source;
+    TMyShape* top = source.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
+    for (int level = 0; level <= kMaxGroupDepth; ++level) {
+      TMyShape* group = source.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
+      TCadHost::MakeGroup(group, {top});
+      top = group;
+    }
+    TBitmap picture(37, 23);
+    source.CAD().SetBkBitmap(&picture);
+    tooDeep = Saved(source.CAD());
+  }
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Told;  // the user is told why
+  } cases[] = {{"cut short", cut, false},
+               {"member beyond the block", WriteDrawing(badChild), false},
+               {"unknown class", WriteDrawing(unknownClass), false},
+               {"groups nested deeper than drawings load", tooDeep, true}};
+
+  // The drawing: its own background, layers, shapes (one with an empty caption),
+  // user data, a selection, the clipboard, an undo step and a zoom.
+  TMemoryClipboard system;
+  TBitmap own(5, 4);
+  cad.SetBkBitmap(&own);
+  cad.SetColorOfBackGround(clAqua);
+  cad.SetRatio(1.5);
+  cad.UserData()->Add("own", "2");
+  cad.AddLayer("Mine", true);
+  TMyShape* a = Existing(0, 0);
+  a->SetCaption("");
+  TMyShape* b = Existing(10, 0);
+  cad.SelectShape(b);
+  cad.CopyToClipboard();
+  cad.SaveUndoStep(TArrMyShape{a}, "ACT_CHANGE");
+  cad.SetZoom(2.0);
+  const std::vector<uint8_t> before = Saved(cad);
+  const int width = cad.Width(), height = cad.Height();
+  const std::string tag = cad.FormatTag;
+  for (const auto& c : cases) {
+    for (uint8_t mode : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", mode " << int(mode));
+      cad.Modified = false;
+      host.Messages().Calls.clear();
+      EXPECT_FALSE(cad.LoadBlockFromFile(File(c.Bytes), mode));
+      EXPECT_TRUE(cad.Modified);
+      ASSERT_EQ(host.Messages().Texts().size(), c.Told ? 1u : 0u);
+      if (c.Told) {
+        EXPECT_NE(host.Messages().Texts().front().find("256"), std::string::npos);
+      }
+      EXPECT_EQ(Saved(cad), before);
+      EXPECT_EQ(cad.BkBitmap()->Width(), 5);
+      EXPECT_EQ(cad.ColorOfBackGround(), clAqua);
+      EXPECT_EQ(cad.GetLayerCount(), 2);
+      EXPECT_EQ(cad.Zoom(), 2.0);
+      EXPECT_EQ(cad.Width(), width);
+      EXPECT_EQ(cad.Height(), height);
+      EXPECT_EQ(cad.FormatTag, tag);
+      EXPECT_EQ(a->Caption(), "");
+      EXPECT_EQ(cad.Selection, TArrMyShape{b});
+      EXPECT_EQ(cad.GetClipboardCount(), 1);
+      ASSERT_EQ(cad.UndoStore.size(), 1u);
+      EXPECT_EQ(cad.UndoStore[0].ActionName, "ACT_CHANGE");
+      EXPECT_FALSE(cad.Loading);
+    }
+  }
+  // The same block undamaged is taken as the Part has it.
+  ASSERT_TRUE(cad.LoadBlockFromFile(File(d), 1));
+  EXPECT_EQ(cad.BkBitmap()->Width(), 37);
+  EXPECT_EQ(cad.GetShapeCount(), 4);
 }
 
 }  // namespace

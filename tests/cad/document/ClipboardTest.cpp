@@ -345,4 +345,37 @@ TEST_F(Clipboard, PasteWithoutALayerAddsNothingAndRecordsNothing) {
   EXPECT_FALSE(host.Messages().Calls.empty());
 }
 
+
+TEST_F(Clipboard, APasteThatCannotBeFinishedIsTakenBackWhole) {
+  TMyShape* a = Box(0, 0, 10, 10);
+  TMyShape* b = Box(20, 0, 30, 10);
+  TMyShape* group = Box(0, 0, 30, 10);
+  TCadHost::MakeGroup(group, {a, b});
+  TMyShape* other = Box(100, 100, 110, 110);
+  cad.SelectShape(group);
+  cad.CopyToClipboard();
+  cad.ClearSelection();
+  cad.SelectShape(other);
+  cad.SaveUndoStep(TArrMyShape{other}, "ACT_CHANGE");
+  const size_t shapes = cad.Shapes.size();
+  const int32_t next = cad.NextShapeNumber;
+  // A host whose handler fails on the second shape of the paste.
+  int added = 0;
+  cad.OnShapeAdded = [&](TMyShape*&, int) {
+    if (++added == 2) throw EInvalidOperation("host failed");
+  };
+  EXPECT_THROW(cad.PasteFromClipboard(), EInvalidOperation);
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(cad.Shapes.size(), shapes);
+  EXPECT_EQ(cad.NextShapeNumber, next);
+  EXPECT_EQ(cad.Selection, TArrMyShape{other});
+  EXPECT_EQ(cad.UndoStore.size(), 1u);
+  for (int i = 0; i < cad.GetShapeCount(); ++i) EXPECT_EQ(cad.GetShapeByIndex(i)->ListIndex, i);
+  // Once the host copes, the same clipboard pastes whole.
+  cad.OnShapeAdded = nullptr;
+  cad.PasteFromClipboard();
+  EXPECT_EQ(cad.Shapes.size(), shapes + 3);
+  EXPECT_EQ(cad.UndoStore.size(), 2u);
+}
+
 }  // namespace
