@@ -97,7 +97,8 @@ struct TGlyphCache {
   std::unordered_map<std::string, TKeptGlyphs> Images;
   size_t ImageBytes = 0;  // of the entries, without the table's buckets
   size_t Budget = kKeptGlyphBudget;
-  std::string Key;  // reused between calls
+  size_t Renders = 0;  // texts rendered into glyph images, ever
+  std::string Key;     // reused between calls
   size_t Cost() const { return ImageBytes + Allocated(Images.bucket_count() * sizeof(void*)); }
 };
 
@@ -106,15 +107,10 @@ TGlyphCache& GlyphCache() {
   return cache;
 }
 
-// Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
-// corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
-// cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
-// are rendered once upright and their pixels mirrored and turned, so a text shows
-// exactly the same glyph pixels at every quarter turn and in its mirrored forms.
-// Elsewhere (printers, metafiles, paths, other angles) the canvas draws the turned
-// text under a world transform that mirrors it within the same cell.
+}  // namespace
+
 void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
-                double Scale, bool MirrorLeftRight = false, bool MirrorTopBottom = false, TSize Cell = {}) {
+                double Scale, bool MirrorLeftRight, bool MirrorTopBottom, TSize Cell) {
   const int quarters = QuarterTurnsOf(Angle);
   QPainter* painter = nullptr;
   if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
@@ -205,6 +201,7 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (rendered.isNull()) return;
     rendered.fill(Qt::transparent);
+    ++cache.Renders;
     // The font and spacing the canvas measured the cell in.
     QFont qfont = Canvas.Font().ToQFont();
     if (Canvas.GetTextCharacterExtra() != 0)
@@ -240,9 +237,8 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
 }
 
-}  // namespace
-
 size_t KeptGlyphBytes() { return GlyphCache().Cost(); }
+size_t GlyphRenders() { return GlyphCache().Renders; }
 void SetKeptGlyphBudget(size_t Bytes) {
   TGlyphCache& cache = GlyphCache();
   cache.Budget = Bytes;
