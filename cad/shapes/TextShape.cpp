@@ -183,13 +183,17 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   // rendered: a huge font would otherwise need an image of the whole text. A cell
   // of ordinary size is rendered whole, so that the strips of a scroll and other
   // partial paints crossing it find it kept.
-  QRectF shown = painter->transform().inverted().mapRect(
-      QRectF(0, 0, painter->device()->width(), painter->device()->height()));
-  if (painter->hasClipping()) shown &= painter->clipBoundingRect();
-  QRect part = toCanvas.inverted().mapRect(shown).toAlignedRect() & QRect(0, 0, w, h);
-  if (part.isEmpty()) return;
+  // A caption's cell is small: it is drawn whole, and the picture's edges and clip
+  // cut it, without working out what of it shows.
   constexpr int64_t kWholeCellPixels = 1 << 16;
-  if (int64_t(w) * h <= kWholeCellPixels) part = QRect(0, 0, w, h);
+  QRect part(0, 0, w, h);
+  if (int64_t(w) * h > kWholeCellPixels) {
+    QRectF shown = painter->transform().inverted().mapRect(
+        QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+    if (painter->hasClipping()) shown &= painter->clipBoundingRect();
+    part = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
+    if (part.isEmpty()) return;
+  }
   // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
   const QRgb colour = ColorToRGB(Font.Color());
   put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
