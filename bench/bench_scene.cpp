@@ -29,6 +29,8 @@
 #include "control/CAD.h"
 #include "scene/SceneDrawing.h"
 #include "scene/SceneMemory.h"
+#include "scene/ScenePictures.h"
+#include "scene/SceneSparse.h"
 
 using namespace scene;
 
@@ -378,6 +380,24 @@ bool CompareSides(const QString& dir) {
     }
   }
   std::printf("\n");
+  // The sparse drawing of the designer cases, checked as those cases check it (each
+  // of them fails on its own when its sides differ).
+  constexpr int kSparse = 20000;
+  std::printf("both sides, sparse, %d shapes:", kSparse);
+  for (double zoom : {1.0, 1.2, 2.0, 4.0}) {
+    QImage ours, theirs;
+    SparsePictures(kSparse, zoom, ours, theirs);
+    const TPictureMatch m = MatchPictures(ours, theirs);
+    std::printf(" at zoom %g ours inks %.2f%% (edges %.2f%%), QGV %.2f%% (edges %.2f%%), %.2f%% differ%s%s;", zoom,
+                100 * m.OursInk, 100 * m.OursEdges, 100 * m.TheirInk, 100 * m.TheirEdges, 100 * m.Differ,
+                m.Alike ? "" : ": ", m.Why.c_str());
+    if (!dir.isEmpty()) {
+      const QString tag = QString::number(zoom);
+      ours.save(dir + "/sparse-ours-" + tag + ".png");
+      theirs.save(dir + "/sparse-qgv-" + tag + ".png");
+    }
+  }
+  std::printf("\n");
   return true;
 }
 
@@ -421,7 +441,7 @@ int main(int argc, char** argv) {
         "ours_ms/qt_ms", "control: invalidate 200 x 200 at a new spot and paint, in turns, 10k"},
        {"BM_PartialInViewInTurns/100000/manual_time", "BM_PartialInViewInTurns/100000/manual_time", 2, kPartialGoal,
         "ours_ms/qt_ms", "control: invalidate 200 x 200 at a new spot and paint, in turns, 100k"},
-       {"BM_OursDragStep/10000/manual_time", "BM_QtDragStep/10000/manual_time", 2, 0, nullptr,
+       {"BM_OursDragStep/10000/manual_time", "BM_QtDragStep/10000/manual_time", 2, kDragGoal, nullptr,
         "control: drag step with release / changed region's repaint, 10k"},
        {"BM_OursDragStep/100000/manual_time", "BM_QtDragStep/100000/manual_time", 2, kDragGoal, nullptr,
         "control: drag step with release / changed region's repaint, 100k"},
@@ -439,24 +459,54 @@ int main(int argc, char** argv) {
        {"BM_OursPeakMemory/100000/iterations:1/repeats:1/manual_time",
         "BM_QtPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
         "peak memory after 20 repaints at 5 zooms, 100k"},
-       {"BM_HostZoomStepInTurns/20000/manual_time", "BM_HostZoomStepInTurns/20000/manual_time", 2, 0,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2 with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/100000/manual_time", "BM_HostZoomStepInTurns/100000/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2 with SetZoom, in turns, 100k"},
-       {"BM_HostScrollInTurns/20000/manual_time", "BM_HostScrollInTurns/20000/manual_time", 2, 0, "ours_ms/qt_ms",
-        "designer host, sparse: scroll by 40 px, both views in turns, 20k"},
-       {"BM_HostScrollInTurns/100000/manual_time", "BM_HostScrollInTurns/100000/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: scroll by 40 px, both views in turns, 100k"},
+       {"BM_HostZoomStepInTurns/20000/0/manual_time", "BM_HostZoomStepInTurns/20000/0/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2, with SetZoom, in turns, 20k"},
+       {"BM_HostZoomStepInTurns/20000/1/manual_time", "BM_HostZoomStepInTurns/20000/1/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 2, with SetZoom, in turns, 20k"},
+       {"BM_HostZoomStepInTurns/20000/2/manual_time", "BM_HostZoomStepInTurns/20000/2/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 4, with SetZoom, in turns, 20k"},
+       {"BM_HostZoomStepInTurns/20000/3/manual_time", "BM_HostZoomStepInTurns/20000/3/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> 2, shown before, with SetZoom, in turns, 20k"},
+       {"BM_HostZoomStepInTurns/20000/4/manual_time", "BM_HostZoomStepInTurns/20000/4/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 2 -> 4, shown before, with SetZoom, in turns, 20k"},
+       {"BM_HostZoomStepInTurns/100000/0/manual_time", "BM_HostZoomStepInTurns/100000/0/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2, with SetZoom, in turns, 100k"},
+       {"BM_HostZoomStepInTurns/100000/1/manual_time", "BM_HostZoomStepInTurns/100000/1/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 2, with SetZoom, in turns, 100k"},
+       {"BM_HostZoomStepInTurns/100000/2/manual_time", "BM_HostZoomStepInTurns/100000/2/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 4, with SetZoom, in turns, 100k"},
+       {"BM_HostZoomStepInTurns/100000/3/manual_time", "BM_HostZoomStepInTurns/100000/3/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> 2, shown before, with SetZoom, in turns, 100k"},
+       {"BM_HostZoomStepInTurns/100000/4/manual_time", "BM_HostZoomStepInTurns/100000/4/manual_time", 2, kHostGoal,
+        "ours_ms/qt_ms", "designer host, sparse: zoom step 2 -> 4, shown before, with SetZoom, in turns, 100k"},
+       {"BM_HostScrollInTurns/20000/100/manual_time", "BM_HostScrollInTurns/20000/100/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: scroll by 40 px at 100%, both views in turns, 20k"},
+       {"BM_HostScrollInTurns/20000/200/manual_time", "BM_HostScrollInTurns/20000/200/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: scroll by 40 px at 200%, both views in turns, 20k"},
+       {"BM_HostScrollInTurns/100000/100/manual_time", "BM_HostScrollInTurns/100000/100/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: scroll by 40 px at 100%, both views in turns, 100k"},
+       {"BM_HostScrollInTurns/100000/200/manual_time", "BM_HostScrollInTurns/100000/200/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: scroll by 40 px at 200%, both views in turns, 100k"},
+       {"BM_HostInvalidateInTurns/20000/manual_time", "BM_HostInvalidateInTurns/20000/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: the whole window invalidated and painted at 100%, in turns, 20k"},
+       {"BM_HostInvalidateInTurns/100000/manual_time", "BM_HostInvalidateInTurns/100000/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
+        "designer host, sparse: the whole window invalidated and painted at 100%, in turns, 100k"},
        {"BM_OursHostMoveLinked/20000/manual_time", "BM_QtHostMoveLinked/20000/manual_time", 2, 0, nullptr,
         "designer host, sparse: move a linked rectangle / item moved and its link path laid again, 20k"},
        {"BM_OursHostMoveLinked/100000/manual_time", "BM_QtHostMoveLinked/100000/manual_time", 2, kHostGoal, nullptr,
         "designer host, sparse: move a linked rectangle / item moved and its link path laid again, 100k"},
        {"BM_OursHostPeakMemory/20000/iterations:1/repeats:1/manual_time",
-        "BM_QtHostPeakMemory/20000/iterations:1/repeats:1/manual_time", 2, 0, "peak_MB",
+        "BM_QtHostPeakMemory/20000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
         "designer host, sparse: peak memory after 20 repaints at 5 zooms, 20k"},
        {"BM_OursHostPeakMemory/100000/iterations:1/repeats:1/manual_time",
         "BM_QtHostPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
         "designer host, sparse: peak memory after 20 repaints at 5 zooms, 100k"},
+       {"BM_OursBuildSparseByCode/20000/iterations:1/manual_time",
+        "BM_QtBuildSparse/20000/iterations:1/manual_time", 2, kHostGoal, nullptr,
+        "designer host, sparse: building by code / QGV's scene build, 20k"},
+       {"BM_OursBuildSparseByCode/100000/iterations:1/manual_time",
+        "BM_QtBuildSparse/100000/iterations:1/manual_time", 2, kHostGoal, nullptr,
+        "designer host, sparse: building by code / QGV's scene build, 100k"},
        {"BM_OursBuildSparseByCode/100000/iterations:1/manual_time", nullptr, 2, kBuildSecond, nullptr,
         "seconds to build the sparse drawing's 100k linked shapes by code", kOneSecond},
        {"BM_OursBuildSparseByCode/100000/iterations:1/manual_time",

@@ -3,7 +3,8 @@
 // a QGraphicsView of the same size over the same items. A zoom step to a zoom not
 // shown before, a scroll by 40 pixels and a move of a rectangle joined by a link
 // line, each driven as a user drives it and timed until Qt has delivered its paints;
-// after each step both windows are checked by their pixels. Building the drawing by
+// after each step both windows are checked by their pixels, and at each case's zoom
+// the two sides' pictures are checked against each other. Building the drawing by
 // code is timed on our side alone.
 #include <QScrollBar>
 
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "scene/SceneDrawing.h"
+#include "scene/ScenePictures.h"
 #include "scene/SceneSparse.h"
 #include "scene/SceneViews.h"
 
@@ -27,6 +29,7 @@ constexpr double kHostZoom = 1.0;
 constexpr double kHostStepZoom = 1.2;
 constexpr int kScrollStep = 40;
 constexpr int kMoveStep = 7;  // pixels each way of one move
+constexpr int kRectGrip = 8;  // pixels left of a rectangle's centre where a move presses
 
 // Runs body and delivers the paints it causes; the seconds it took, into the
 // iteration's time. Checks that it made the window paint.
@@ -47,7 +50,9 @@ double TimeSteps(benchmark::State& state, V& view, F&& body) {
 // pixels a step left differing from the repaint, and the steps that changed nothing.
 class TPictureCheck {
  public:
-  explicit TPictureCheck(const char* counter = "stale_px") : FCounter(counter) {}
+  // A check that the steps change the window unless they repaint the same picture.
+  explicit TPictureCheck(const char* counter = "stale_px", bool changes = true)
+      : FCounter(counter), FChanges(changes) {}
 
   template <class V>
   void After(benchmark::State& state, V& view) {
@@ -60,7 +65,7 @@ class TPictureCheck {
     }
     FStale = std::max(FStale, DifferentPixels(shown, repainted));
     FPixels = int64_t(shown.width()) * shown.height();
-    if (!FLast.isNull() && DifferentPixels(shown, FLast) == 0) ++FUnchanged;
+    if (FChanges && !FLast.isNull() && DifferentPixels(shown, FLast) == 0) ++FUnchanged;
     FLast = repainted;
   }
 
@@ -74,39 +79,120 @@ class TPictureCheck {
 
  private:
   const char* FCounter;
+  bool FChanges;
   QImage FLast;
   int64_t FStale = 0, FPixels = 0;
   int FUnchanged = 0;
 };
 
+// ---- both sides draw the same drawing ----
+
+// Both sides' pictures of the window's part at the page's middle, at each zoom a
+// case shows, must show the same drawing: a case whose sides differ fails instead of
+// giving a ratio. Each size and zoom is checked once a run, before the case's
+// windows are made. Counters: each side's inked share and the share that differs, in
+// per cent, at the worst zoom.
+bool SidesAlike(benchmark::State& state, int count, std::initializer_list<double> zooms) {
+  static std::map<std::pair<int, double>, TPictureMatch> checked;
+  double worst = -1;
+  for (double zoom : zooms) {
+    auto [at, fresh] = checked.try_emplace({count, zoom});
+    TPictureMatch& m = at->second;
+    if (fresh) {
+      QImage ours, theirs;
+      SparsePictures(count, zoom, ours, theirs);
+      m = MatchPictures(ours, theirs);
+    }
+    if (m.Differ > worst) {
+      worst = m.Differ;
+      state.counters["ink_ours_pct"] = 100 * m.OursInk;
+      state.counters["ink_qt_pct"] = 100 * m.TheirInk;
+      state.counters["differ_pct"] = 100 * m.Differ;
+    }
+    if (!m.Alike) {
+      const std::string why = "the two sides draw differently at zoom " + std::to_string(zoom) + ": " + m.Why;
+      state.SkipWithError(why.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- a zoom step to a zoom not shown before ----
 
-// The k-th zoom; the steps are counted over all runs (calibration and repetitions
-// included), so no step lands on a zoom either side has shown.
-double HostStepZoom(int k) { return kHostStepZoom * (1.0 + k / 1024.0); }
+// The zoom steps timed, from one zoom to another: to a zoom never shown before near
+// a target (New), or back to a zoom shown before (Kept), where whatever a side
+// keeps for a zoom may serve again.
+struct THostZoomStep {
+  double From, To;
+  bool New;
+};
+constexpr THostZoomStep kHostZoomSteps[] = {
+    {kHostZoom, kHostStepZoom, true}, {kHostZoom, 2.0, true}, {kHostZoom, 4.0, true},
+    {kHostZoom, 2.0, false},          {2.0, 4.0, false},
+};
 
-// Both windows on screen, each zoomed back to kHostZoom untimed, then each timed on
-// a step to the same new zoom, in turns as the scroll case steps: a drift of the
-// machine's speed falls on both alike, and the side that steps first after the
-// pixel checks changes at every step. Counters: ours_ms and qt_ms per step.
+// The k-th zoom near a target; the steps are counted over all runs (calibration and
+// repetitions included), so no step lands on a zoom either side has shown.
+double NewZoomNear(double target, int k) { return target * (1.0 + k / 1024.0); }
+
+// Both windows on screen, each zoomed back to the step's first zoom untimed, then
+// each timed on a step to the same zoom, in turns as the scroll case steps: a drift
+// of the machine's speed falls on both alike, and the side that steps first after
+// the pixel checks changes at every step. Counters: ours_ms and qt_ms per step.
 void BM_HostZoomStepInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
+  const THostZoomStep step = kHostZoomSteps[state.range(1)];
+  if (!SidesAlike(state, count, {step.From, step.To})) return;
+  THostView ours(SparseOurs(count));
+  TQtView qt(SparseTheirs(count).Scene.get());
+  // A kept zoom has been shown, painted whole, before the steps to it.
+  if (!step.New) {
+    ours.Settle(step.To);
+    qt.Settle(step.To);
+  }
+  ours.Settle(step.From);
+  qt.Settle(step.From);
+  static int k = 0;
+  int turn = 0;
+  TInTurns turns;
+  // Steps to a kept zoom show the same picture each time.
+  TPictureCheck oursCheck("ours_stale_px", step.New), qtCheck("qt_stale_px", step.New);
+  for (auto _ : state) {
+    ours.SetZoom(step.From);
+    qt.SetZoom(step.From);
+    Flush();
+    const double zoom = step.New ? NewZoomNear(step.To, ++k) : step.To;
+    state.SetIterationTime(turns.Step(
+        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); },
+        [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); }));
+    oursCheck.After(state, ours);
+    qtCheck.After(state, qt);
+  }
+  turns.Report(state);
+  oursCheck.Report(state);
+  qtCheck.Report(state);
+}
+
+// ---- repainting the whole window ----
+
+// The drawing unchanged, the whole window invalidated and painted anew (ours:
+// Invalidate of the control; QGV: an update of the viewport), both views in turns
+// at 100%. Counters: ours_ms and qt_ms per step.
+void BM_HostInvalidateInTurns(benchmark::State& state) {
+  const int count = int(state.range(0));
+  if (!SidesAlike(state, count, {kHostZoom})) return;
   THostView ours(SparseOurs(count));
   ours.Settle(kHostZoom);
   TQtView qt(SparseTheirs(count).Scene.get());
   qt.Settle(kHostZoom);
-  static int k = 0;
   int turn = 0;
   TInTurns turns;
-  TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
+  TPictureCheck oursCheck("ours_stale_px", false), qtCheck("qt_stale_px", false);
   for (auto _ : state) {
-    ours.SetZoom(kHostZoom);
-    qt.SetZoom(kHostZoom);
-    Flush();
-    const double zoom = HostStepZoom(++k);
     state.SetIterationTime(turns.Step(
-        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); },
-        [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); }));
+        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.CAD().Invalidate(); }); },
+        [&] { return TimeSteps(state, qt, [&] { qt.View().viewport()->update(); }); }));
     oursCheck.After(state, ours);
     qtCheck.After(state, qt);
   }
@@ -134,10 +220,12 @@ void HostScrollStep(QScrollBar* horizontal, QScrollBar* vertical, int k, int (&d
 // each on a step down and a step across. Counters: ours_ms and qt_ms per step.
 void BM_HostScrollInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
+  const double zoom = double(state.range(1)) / 100;
+  if (!SidesAlike(state, count, {zoom})) return;
   THostView ours(SparseOurs(count));
-  ours.Settle(kHostZoom);
+  ours.Settle(zoom);
   TQtView qt(SparseTheirs(count).Scene.get());
-  qt.Settle(kHostZoom);
+  qt.Settle(zoom);
   int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
   TInTurns turns;
   TPictureCheck oursCheck("ours_stale_px"), qtCheck("qt_stale_px");
@@ -180,7 +268,7 @@ int MoveTarget(int count) {
     s.GetCentre(centre);
     const double distance = std::hypot(centre.X * kHostZoom - middle.x(), centre.Y * kHostZoom - middle.y());
     if (distance >= bestDistance) continue;
-    const TPoint at{int(std::lround(centre.X * kHostZoom)), int(std::lround(centre.Y * kHostZoom))};
+    const TPoint at{int(std::lround(centre.X * kHostZoom)) - kRectGrip, int(std::lround(centre.Y * kHostZoom))};
     if (cad.FindShapeToPick(cad.Canvas(), at) != &s) continue;
     best = c;
     bestDistance = distance;
@@ -188,11 +276,16 @@ int MoveTarget(int count) {
   return targets[count] = best;
 }
 
+// Where the rectangle is pressed: left of its centre, where its caption's handle lies
+// once it is selected (a press there drags the caption).
+QPoint GripPoint(TMyShape& shape) { return ControlCentre(shape, kHostZoom) - QPoint(kRectGrip, 0); }
+
 // With the selection tool, as the designer starts: a click selects the rectangle,
 // then each step presses on it, moves by kMoveStep pixels each way and releases;
 // the steps go to and fro.
 void BM_OursHostMoveLinked(benchmark::State& state) {
   const int count = int(state.range(0));
+  if (!SidesAlike(state, count, {kHostZoom})) return;
   const int cell = MoveTarget(count);
   if (cell < 0) {
     state.SkipWithError("no rectangle to move");
@@ -203,12 +296,12 @@ void BM_OursHostMoveLinked(benchmark::State& state) {
   TMyCAD& cad = view.CAD();
   TMyShape& shape = *cad.Shapes[size_t(cell) * kShapesPerCell];
   TDragSession session(cad, shape);
-  view.Click(ControlCentre(shape, kHostZoom));
+  view.Click(GripPoint(shape));
   Flush();
   TPictureCheck check;
   int sign = 1;
   for (auto _ : state) {
-    const QPoint from = ControlCentre(shape, kHostZoom), to = from + QPoint(sign * kMoveStep, sign * kMoveStep);
+    const QPoint from = GripPoint(shape), to = from + QPoint(sign * kMoveStep, sign * kMoveStep);
     const TArrMyPoint before = shape.Points;
     state.SetIterationTime(TimeSteps(state, view, [&] { view.Drag(from, to); }));
     if (shape.Points == before) state.SkipWithError("the drag did not move the rectangle");
@@ -224,6 +317,7 @@ void BM_OursHostMoveLinked(benchmark::State& state) {
 // the changed region repainted.
 void BM_QtHostMoveLinked(benchmark::State& state) {
   const int count = int(state.range(0));
+  if (!SidesAlike(state, count, {kHostZoom})) return;
   const int cell = MoveTarget(count);
   if (cell < 0) {
     state.SkipWithError("no rectangle to move");
@@ -252,6 +346,17 @@ void BM_QtHostMoveLinked(benchmark::State& state) {
 
 // ---- building by code ----
 
+// The Graphics View side: the scene and its items made from the same cells.
+void BM_QtBuildSparse(benchmark::State& state) {
+  const int count = int(state.range(0));
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    TSparseQt d = BuildSparseQt(count);
+    state.SetIterationTime(CpuSeconds() - start);
+    if (d.Scene->items().size() < qsizetype(CellCount(count)) * kShapesPerCell) state.SkipWithError("items are missing");
+  }
+}
+
 // The drawing's shapes and link lines added by code to an empty control of the page's
 // size, as a host program builds a drawing.
 void BM_OursBuildSparseByCode(benchmark::State& state) {
@@ -268,10 +373,17 @@ void BM_OursBuildSparseByCode(benchmark::State& state) {
 }  // namespace
 
 #define HOST_SIZES Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
-BENCHMARK(BM_HostZoomStepInTurns)->HOST_SIZES;
-BENCHMARK(BM_HostScrollInTurns)->HOST_SIZES;
+// Arguments: the shapes, then the step of kHostZoomSteps.
+BENCHMARK(BM_HostZoomStepInTurns)
+    ->ArgsProduct({{20000, 100000}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_HostInvalidateInTurns)->HOST_SIZES;
+// Arguments: the shapes, then the zoom in per cent.
+BENCHMARK(BM_HostScrollInTurns)->ArgsProduct({{20000, 100000}, {100, 200}})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OursHostMoveLinked)->HOST_SIZES;
 BENCHMARK(BM_QtHostMoveLinked)->HOST_SIZES;
 BENCHMARK(BM_OursBuildSparseByCode)->HOST_SIZES->Iterations(1);
+BENCHMARK(BM_QtBuildSparse)->HOST_SIZES->Iterations(1);
 
 }  // namespace scene

@@ -120,6 +120,12 @@ std::unique_ptr<TMyCAD> BuildOurs(int count, bool gradients) {
   return cad;
 }
 
+QPen HairPen() {
+  QPen pen(Qt::black, 0);
+  pen.setCosmetic(true);
+  return pen;
+}
+
 QPainter::RenderHints QtRenderHints() {
   return TextFont().styleStrategy() & QFont::NoAntialias ? QPainter::RenderHints() : QPainter::TextAntialiasing;
 }
@@ -129,9 +135,7 @@ TQtDrawing BuildQt(int count, bool gradients) {
   d.Scene = std::make_unique<QGraphicsScene>(0, 0, kWidth, kHeight);
   d.Items.reserve(size_t(count));
   QGraphicsScene& scene = *d.Scene;
-  // One device pixel wide at every zoom, as our 1-pixel pens.
-  QPen pen(Qt::black, 1);
-  pen.setCosmetic(true);
+  const QPen pen = HairPen();
   const QFont& font = TextFont();
   const QFontMetrics metrics(font);
   for (int i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPen>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,6 +58,10 @@ const QFont& TextFont();
 // The render hints of the Graphics View side: no antialiasing of figures (our
 // canvas has none), text antialiasing as our texts have it.
 QPainter::RenderHints QtRenderHints();
+// The Graphics View items' pen: one device pixel wide at every zoom, as our 1-pixel
+// pens, and of width 0, which Qt strokes by its quickest way; a cosmetic pen of
+// width 1 draws the same pixels more slowly.
+QPen HairPen();
 
 // Each drawing is built once per size and shared by the cases that read it; a case
 // that changes one puts it back as it found it.

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "scene/SceneDrawing.h"
+#include "scene/SceneViews.h"
 
 namespace scene {
 
@@ -72,16 +74,22 @@ std::unique_ptr<TMyCAD> NewSparseControl(int count) {
   return cad;
 }
 
-void AddSparseShapes(TMyCAD& cad, int count) {
+void AddSparseShapes(TMyCAD& cad, int count, bool captions) {
   const int columns = Columns(count);
   for (int c = 0; c < CellCount(count); ++c) {
     const TCell cell = CellAt(c, columns);
     TMyShape* ends[2] = {};
     for (int k = 0; k < 2; ++k) {
       const float x = cell.X + float(k * kRightOffset), y = cell.Y;
-      if (cad.AddShapeByCode(&cad, SpRectangle, "", Box(x, y, kRectWidth, kRectHeight), 0, Caption(c)) < 0) return;
+      if (cad.AddShapeByCode(&cad, SpRectangle, "", Box(x, y, kRectWidth, kRectHeight), 0, "") < 0) return;
       ends[k] = cad.GetSelectedShape();
       ends[k]->Brush()->SetColor(TColor(cell.Colour));
+      // The caption as a host gives it, through the shape's Info, centred in the
+      // rectangle (a new shape shows it below itself).
+      if (captions) {
+        ends[k]->SetInfo(Caption(c));
+        ends[k]->InfoPos = ends[k]->Centre;
+      }
       // Link points at the middle of the right and the left side.
       ends[k]->LinkPoints = {{x + kRectWidth, y + kRectHeight / 2.0f}, {x, y + kRectHeight / 2.0f}};
     }
@@ -94,9 +102,9 @@ void AddSparseShapes(TMyCAD& cad, int count) {
   cad.ClearUndo();
 }
 
-std::unique_ptr<TMyCAD> BuildSparseOurs(int count) {
+std::unique_ptr<TMyCAD> BuildSparseOurs(int count, bool captions) {
   std::unique_ptr<TMyCAD> cad = NewSparseControl(count);
-  AddSparseShapes(*cad, count);
+  AddSparseShapes(*cad, count, captions);
   return cad;
 }
 
@@ -115,7 +123,7 @@ void RouteLink(TSparseQt& d, int cell) {
   d.Links[size_t(cell)]->setPath(path);
 }
 
-TSparseQt BuildSparseQt(int count) {
+TSparseQt BuildSparseQt(int count, bool captions) {
   TSparseQt d;
   const QSize page = SparsePage(count);
   d.Scene = std::make_unique<QGraphicsScene>(0, 0, page.width(), page.height());
@@ -124,9 +132,7 @@ TSparseQt BuildSparseQt(int count) {
   d.Left.reserve(size_t(cells));
   d.Right.reserve(size_t(cells));
   d.Links.reserve(size_t(cells));
-  // One device pixel wide at every zoom, as our 1-pixel pens.
-  QPen pen(Qt::black, 1);
-  pen.setCosmetic(true);
+  const QPen pen = HairPen();
   const QFont& font = TextFont();
   const QFontMetrics metrics(font);
   auto rectItem = [&](const TArrMyPoint& box, const QBrush& brush) {
@@ -138,6 +144,7 @@ TSparseQt BuildSparseQt(int count) {
     for (int k = 0; k < 2; ++k) {
       const TArrMyPoint box = Box(cell.X + float(k * kRightOffset), cell.Y, kRectWidth, kRectHeight);
       ends[k] = rectItem(box, QtColour(cell.Colour));
+      if (!captions) continue;
       // The caption centred in its rectangle, moved with it.
       const QString text = QString::fromStdString(Caption(c));
       auto* caption = new QGraphicsSimpleTextItem(text, ends[k]);
@@ -159,6 +166,44 @@ TSparseQt BuildSparseQt(int count) {
     scene.addPath(line, pen);
   }
   return d;
+}
+
+namespace {
+
+// The window-sized part of the page's middle at a zoom, in control pixels.
+QRect MiddlePart(int count, double zoom) {
+  const QSize page = SparsePage(count);
+  const int w = std::min(kViewWidth, int(page.width() * zoom)), h = std::min(kViewHeight, int(page.height() * zoom));
+  const int left = int(std::lround(page.width() * zoom / 2)) - w / 2;
+  const int top = int(std::lround(page.height() * zoom / 2)) - h / 2;
+  return QRect(left, top, w, h);
+}
+
+QImage OursPicture(TMyCAD& cad, double zoom, const QRect& part) {
+  const double was = cad.Zoom();
+  cad.SetZoom(zoom);
+  cad.RenderClipRect(Rect(part.left(), part.top(), part.right() + 1, part.bottom() + 1));
+  QImage image = cad.OffscreenBitmap->ToImage().convertToFormat(QImage::Format_RGB32);
+  cad.SetZoom(was);
+  return image;
+}
+
+QImage QtPicture(QGraphicsScene& scene, double zoom, const QRect& part) {
+  QImage image(part.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHints(QtRenderHints());
+  scene.render(&painter, QRectF(0, 0, part.width(), part.height()),
+               QRectF(part.left() / zoom, part.top() / zoom, part.width() / zoom, part.height() / zoom));
+  return image;
+}
+
+}  // namespace
+
+void SparsePictures(int count, double zoom, QImage& ours, QImage& theirs) {
+  const QRect part = MiddlePart(count, zoom);
+  ours = OursPicture(SparseOurs(count), zoom, part);
+  theirs = QtPicture(*SparseTheirs(count).Scene, zoom, part);
 }
 
 TMyCAD& SparseOurs(int count) {

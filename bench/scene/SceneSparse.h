@@ -10,6 +10,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPointF>
 #include <QSize>
 
@@ -30,9 +31,10 @@ std::unique_ptr<TMyCAD> NewSparseControl(int count);
 // The drawing through AddShapeByCode and AddLinkLineByCode, as a host program builds
 // one; cell c holds shapes 5c (left rectangle), 5c + 1 (right rectangle), 5c + 2 (their
 // link line), 5c + 3 (ellipse) and 5c + 4 (polyline).
-std::unique_ptr<TMyCAD> BuildSparseOurs(int count);
+// Without captions only to show that the check of both sides' pictures notices.
+std::unique_ptr<TMyCAD> BuildSparseOurs(int count, bool captions = true);
 // Shapes added to a control already sized for them (the part BuildSparseOurs times).
-void AddSparseShapes(TMyCAD& cad, int count);
+void AddSparseShapes(TMyCAD& cad, int count, bool captions = true);
 
 // The same cells as Graphics View items. A rectangle's caption is a child of its
 // item, so that moving the rectangle moves it; a link line is a path item whose
@@ -42,12 +44,16 @@ struct TSparseQt {
   std::vector<QGraphicsRectItem*> Left, Right;  // per cell
   std::vector<QGraphicsPathItem*> Links;       // per cell
 };
-TSparseQt BuildSparseQt(int count);
+TSparseQt BuildSparseQt(int count, bool captions = true);
 // The link line of cell c laid again between its rectangles where they are now:
 // straight across when level, else across, down (or up) and across again.
 void RouteLink(TSparseQt& d, int cell);
 
 int CellCount(int count);
+
+// Both sides' pictures of the window-sized part of the page's middle at a zoom: our
+// control's RenderClipRect and the scene's render of the same part.
+void SparsePictures(int count, double zoom, QImage& ours, QImage& theirs);
 
 // Each drawing is built once per size and shared by the cases; a case that changes
 // one puts it back as it found it.

@@ -332,8 +332,15 @@ TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
 
 std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
   std::vector<TKeptBox> boxes(Shapes.size());
-  for (size_t i = 0; i < Shapes.size(); ++i)
+  // Every shape is read, each from memory of its own (after a host's Invalidate, at
+  // every paint): each is asked for a few shapes ahead, and what it holds nearer.
+  constexpr size_t kObjectAhead = 8, kPartsAhead = 4;
+  const size_t n = Shapes.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kObjectAhead < n && Shapes[i + kObjectAhead]) AskForObject(Shapes[i + kObjectAhead].get());
+    if (i + kPartsAhead < n && Shapes[i + kPartsAhead]) AskForParts(Shapes[i + kPartsAhead].get());
     if (const TMyShape* s = Shapes[i].get()) boxes[i] = PaintBoxOf(*s);
+  }
   return boxes;
 }
 

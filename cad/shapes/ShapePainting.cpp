@@ -10,6 +10,7 @@
 #include "graphics/Printers.h"
 #include "shapes/Gradient.h"
 #include "shapes/Shape.h"
+#include "shapes/TextShape.h"
 #include "routines/TextRoutines.h"
 
 namespace {
@@ -305,7 +306,10 @@ void TMyShape::SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, TColor Color
 
 void TMyShape::DrawRotatedText(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& AFont,
                                double AAngle, double Scale) {
-  TextOutRotated(Canvas, X, Y, Text, AFont, AAngle, Scale);
+  // Captions are drawn at every paint, the same few texts over and over: their
+  // glyphs are rendered once and kept.
+  DrawGlyphs(Canvas, X, Y, Text, AFont, AAngle, Scale);
+  Canvas.SetBkMode(TRANSPARENT);
 }
 
 void TMyShape::MeasureRotatedText(TCanvas& Canvas, const std::string& Text, const TFont& AFont, double AAngle,

@@ -97,7 +97,8 @@ struct TGlyphCache {
   std::unordered_map<std::string, TKeptGlyphs> Images;
   size_t ImageBytes = 0;  // of the entries, without the table's buckets
   size_t Budget = kKeptGlyphBudget;
-  std::string Key;  // reused between calls
+  size_t Renders = 0;  // texts rendered into glyph images, ever
+  std::string Key;     // reused between calls
   size_t Cost() const { return ImageBytes + Allocated(Images.bucket_count() * sizeof(void*)); }
 };
 
@@ -106,15 +107,10 @@ TGlyphCache& GlyphCache() {
   return cache;
 }
 
-// Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
-// corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
-// cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
-// are rendered once upright and their pixels mirrored and turned, so a text shows
-// exactly the same glyph pixels at every quarter turn and in its mirrored forms.
-// Elsewhere (printers, metafiles, paths, other angles) the canvas draws the turned
-// text under a world transform that mirrors it within the same cell.
+}  // namespace
+
 void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
-                double Scale, bool MirrorLeftRight = false, bool MirrorTopBottom = false, TSize Cell = {}) {
+                double Scale, bool MirrorLeftRight, bool MirrorTopBottom, TSize Cell) {
   const int quarters = QuarterTurnsOf(Angle);
   QPainter* painter = nullptr;
   if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
@@ -187,13 +183,17 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   // rendered: a huge font would otherwise need an image of the whole text. A cell
   // of ordinary size is rendered whole, so that the strips of a scroll and other
   // partial paints crossing it find it kept.
-  QRectF shown = painter->transform().inverted().mapRect(
-      QRectF(0, 0, painter->device()->width(), painter->device()->height()));
-  if (painter->hasClipping()) shown &= painter->clipBoundingRect();
-  QRect part = toCanvas.inverted().mapRect(shown).toAlignedRect() & QRect(0, 0, w, h);
-  if (part.isEmpty()) return;
+  // A caption's cell is small: it is drawn whole, and the picture's edges and clip
+  // cut it, without working out what of it shows.
   constexpr int64_t kWholeCellPixels = 1 << 16;
-  if (int64_t(w) * h <= kWholeCellPixels) part = QRect(0, 0, w, h);
+  QRect part(0, 0, w, h);
+  if (int64_t(w) * h > kWholeCellPixels) {
+    QRectF shown = painter->transform().inverted().mapRect(
+        QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+    if (painter->hasClipping()) shown &= painter->clipBoundingRect();
+    part = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
+    if (part.isEmpty()) return;
+  }
   // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
   const QRgb colour = ColorToRGB(Font.Color());
   put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
@@ -205,6 +205,7 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (rendered.isNull()) return;
     rendered.fill(Qt::transparent);
+    ++cache.Renders;
     // The font and spacing the canvas measured the cell in.
     QFont qfont = Canvas.Font().ToQFont();
     if (Canvas.GetTextCharacterExtra() != 0)
@@ -240,9 +241,8 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
 }
 
-}  // namespace
-
 size_t KeptGlyphBytes() { return GlyphCache().Cost(); }
+size_t GlyphRenders() { return GlyphCache().Renders; }
 void SetKeptGlyphBudget(size_t Bytes) {
   TGlyphCache& cache = GlyphCache();
   cache.Budget = Bytes;

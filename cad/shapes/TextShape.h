@@ -25,6 +25,18 @@ class TStringList;
 // also lets them go).
 constexpr size_t kKeptGlyphBudget = size_t(96) << 20;
 size_t KeptGlyphBytes();
+// How many texts have been rendered into glyph images (laid out and drawn) so far.
+size_t GlyphRenders();
+// Draws Text with its cell's top-left corner at (X, Y), turned by Angle about that
+// corner and, when asked, mirrored (left-right or top-bottom) within its own W x H
+// Cell, in the text's own frame. On an image canvas, at quarter turns, the glyphs
+// are rendered once upright, kept, and their pixels mirrored and turned, so a text
+// shows exactly the same glyph pixels at every quarter turn, in its mirrored forms
+// and at every repaint. Elsewhere (printers, metafiles, paths, other angles) the
+// canvas draws the turned text under a world transform that mirrors it within the
+// same cell.
+void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
+                double Scale, bool MirrorLeftRight = false, bool MirrorTopBottom = false, TSize Cell = {});
 void SetKeptGlyphBudget(size_t Bytes);
 
 std::vector<std::string> WrapTextLine(const std::string& Line, int BoxW,

@@ -290,6 +290,8 @@ class TCanvas : public TPersistent {
   void EndOfCall(const QRectF& logical, bool stroked);
   void EndOfCall(const TPoint* points, int count, bool stroked);
   void EndOfDeviceCall(const QRectF& device, int reach);
+  // EndOfCall for a figure drawn in device units, reach pixels beyond its path.
+  void EndOfDeviceCall(const QPainterPath& device, int reach = 1);
   const QTransform& DeviceTransform() const;  // logical -> device
   void TransformChanged() { FXformValid = false; }
   const TStroke& CurrentStroke() const;

@@ -65,6 +65,23 @@ bool TCanvas::TakeClosedPath(QPainterPath& device, QPointF shift) {
   return true;
 }
 
+namespace {
+
+// The box of points, for telling what a call drew.
+QRectF BoundsOf(const std::vector<QPointF>& points) {
+  if (points.empty()) return QRectF();
+  double l = points[0].x(), r = l, t = points[0].y(), b = t;
+  for (const QPointF& p : points) l = std::min(l, p.x()), r = std::max(r, p.x()), t = std::min(t, p.y()), b = std::max(b, p.y());
+  return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+}  // namespace
+
+void TCanvas::EndOfDeviceCall(const QPainterPath& device, int reach) {
+  if (FTarget && FTarget->FollowsDrawing()) EndOfDeviceCall(device.controlPointRect(), reach);
+  if (OnChange) OnChange(this);
+}
+
 bool TCanvas::BeginPathDrawing() {
   if (!Begin()) return false;
   SyncBackground();
@@ -97,8 +114,10 @@ bool TCanvas::StrokePath() {
   if (!BeginPathDrawing()) return true;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return true;
+  // Drawing between paints shows again only the part the stroke reached.
+  const QRectF bounds = onePolygon ? BoundsOf(polygon) : (shifted ? path : toLogical.map(path)).controlPointRect();
   if (onePolygon && PointsMissClip(polygon, StrokeReach(stroke))) {
-    EndOfCall();
+    EndOfCall(bounds, true);
     return true;
   }
   UseClip();
@@ -108,7 +127,7 @@ bool TCanvas::StrokePath() {
                       stroke);
   else
     StrokeLogicalPath(shifted ? path : toLogical.map(path), stroke);
-  EndOfCall();
+  EndOfCall(bounds, true);
   return true;
 }
 
@@ -118,7 +137,7 @@ bool TCanvas::FillPath() {
   if (!BeginPathDrawing()) return true;
   UseClip();
   FillDevicePath(device);
-  EndOfCall();
+  EndOfDeviceCall(device);
   return true;
 }
 
@@ -150,8 +169,10 @@ bool TCanvas::StrokeAndFillPath() {
     }
     if (start >= 0) figures.closeSubpath();
     StrokeLogicalPath(figures, stroke);
+    EndOfDeviceCall(device, StrokeReach(stroke));
+    return true;
   }
-  EndOfCall();
+  EndOfDeviceCall(device);
   return true;
 }
 
@@ -245,13 +266,16 @@ bool TCanvas::FillRgn(const TRegion& region, const TBrush& brush) {
   if (b.style() != Qt::NoBrush) {
     if (const std::vector<QPointF>* polygon = region.Polygon()) {
       if (PointsMissClip(*polygon, 1)) {
-        EndOfCall();
+        EndOfCall(BoundsOf(*polygon), false);
         return true;
       }
       FillLogicalPath(TFigure(polygon->data(), int(polygon->size()), true, region.FillRule()), b);
-    } else {
-      FillLogicalPath(region.Path(), b);
+      EndOfCall(BoundsOf(*polygon), false);
+      return true;
     }
+    FillLogicalPath(region.Path(), b);
+    EndOfCall(region.Path().controlPointRect(), false);
+    return true;
   }
   EndOfCall();
   return true;
@@ -278,7 +302,7 @@ bool TCanvas::InvertRgn(const TRegion& region) {
   UseClip();
   SetComposition(QPainter::RasterOp_NotDestination);
   FillLogicalPath(region.Path(), Qt::black);
-  EndOfCall();
+  EndOfCall(region.Path().controlPointRect(), false);
   return true;
 }
 

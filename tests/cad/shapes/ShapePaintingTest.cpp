@@ -6,6 +6,8 @@
 #include "CadHost.h"
 #include "graphics/Printers.h"
 #include "RenderHelper.h"
+#include "routines/TextRoutines.h"
+#include "shapes/TextShape.h"
 
 namespace {
 
@@ -281,6 +283,59 @@ TEST_F(TPaintFixture, MultiInfoLinesAlignInTheirBlock) {
     }
     // The widest line is centred on InfoPos.
     EXPECT_NEAR((ink[1].first + ink[1].second) / 2.0, 100, 2);
+  }
+}
+
+// A caption is laid out and rendered once for its font, text and zoom; repaints at
+// that zoom, and at it again after another, draw the kept glyphs.
+TEST_F(TPaintFixture, ACaptionIsLaidOutOnceAcrossRepaintsAtOneZoom) {
+  cad.AddShapeByCode(&cad, SpRectangle, "", {{20, 20}, {120, 20}, {120, 60}, {20, 60}}, 0, "");
+  TMyShape* s = cad.GetSelectedShape();
+  ASSERT_NE(s, nullptr);
+  s->SetInfo("laid out once 5081");
+  s->InfoPos = s->Centre;
+  cad.ClearSelection();
+  struct TStep {
+    double Zoom;
+    size_t Renders;  // new glyph renders over three repaints
+  };
+  for (const TStep step : {TStep{1.0, 1}, TStep{1.5, 1}, TStep{1.0, 0}, TStep{1.5, 0}}) {
+    cad.SetZoom(step.Zoom);
+    const size_t before = GlyphRenders();
+    QImage first;
+    for (int i = 0; i < 3; ++i) {
+      const QImage shown = RenderControl(cad);
+      if (i == 0) first = shown;
+      EXPECT_EQ(shown, first) << "repaint " << i << " at zoom " << step.Zoom;
+    }
+    EXPECT_EQ(GlyphRenders() - before, step.Renders) << "at zoom " << step.Zoom;
+    EXPECT_LT(CountColor(first, Rect(0, 0, first.width(), first.height()), clBlack), first.width() * first.height());
+  }
+}
+
+// The kept glyphs of a caption are those the canvas draws for its text, where it draws them.
+TEST_F(TPaintFixture, AKeptCaptionLooksAsTheCanvasDrawsItsText) {
+  TMyShape* s = Add({});
+  s->InfoPos = TMyPoint{70, 30};
+  s->SetInfo("Gy 12");
+  for (double zoom : {1.0, 1.7}) {
+    cad.SetZoom(zoom);
+    const QImage kept = RenderOnCanvas(160, 80, [&](TCanvas& cv) { s->DrawInfoText(cv); });
+    const QImage drawn = RenderOnCanvas(160, 80, [&](TCanvas& cv) {
+      TSize size;
+      TextExtentRotated(cv, "Gy 12", *s->Font(), 0, zoom, size);
+      const long double cx = Round(70 * (long double)zoom), cy = Round(30 * (long double)zoom);
+      TextOutRotated(cv, Round(cx - size.cx / 2.0L), Round(cy - size.cy / 2.0L), "Gy 12", *s->Font(), 0, zoom);
+    });
+    int inked = 0, apart = 0;
+    for (int y = 0; y < kept.height(); ++y)
+      for (int x = 0; x < kept.width(); ++x) {
+        const QRgb a = kept.pixel(x, y), b = drawn.pixel(x, y);
+        inked += qGray(b) < 128;
+        apart += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2;
+      }
+    EXPECT_GT(inked, 10) << "zoom " << zoom;
+    EXPECT_EQ(apart, 0) << "zoom " << zoom;
   }
 }
 

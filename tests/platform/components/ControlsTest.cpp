@@ -261,6 +261,13 @@ TEST_F(ShownProbe, CanvasDrawingOutsidePaintSchedulesOnlyABlit) {
   EXPECT_EQ(probe->PaintCount, paints);
 }
 
+// A closed path of the points' polygon, for the path calls.
+void OpenPolygonPath(TCanvas& c, const TPoint (&points)[3]) {
+  c.BeginPath();
+  c.Polygon(points, 3);
+  c.EndPath();
+}
+
 TEST_F(ShownProbe, CanvasDrawingOutsidePaintBlitsOnlyWhatItTouched) {
   // Each call's own pixels, in control coordinates (right and bottom outside).
   struct TCase {
@@ -275,6 +282,14 @@ TEST_F(ShownProbe, CanvasDrawingOutsidePaintBlitsOnlyWhatItTouched) {
       {"polyline", [&](TCanvas& c) { c.Polyline(polyline, 3); }, Rect(30, 12, 70, 41)},
       {"ellipse", [](TCanvas& c) { c.Ellipse(80, 5, 110, 30); }, Rect(80, 5, 110, 30)},
       {"focus rectangle", [](TCanvas& c) { c.DrawFocusRect(Rect(3, 3, 13, 9)); }, Rect(3, 3, 13, 9)},
+      {"stroked path", [&](TCanvas& c) { OpenPolygonPath(c, polyline); c.StrokePath(); }, Rect(30, 12, 70, 41)},
+      {"filled path", [&](TCanvas& c) { OpenPolygonPath(c, polyline); c.FillPath(); }, Rect(30, 12, 70, 41)},
+      {"stroked and filled path", [&](TCanvas& c) { OpenPolygonPath(c, polyline); c.StrokeAndFillPath(); },
+       Rect(30, 12, 70, 41)},
+      {"filled region", [&](TCanvas& c) { c.FillRgn(*CreatePolygonRgn(polyline, 3, WINDING), clBlack, bsSolid); },
+       Rect(30, 12, 70, 41)},
+      {"inverted region", [&](TCanvas& c) { c.InvertRgn(*CreatePolygonRgn(polyline, 3, WINDING)); },
+       Rect(30, 12, 70, 41)},
   };
   for (const TCase& c : cases) {
     QApplication::processEvents();
