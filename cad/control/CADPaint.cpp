@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "control/CAD.h"
 #include "control/Grid.h"
@@ -78,7 +80,7 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
 // (double precision is ample for a box with margins of several pixels):
 // the points and link points widened by the pen and arrow heads, and the Info text
 // around its position. Culling by this box cannot leave holes in a partial repaint.
-static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box, int depth) {
+static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box) {
   const double z = cad.Zoom();
   const double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
   // At a zoom above 0 each side is monotonic in the points: the box of the points'
@@ -113,12 +115,93 @@ static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box,
     const double hh = lines * em * 2 + margin;
     box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
   }
+}
+
+static void AddPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box, int depth) {
+  AddOwnPaintBounds(cad, s, box);
   if (depth > cad.GetShapeCount()) return;  // a group tree that loops (damaged file)
   for (uint32_t index : s.Children) {
     const TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
     if (member && member != &s) AddPaintBounds(cad, *member, box, depth + 1);
   }
 }
+
+namespace {
+
+// The paint boxes of groups while many boxes are worked out at once: a group's box
+// is its own joined with its members' kept ones, so a tree costs its size rather
+// than its size times its depth. A tree that loops, or a box that holds NaN (whose
+// joins depend on their order), is measured member by member as before.
+class TGroupPaintBoxes {
+ public:
+  explicit TGroupPaintBoxes(const TMyCAD& cad) : FCAD(cad) {}
+
+  void Add(const TMyShape& s, TPixelBox& box) {
+    if (s.Children.empty()) return AddOwnPaintBounds(FCAD, s, box);
+    bool exact = true;
+    const TPixelBox group = Group(s, 0, exact);
+    if (!exact) return AddPaintBounds(FCAD, s, box, 0);
+    if (!group.Empty) box.Add(group.Left, group.Top, group.Right, group.Bottom);
+  }
+
+ private:
+  struct TKept {
+    TPixelBox Box;
+    bool Done = false;
+  };
+
+  static bool HasNaN(const TPixelBox& b) {
+    return !b.Empty && (std::isnan(b.Left) || std::isnan(b.Top) || std::isnan(b.Right) || std::isnan(b.Bottom));
+  }
+
+  TPixelBox Group(const TMyShape& s, int depth, bool& exact) {
+    TPixelBox box;
+    if (s.Children.empty()) {
+      AddOwnPaintBounds(FCAD, s, box);
+      exact = exact && !HasNaN(box);
+      return box;
+    }
+    auto [at, fresh] = FKept.try_emplace(&s);
+    if (!fresh) {
+      exact = exact && at->second.Done;  // met again while its own box is made: a loop
+      return at->second.Box;
+    }
+    AddOwnPaintBounds(FCAD, s, box);
+    exact = exact && !HasNaN(box) && depth <= FCAD.GetShapeCount();
+    for (uint32_t index : s.Children) {
+      if (!exact) break;
+      const TMyShape* member = FCAD.GetShapeByIndex(static_cast<int>(index));
+      if (!member || member == &s) continue;
+      const TPixelBox more = Group(*member, depth + 1, exact);
+      if (!more.Empty) box.Add(more.Left, more.Top, more.Right, more.Bottom);
+    }
+    // The map may have grown meanwhile: the entry is looked up again.
+    TKept& kept = FKept[&s];
+    kept.Box = box;
+    kept.Done = exact;
+    return box;
+  }
+
+  const TMyCAD& FCAD;
+  std::unordered_map<const TMyShape*, TKept> FKept;
+};
+
+// The group boxes kept while PaintBoxes or an index update works out many boxes.
+thread_local TGroupPaintBoxes* tGroupBoxes = nullptr;
+
+class TGroupBoxesScope {
+ public:
+  explicit TGroupBoxesScope(const TMyCAD& cad) : FBoxes(cad), FOuter(std::exchange(tGroupBoxes, &FBoxes)) {}
+  ~TGroupBoxesScope() { tGroupBoxes = FOuter; }
+  TGroupBoxesScope(const TGroupBoxesScope&) = delete;
+  TGroupBoxesScope& operator=(const TGroupBoxesScope&) = delete;
+
+ private:
+  TGroupPaintBoxes FBoxes;
+  TGroupPaintBoxes* FOuter;
+};
+
+}  // namespace
 
 // The rectangle with its corners in order, in double precision.
 static TPickBox OrderedBox(const TRect& r) {
@@ -318,7 +401,10 @@ void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
 TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
   TKeptBox e;
   TPixelBox box;
-  AddPaintBounds(*this, s, box, 0);
+  if (tGroupBoxes)
+    tGroupBoxes->Add(s, box);
+  else
+    AddPaintBounds(*this, s, box, 0);
   e.Shape = &s;
   if (box.Empty) return e;  // meets no rectangle
   if (std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) && std::isfinite(box.Bottom)) {
@@ -331,6 +417,7 @@ TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
 }
 
 std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
+  const TGroupBoxesScope groups(*this);
   std::vector<TKeptBox> boxes(Shapes.size());
   // Every shape is read, each from memory of its own (after a host's Invalidate, at
   // every paint): each is asked for a few shapes ahead, and what it holds nearer.
@@ -381,6 +468,7 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
   if (FPaintIndex && key == FPaintKey) {
     // The index follows edits: only the shapes whose box moved are moved in it.
     if (FPaintGeneration != FShapeGeneration) {
+      const TGroupBoxesScope groups(*this);
       UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, nullptr);
       FPaintGeneration = FShapeGeneration;
     }
@@ -442,6 +530,7 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
   if (FDestroying) return;
   const TPaintKey key{FZoom, ArrowLength()};
   std::vector<TKeptBox> changed;
+  const TGroupBoxesScope groups(*this);
   if (!FPaintIndex || !(key == FPaintKey) ||
       !UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, &changed)) {
     // Without an index of what was painted where, the whole control is repainted.

@@ -10,6 +10,7 @@
 
 #include "CadHost.h"
 #include "CadMouse.h"
+#include "RenderHelper.h"
 #include "components/Services.h"
 #include "document/StreamHelpers.h"
 #include "io/Streams.h"
@@ -233,6 +234,27 @@ TEST_F(GroupTree, ADrawingOfTheDeepestNestingLoadsAndImportsAsABlock) {
   EXPECT_LE(Work(cad, [&] { cad.Undo(); }), Budget(n));
   EXPECT_LE(Work(cad, [&] { cad.Undo(); }), Budget(n));
   EXPECT_EQ(cad.Shapes.size(), 1u);
+}
+
+// A paint measures the boxes of a tree once per shape too: a group's box holds its
+// members', and is made from theirs instead of walking its tree again.
+TEST_F(GroupTree, APaintOfTheDeepestNestingMeasuresEachShapeOnce) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  TMyShape* top = NestDirectly(host, 256);
+  const size_t n = cad.Shapes.size();
+  TMyShape* rectangle = cad.GetShapeByIndex(0);
+  // Every box worked out, as after a host's Invalidate.
+  QImage image;
+  EXPECT_LE(Work(cad, [&] { image = RenderControl(cad); }), Budget(n));
+  EXPECT_EQ(PixelOf(image, 30, 10), clBlack);  // the rectangle's top edge
+  // Moved by code: the next paint moves the whole tree in its index.
+  cad.MoveShapeByCode(top, 0, 20);
+  EXPECT_LE(Work(cad, [&] { cad.Update(); }), Budget(n));
+  image = cad.FrontImage().copy();
+  EXPECT_EQ(rectangle->Points[0].Y, 30.f);
+  EXPECT_EQ(PixelOf(image, 30, 30), clBlack);
+  EXPECT_EQ(PixelOf(image, 30, 10), clWhite);
 }
 
 TEST_F(GroupTree, GroupingPastTheDepthFilesLoadIsRefusedAndEverythingThatSavesLoadsAgain) {
