@@ -3,7 +3,8 @@
 // hit test, flips, the centre and the record tail.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -311,6 +312,14 @@ TEST(ElliArc, AHugeArcStrokesOnlyWhatComesNearTheDeviceWithTheSamePixels) {
   }
 }
 
+// The processor time this thread has used: what other processes on a busy machine
+// do does not count in it, as it does in the time on the clock.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A repaint of a hundred such arcs with a wide pen is a matter of milliseconds;
 // the bound is only there to catch a return to stroking millions of points.
 TEST(ElliArc, ARepaintOfAHundredHugeArcsStaysQuick) {
@@ -320,9 +329,9 @@ TEST(ElliArc, ARepaintOfAHundredHugeArcsStaysQuick) {
     ASSERT_NE(arc, nullptr);
     arc->Pen()->SetWidth(5);
   }
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   const QImage image = RenderControl(host.CAD());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ThreadSeconds() - start;
   EXPECT_GT(CountColor(image, TRect{0, 0, 400, 300}, clBlack), 1000);
   EXPECT_LT(seconds, 15.0);
 }
