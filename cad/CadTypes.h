@@ -106,12 +106,14 @@ struct LayerRec {
   bool Visible = true;
 };
 
-// One record of the undo history; the store owns the clone.
+// One record of the undo history; the store owns the clone. An added shape is
+// taken back by its number alone, so its record keeps the number and no clone.
 struct TSavedShape {
   int32_t Step = 0;
   std::string ShapeName;
   std::unique_ptr<TMyShape> Clone;
   std::string ActionName;
+  int32_t Number = -1;  // the shape's number; a clone's own number wins where there is one
 };
 
 // Mouse interaction modes of the control.

@@ -101,15 +101,21 @@ void TMyCAD::SaveUndoStep(const TArrMyShape& AShapes, const std::string& ActionN
   // Room for the new step; a size lowered since the last step is enforced here too.
   EvictUndoSteps(FUndoRedoSize);
   const int32_t step = UndoStore.empty() ? 0 : UndoStore.back().Step + 1;
+  // Undoing an add deletes the shape by its number: its record needs no clone, so
+  // that adding by code does not pay for a copy of every shape it adds.
+  const bool adding = ActionName == "ACT_ADD";
   // One record per shape and step: a shape passed twice, or reached both as a
   // member and on its own, would otherwise be re-created twice.
   std::unordered_set<const TMyShape*> saved;
   auto save = [&](TMyShape* s) {
-    if (!s || !saved.insert(s).second) return;
+    if (!s) return;
+    // A lone added shape cannot repeat: the set stays empty (no allocation) then.
+    if ((AShapes.size() > 1 || !adding) && !saved.insert(s).second) return;
     TSavedShape r;
     r.Step = step;
     r.ShapeName = s->Name().substr(0, kMaxShapeNameLength);
-    r.Clone = CloneShapeForStore(*this, *s);
+    r.Number = s->Number;
+    if (!adding) r.Clone = CloneShapeForStore(*this, *s);
     r.ActionName = ActionName;
     UndoStore.push_back(std::move(r));
   };
@@ -121,7 +127,7 @@ void TMyCAD::SaveUndoStep(const TArrMyShape& AShapes, const std::string& ActionN
   TMyShape* first = AShapes.empty() ? nullptr : AShapes.front();
   if (ActionName == "ACT_DELETE" || ActionName == "ACT_CHANGE") {
     for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) saveTree(saveTree, *it, 0);
-  } else if (ActionName == "ACT_ADD") {
+  } else if (adding) {
     for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) save(*it);
   } else if (ActionName == "ACT_GROUP" || ActionName == "ACT_BRINGTOFRONT" ||
              ActionName == "ACT_BRINGTOFRONTBYSTEP" || ActionName == "ACT_SENDTOBACK" ||
@@ -174,12 +180,12 @@ int TMyCAD::Undo() {
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     const TSavedShape& r = *it;
     const TMyShape* clone = r.Clone.get();
-    if (!clone) continue;
     const std::string& action = r.ActionName;
     if (action == "ACT_ADD") {
-      added.push_back(clone->Number);
+      added.push_back(clone ? clone->Number : r.Number);
       continue;
     }
+    if (!clone) continue;
     deleteAdded();
     // A record whose shape has gone since (a cleared drawing, a deleted layer)
     // has nothing to act on.
@@ -235,8 +241,10 @@ int TMyCAD::Undo() {
       group->UserData()->Assign(*groupClone->UserData());
       group->SetName(groupClone->Name());
       // Older steps name the dissolved group by its number; they now mean this one.
-      for (TSavedShape& older : UndoStore)
+      for (TSavedShape& older : UndoStore) {
         if (older.Clone && older.Clone->Number == groupClone->Number) older.Clone->Number = group->Number;
+        if (older.Number == groupClone->Number) older.Number = group->Number;
+      }
     }
   }
 

@@ -96,7 +96,7 @@ TEST(EditAddShapeByCode, AddsSelectsAnnouncesAndRecords) {
   EXPECT_EQ(cad.Selection, TArrMyShape{s});
   EXPECT_EQ(cad.ActiveShape, s);
   EXPECT_EQ(StepsOf(cad), (std::vector<std::pair<std::string, int>>{{"ACT_ADD", 1}}));
-  EXPECT_EQ(cad.UndoStore[0].Clone->Number, 1);
+  EXPECT_EQ(cad.UndoStore[0].Number, 1);
   EXPECT_FALSE(cad.Modified);
 }
 

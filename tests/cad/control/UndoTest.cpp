@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
+#include "AllocatedBytes.h"
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "EditFixtures.h"
@@ -118,7 +121,14 @@ TEST(UndoStore, RecordsPerActionName) {
     for (const TSavedShape& r : cad.UndoStore) {
       saved.push_back(r.ShapeName);
       EXPECT_EQ(r.ActionName, k.Action);
-      EXPECT_EQ(r.Clone->Name(), r.ShapeName);
+      EXPECT_EQ(r.Number, cad.GetShapeByName(r.ShapeName)->Number);
+      // An add is taken back by number: its record keeps no clone.
+      if (r.ActionName == "ACT_ADD") {
+        EXPECT_EQ(r.Clone, nullptr);
+      } else {
+        ASSERT_NE(r.Clone, nullptr);
+        EXPECT_EQ(r.Clone->Name(), r.ShapeName);
+      }
     }
     EXPECT_EQ(saved, k.Saved);
   }
@@ -424,6 +434,86 @@ TEST(Undo, ClearUndoEmptiesTheStore) {
   host.CAD().ClearUndo();
   EXPECT_TRUE(host.CAD().UndoStore.empty());
   EXPECT_EQ(host.CAD().Undo(), -1);
+}
+
+// ---- adds by code ----
+
+// A rectangle of the factory that counts how many it made, the copies of the undo
+// history included (the history makes them through the factory).
+int gRectanglesMade = 0;
+std::unique_ptr<TMyShape> MakeCountedRectangle(TMyCAD* cad) {
+  ++gRectanglesMade;
+  return std::make_unique<TMyRectangle>(cad);
+}
+
+TArrMyPoint BoxAt(int i) {
+  const float x = float(10 * (i % 30)), y = float(10 * (i / 30));
+  return {{x, y}, {x + 6, y}, {x + 6, y + 4}, {x, y + 4}};
+}
+
+TEST(UndoOfAddsByCode, AnAddMakesNoCopyOfTheShape) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  TFactoryOverride counted;
+  counted.Set("TMyRectangle", &MakeCountedRectangle);
+  gRectanglesMade = 0;
+  for (int i = 0; i < 25; ++i) ASSERT_GE(cad.AddShapeByCode(&cad, SpRectangle, "", BoxAt(i), 0, ""), 0);
+  EXPECT_EQ(gRectanglesMade, 25);  // the shapes themselves, none for the history
+  EXPECT_EQ(cad.UndoStore.size(), 10u);
+}
+
+TEST(UndoOfAddsByCode, TheHistoryOfAddsHoldsNoShapeMemory) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  cad.SetUndoRedoSize(255);
+  for (int i = 0; i < 255; ++i) ASSERT_GE(cad.AddShapeByCode(&cad, SpRectangle, "", BoxAt(i), 0, ""), 0);
+  ASSERT_EQ(cad.UndoStore.size(), 255u);
+  const long long held = static_cast<long long>(AllocatedBytes());
+  cad.ClearUndo();
+  // A copy per step would hold 255 rectangles with their pens, brushes and fonts.
+  EXPECT_LT(held - static_cast<long long>(AllocatedBytes()), static_cast<long long>(sizeof(TMyRectangle)));
+}
+
+// Cells of two linked rectangles and an ellipse, added by code as a host builds a
+// drawing; each undo takes back the newest add only, as far as the history reaches.
+TEST(UndoOfAddsByCode, UndoTakesTheAddsBackOneAtATimeUpToTheLimit) {
+  for (int size : {1, 10, 255}) {
+    SCOPED_TRACE(testing::Message() << "history of " << size);
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    cad.SetUndoRedoSize(static_cast<uint8_t>(size));
+    int added = 0, deleted = 0;
+    cad.OnShapeAdded = [&](TMyShape*&, int) { ++added; };
+    cad.OnShapeDeleted = [&](TMyShape*) { ++deleted; };
+    std::vector<int> numbers;
+    for (int c = 0; static_cast<int>(numbers.size()) < size + 20; ++c) {
+      TMyShape* ends[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        numbers.push_back(cad.AddShapeByCode(&cad, SpRectangle, "", BoxAt(3 * c + k), 0, ""));
+        ends[k] = cad.GetSelectedShape();
+        ends[k]->LinkPoints = {ends[k]->Points[1], ends[k]->Points[0]};
+      }
+      numbers.push_back(cad.AddLinkLineByCode("", ends[0], 0, ends[1], 1));
+      numbers.push_back(cad.AddShapeByCode(&cad, SpEllipse, "", BoxAt(3 * c + 2), 0, ""));
+    }
+    const int total = static_cast<int>(numbers.size());
+    ASSERT_EQ(added, total);
+    ASSERT_EQ(numbers, [&] {
+      std::vector<int> v(static_cast<size_t>(total));
+      std::iota(v.begin(), v.end(), 0);
+      return v;
+    }());
+    for (int u = 0; u < size; ++u) {
+      EXPECT_EQ(cad.Undo(), size - 2 - u);
+      ASSERT_EQ(cad.GetShapeCount(), total - 1 - u);
+      EXPECT_EQ(cad.GetShapeByIndex(total - 2 - u)->Number, numbers[size_t(total - 2 - u)]);
+      ExpectConsistent(cad);
+    }
+    EXPECT_EQ(deleted, size);
+    EXPECT_EQ(cad.Undo(), -1);
+    EXPECT_EQ(cad.GetShapeCount(), total - size);
+  }
 }
 
 }  // namespace

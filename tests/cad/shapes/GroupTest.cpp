@@ -275,6 +275,22 @@ TEST(GroupUndo, RegroupRenumbersOlderRecordsByNumberNotByPosition) {
   EXPECT_EQ(cad.UndoStore[0].Clone->Number, 4);  // still s4's record
 }
 
+TEST(GroupUndo, RegroupedGroupIsTheOneAnOlderAddTakesBack) {
+  TFive d;
+  TMyCAD& cad = d.host.CAD();
+  // The group came in by an add (a paste records it so), then was dissolved and regrouped.
+  ASSERT_EQ(cad.GroupShapes({d.s[1], d.s[2]}, false), 5);
+  cad.SaveUndoStep(TArrMyShape{cad.GetShapeByIndex(5)}, "ACT_ADD");
+  cad.UngroupShape(cad.GetShapeByIndex(5), true);
+  cad.Undo();
+  ASSERT_NE(cad.GetShapeByNumber(6), nullptr);
+  EXPECT_EQ(cad.UndoStore[0].Number, 6);
+  cad.Undo();
+  EXPECT_EQ(cad.GetShapeByNumber(6), nullptr);  // the add is taken back, under its new number
+  EXPECT_TRUE(cad.UndoStore.empty());
+  ExpectConsistent(cad);
+}
+
 TEST(GroupUndo, RegroupRefusedLeavesMembersAlone) {
   TFive d;
   TMyCAD& cad = d.host.CAD();
