@@ -49,24 +49,30 @@ int TMyCAD::AddShapeByCode(TMyCAD* AOwner, TDrawTool ShapeTool, const std::strin
   std::unique_ptr<TMyShape> shape = CreateShapeByClassName(rule->ClassName, AOwner);
   if (!shape) return -1;
 
-  // Hosts give points in the axes they show; the control keeps them top-down.
-  TArrMyPoint pts = Points;
+  // Hosts give points in the axes they show; the control keeps them top-down
+  // (turned as they are taken, without a copy of the list per add).
   const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
-  for (TMyPoint& p : pts) {
-    if (FXYMode == Mode2 || FXYMode == Mode3) p.X = w - p.X;
-    if (FXYMode == Mode1 || FXYMode == Mode2) p.Y = h - p.Y;
-  }
+  const bool flipX = FXYMode == Mode2 || FXYMode == Mode3, flipY = FXYMode == Mode1 || FXYMode == Mode2;
+  const auto topDown = [&](TMyPoint p) {
+    if (flipX) p.X = w - p.X;
+    if (flipY) p.Y = h - p.Y;
+    return p;
+  };
 
   TMyShape* raw = shape.get();
   ActiveShape = raw;
   try {
     if (ShapeTool == SpText) shape->SetInfo(Info);
-    for (const TMyPoint& p : pts) shape->AddMyPoint(p);
+    // One allocation for the points rather than one per doubling, with room for
+    // a polygon's closing point or a junction's centre.
+    const bool onePointMore = ShapeTool == SpPolygon || ShapeTool == SpLineLinkLine;
+    shape->Points.reserve(shape->Points.size() + Points.size() + (onePointMore ? 1 : 0));
+    for (const TMyPoint& p : Points) shape->AddMyPoint(topDown(p));
     shape->LinkPoints.clear();
-    if (ShapeTool == SpPolygon) shape->AddMyPoint(pts.front());
+    if (ShapeTool == SpPolygon) shape->AddMyPoint(topDown(Points.front()));
     // The junction has its corners already; this gives a four-cornered one its
     // link point at the centre.
-    if (ShapeTool == SpLineLinkLine) shape->AddPoint(MyPointToPoint(pts.front()));
+    if (ShapeTool == SpLineLinkLine) shape->AddPoint(MyPointToPoint(topDown(Points.front())));
     shape->SetName(Name);
   } catch (...) {
     // The shape never joins the list: nothing may keep pointing at it.

@@ -121,6 +121,29 @@ TEST(EditAddShapeByCode, PointsFollowXYModeAndZoom) {
   }
 }
 
+// A drawing built by code keeps each shape's points without spare room: the points
+// are taken in one allocation of their number, not grown by doubling.
+TEST(EditAddShapeByCode, PointsHoldNoSpareRoom) {
+  const TArrMyPoint five{{0, 0}, {10, 2}, {20, 0}, {30, 8}, {40, 0}};
+  const struct {
+    TDrawTool Tool;
+    TArrMyPoint Given;
+    size_t Held;
+  } cases[] = {
+      {SpPolyLine, five, 5}, {SpPolygon, five, 6}, {SpRectangle, {{0, 0}, {9, 0}, {9, 9}, {0, 9}}, 4},
+      {SpBLine, {{0, 0}, {5, 5}, {10, 0}}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << int(c.Tool));
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    ASSERT_EQ(cad.AddShapeByCode(&cad, c.Tool, "", c.Given, 0, ""), 0);
+    const TMyShape* s = cad.GetShapeByIndex(0);
+    EXPECT_EQ(s->Points.size(), c.Held);
+    EXPECT_EQ(s->Points.capacity(), c.Held);
+  }
+}
+
 TEST(EditAddShapeByCode, PolygonClosesAndJunctionGetsItsLinkPointCall) {
   TFactoryOverride stands({"TMyPolygon", "TMyLineLinkLine", "TMyText"});
   TCadHost host;
