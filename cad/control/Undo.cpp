@@ -1,5 +1,6 @@
-// The bounded undo history of the drawing control: recording steps as clones,
-// evicting the oldest, and replaying the newest step backwards.
+// The bounded undo history of the drawing control: recording steps as clones (an
+// add by the added shape's number), evicting the oldest, and replaying the newest
+// step backwards.
 #include "control/Undo.h"
 
 #include <algorithm>
