@@ -68,11 +68,11 @@ struct TPixelBox {
 // The caption a shape shows, as the paint box measures it: its longest line in
 // bytes and its number of lines; false when it shows none.
 static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
-  if (!s.CaptionShow() || (s.Info().empty() && s.MultiInfo()->Count() == 0)) return false;
+  if (!s.CaptionShow() || (s.Info().empty() && s.MultiInfoCount() == 0)) return false;
   Longest = s.Info().size();
-  Lines = s.Info().empty() ? s.MultiInfo()->Count() : 1;
+  Lines = s.Info().empty() ? s.MultiInfoCount() : 1;
   if (s.Info().empty())
-    for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfo()->Strings(i).size());
+    for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfoLine(i).size());
   return true;
 }
 
@@ -237,7 +237,7 @@ static void AskForParts(const TMyShape* s) {
   AskFor(s->Brush());
   AskFor(s->Font());
   AskFor(s->GradientBitmap.get());
-  AskFor(s->MultiInfo());  // every caption asks how many lines it has
+  AskFor(s->MultiInfoList());  // every caption with a list asks how many lines it has
 }
 
 // Asks for the shapes' objects, then for what they hold, all at once before any is

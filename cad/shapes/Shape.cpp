@@ -75,9 +75,6 @@ TMyShape::TMyShape(TMyCAD* ACAD) : TComponent(nullptr), FCAD(ACAD) {
     FRotateEnable = FCAD->RotateEnable();
     FHotShow = FCAD->HotShow();
   }
-  FMultiInfo = std::make_unique<TStringList>();
-  GradientBitmap = std::make_unique<TBitmap>();
-  GradientBitmap->SetPixelFormat(pf24bit);
   FUserData = std::make_unique<TUserData>();
 }
 
@@ -142,9 +139,15 @@ void TMyShape::SetPen(const TPen* Value) {
   if (Value && Value != FPen.get()) FPen->Assign(*Value);
 }
 
+TStrings* TMyShape::MultiInfo() const {
+  if (!FMultiInfo) FMultiInfo = std::make_unique<TStringList>();
+  return FMultiInfo.get();
+}
+
 void TMyShape::SetMultiInfo(const TStrings* Value) {
   if (!Value || Value == FMultiInfo.get()) return;
-  FMultiInfo->Assign(*Value);
+  if (!FMultiInfo && Value->Count() == 0) return;  // no lines, and none to clear
+  MultiInfo()->Assign(*Value);
   RepaintHost();
 }
 
@@ -216,24 +219,35 @@ void TMyShape::FontChanged(TObject* Sender) {
 }
 
 void TMyShape::UpdateGradient() {
-  GradientBitmap->SetSize(0, 0);
-  if (TGradientPattern pattern = GetGradientPattern(FGradientStyle)) {
-    // Drawings repeat a few colour pairs over many shapes (a file read, above all):
-    // the last pair's ramp serves again.
-    thread_local std::pair<TColor, TColor> lastPair{clNone, clNone};
-    thread_local TGradientRamp lastRamp = MakeGradientRamp(clNone, clNone);
-    if (lastPair != std::pair{FColorBegin, FColorEnd}) {
-      lastRamp = MakeGradientRamp(FColorBegin, FColorEnd);
-      lastPair = {FColorBegin, FColorEnd};
-    }
-    pattern(lastRamp, *GradientBitmap);
+  // Most shapes have no gradient: they hold no bitmap for one (no paint reads the
+  // bitmap of gsNone).
+  const TGradientPattern pattern = GetGradientPattern(FGradientStyle);
+  if (FGradientStyle >= gsNone || !pattern) {
+    GradientBitmap.reset();
+    return;
   }
+  if (!GradientBitmap) {
+    GradientBitmap = std::make_unique<TBitmap>();
+    GradientBitmap->SetPixelFormat(pf24bit);
+  }
+  GradientBitmap->SetSize(0, 0);
+  // Drawings repeat a few colour pairs over many shapes (a file read, above all):
+  // the last pair's ramp serves again.
+  thread_local std::pair<TColor, TColor> lastPair{clNone, clNone};
+  thread_local TGradientRamp lastRamp = MakeGradientRamp(clNone, clNone);
+  if (lastPair != std::pair{FColorBegin, FColorEnd}) {
+    lastRamp = MakeGradientRamp(FColorBegin, FColorEnd);
+    lastPair = {FColorBegin, FColorEnd};
+  }
+  pattern(lastRamp, *GradientBitmap);
   // The pattern is always mirrored by the shape's flips, so it never depends on
   // which setter ran last or on the order a record is read in.
   MirrorGradient();
 }
 
-void TMyShape::MirrorGradient() { FlipBitmap(*GradientBitmap, FIsFlipHorz, FIsFlipVert); }
+void TMyShape::MirrorGradient() {
+  if (GradientBitmap) FlipBitmap(*GradientBitmap, FIsFlipHorz, FIsFlipVert);
+}
 
 // ---- accessors ----
 

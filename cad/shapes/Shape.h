@@ -93,7 +93,12 @@ class TMyShape : public TComponent {
   void SetLogUse(bool Value) { FLogUse = Value; }
   int32_t LogWidth() const { return FLogWidth; }
   void SetLogWidth(int32_t Value) { FLogWidth = Value; }
-  TStrings* MultiInfo() const { return FMultiInfo.get(); }
+  // The lines are made on the first call, for a host or the inspector to write
+  // through; the control's own reads use the three below, which make nothing.
+  TStrings* MultiInfo() const;
+  int MultiInfoCount() const { return FMultiInfo ? FMultiInfo->Count() : 0; }
+  std::string MultiInfoLine(int Index) const { return FMultiInfo->Strings(Index); }
+  const TStrings* MultiInfoList() const { return FMultiInfo.get(); }  // null until made
   void SetMultiInfo(const TStrings* Value);  // copies the lines, repaints when they were another list
   TAlignment MultiInfoAlignment() const { return FMultiInfoAlignment; }
   void SetMultiInfoAlignment(TAlignment Value) { FMultiInfoAlignment = Value; }
@@ -117,7 +122,7 @@ class TMyShape : public TComponent {
   void SetVisible(bool Value) { FVisible = Value; }
 
   // ---- public fields read and written by the control and the shape classes ----
-  std::unique_ptr<TBitmap> GradientBitmap;  // 24 bits per pixel
+  std::unique_ptr<TBitmap> GradientBitmap;  // 24 bits per pixel; null without a pattern
   TMyPoint Centre{0, 0};                    // rotation centre, logical units
   TMyShapeNo Children;                      // list positions of a group's members
   int32_t LayerId = 0;
@@ -303,7 +308,7 @@ class TMyShape : public TComponent {
   int32_t FLogHeight = 10;
   bool FLogUse = false;
   int32_t FLogWidth = 10;
-  std::unique_ptr<TStrings> FMultiInfo;
+  mutable std::unique_ptr<TStrings> FMultiInfo;  // made by the first MultiInfo() call
   TAlignment FMultiInfoAlignment = taLeftJustify;
   TMyCAD* FCAD = nullptr;
   std::unique_ptr<TPen> FPen;

@@ -99,7 +99,12 @@ void TMyShape::CopyModel(const TMyShape& Source, bool Full) {
   if (FCAD && FCAD->GetShapeByIndex(ListIndex) == this) FCAD->ShapesChanged();
   LayerId = Source.LayerId;
   HandleIndex = -1;
-  GradientBitmap->Assign(*Source.GradientBitmap);
+  if (!Source.GradientBitmap) {
+    GradientBitmap.reset();
+  } else {
+    if (!GradientBitmap) GradientBitmap = std::make_unique<TBitmap>();
+    GradientBitmap->Assign(*Source.GradientBitmap);
+  }
   FColorBegin = Source.FColorBegin;
   FColorEnd = Source.FColorEnd;
   FGradientStyle = Source.FGradientStyle;
@@ -126,7 +131,11 @@ void TMyShape::CopyModel(const TMyShape& Source, bool Full) {
   InfoPos = Source.InfoPos;
   FUserData->Assign(*Source.FUserData);
   if (Full) {
-    FMultiInfo->Assign(*Source.FMultiInfo);
+    // A copy makes no list for a source that has none (an undo copy of every shape).
+    if (Source.FMultiInfo)
+      MultiInfo()->Assign(*Source.FMultiInfo);
+    else if (FMultiInfo)
+      FMultiInfo->Clear();
     FMultiInfoAlignment = Source.FMultiInfoAlignment;
   }
 }

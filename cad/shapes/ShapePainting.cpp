@@ -111,7 +111,7 @@ void TMyShape::DrawLinkPoints(TCanvas& Canvas) {
 
 void TMyShape::DrawInfoHandle(TCanvas& Canvas, TMyPoint P) {
   if (IsOfClass(*this, "TMyText")) return;
-  if (FInfo.empty() && FMultiInfo->Count() == 0) return;
+  if (FInfo.empty() && MultiInfoCount() == 0) return;
   const long double h = FCAD ? FCAD->HotSize() : 4;
   const TPoint diamond[4] = {{Round(P.X - h), Round((long double)P.Y)},
                              {Round((long double)P.X), Round(P.Y - h)},
@@ -176,7 +176,7 @@ void TMyShape::DrawSegment(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
 
 void TMyShape::DrawInfoText(TCanvas& Canvas) {
   // Most shapes show no caption: nothing is worked out for them.
-  if (!FCaptionShow || (FInfo.empty() && FMultiInfo->Count() == 0)) return;
+  if (!FCaptionShow || (FInfo.empty() && MultiInfoCount() == 0)) return;
   const long double z = Zoom();
   const long double cx = Round(InfoPos.X * z);
   const long double cy = Round(InfoPos.Y * z);
@@ -187,7 +187,7 @@ void TMyShape::DrawInfoText(TCanvas& Canvas) {
                     static_cast<double>(z));
     return;
   }
-  const int count = FMultiInfo->Count();
+  const int count = MultiInfoCount();
   std::vector<TSize> sizes(count);
   long double width = 0, height = 0;
   for (int i = 0; i < count; ++i) {
@@ -249,7 +249,7 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
   }
   if (Fill && Count > 0) {
     std::unique_ptr<TRegion> region = CreatePolygonRgn(APoints.data(), Count, WINDING);
-    if (FGradientStyle != gsNone && !GradientBitmap->Empty()) {
+    if (FGradientStyle != gsNone && GradientBitmap && !GradientBitmap->Empty()) {
       const long double z = Zoom();
       const int w = Round(z * GetUnrotatedWidth());
       const int h = Round(z * GetUnrotatedHeight());

@@ -143,8 +143,10 @@ void TMyShape::WriteToStream(TStream& Stream) {
   Stream.WriteBool(FIsFlipHorz);
   Stream.WriteBool(FIsFlipVert);
   Stream.WriteBool(FVisible);
-  Stream.WriteInt32(FMultiInfo->Count());
-  for (int i = 0; i < FMultiInfo->Count(); ++i) WriteCountedString(Stream, FMultiInfo->Strings(i), "MultiInfo");
+  // A shape that never had lines saves an empty list.
+  const int lines = MultiInfoCount();
+  Stream.WriteInt32(lines);
+  for (int i = 0; i < lines; ++i) WriteCountedString(Stream, FMultiInfo->Strings(i), "MultiInfo");
   Stream.WriteUInt8(FMultiInfoAlignment);
   Stream.WriteInt32(FLogHeight);
   Stream.WriteBool(FLogUse);
@@ -268,7 +270,7 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   }
   if (v >= fvQVe) {
     const int32_t lines = ReadCount(Stream, 4);
-    for (int32_t i = 0; i < lines; ++i) FMultiInfo->Add(ReadCountedString(Stream));
+    for (int32_t i = 0; i < lines; ++i) MultiInfo()->Add(ReadCountedString(Stream));
     FMultiInfoAlignment = static_cast<TAlignment>(ReadEnumByte(Stream, taCenter));
   }
   if (v >= fvQVh) {

@@ -161,13 +161,15 @@ TEST(GradientOfShape, OneColourWhenBothEndsAgree) {
   s->SetColorEnd(clTeal);
   for (TGradientStyle style : {gsRadialC, gsDiagonalLF, gsButterfly}) {
     s->SetGradientStyle(style);
+    ASSERT_NE(s->GradientBitmap, nullptr);
     TBitmap& b = *s->GradientBitmap;
     ASSERT_FALSE(b.Empty());
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(b.Pixel(x, y), clTeal);
   }
   s->SetGradientStyle(gsNone);
-  EXPECT_TRUE(s->GradientBitmap->Empty());
+  EXPECT_EQ(s->GradientBitmap, nullptr);  // no pattern holds no bitmap
 }
 
 // The pattern of a flipped shape is the mirror of the plain one, whatever order

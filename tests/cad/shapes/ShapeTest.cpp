@@ -37,8 +37,9 @@ TEST(Shape, TakesItsDefaultsFromTheControl) {
   EXPECT_EQ(s.ColorBegin(), clWhite);
   EXPECT_EQ(s.ColorEnd(), clBlack);
   EXPECT_EQ(s.GradientStyle(), gsNone);
-  EXPECT_TRUE(s.GradientBitmap->Empty());
-  EXPECT_EQ(s.GradientBitmap->PixelFormat(), pf24bit);
+  EXPECT_EQ(s.GradientBitmap, nullptr);  // made only for a pattern
+  EXPECT_EQ(s.MultiInfoList(), nullptr);  // made only when asked for
+  EXPECT_EQ(s.MultiInfoCount(), 0);
   EXPECT_TRUE(s.CaptionShow());
   EXPECT_TRUE(s.Visible());
   EXPECT_FALSE(s.Locked());
@@ -403,7 +404,7 @@ TEST(Shape, GradientRebuildsOnlyOnChange) {
   EXPECT_EQ(row[2], 0x00);
   EXPECT_EQ(row[5], 0xFF);
   s->SetGradientStyle(gsNone);
-  EXPECT_TRUE(s->GradientBitmap->Empty());
+  EXPECT_EQ(s->GradientBitmap, nullptr);
   RegisterGradientPattern(gsLinearH, before);
 }
 
