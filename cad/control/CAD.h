@@ -740,6 +740,17 @@ class TMyCAD : public TGraphicControl {
   std::vector<TKeptBox> PickBoxes() const;
   TKeptBox PickBoxOf(const TMyShape& s) const;
   TKeptBox PaintBoxOf(const TMyShape& s) const;
+  // What working out one kind of box reads of a shape, for the passes over every
+  // shape, which ask for it ahead of use: Object the shape's own cache lines, Parts
+  // what it points at (read through the object, so asked for nearer).
+  struct TBoxReads {
+    TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const;
+    void (*Object)(const TMyShape&);
+    void (*Parts)(const TMyShape&);
+  };
+  static const TBoxReads PaintBoxReads, PickBoxReads;
+  // Every shape's box of that kind, by list position.
+  std::vector<TKeptBox> BoxesOf(const TBoxReads& Reads) const;
 
   // A move of whole trees made by the control (a drag, a move by code) changes only
   // their shapes, the groups above them and the link lines they carry: logged by list
@@ -779,8 +790,9 @@ class TMyCAD : public TGraphicControl {
   // Brings an index that took in the shapes at generation Since up to them: through
   // the logged positions when the log knows every change, else by comparing every
   // shape's box. False when it rebuilt instead; Changed as for TPickIndex::Update.
-  bool UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const,
-                   std::vector<TKeptBox> (TMyCAD::*Boxes)() const, std::vector<TKeptBox>* Changed);
+  bool UpdateIndex(TPickIndex& Index, uint64_t Since, const TBoxReads& Reads, std::vector<TKeptBox>* Changed);
+  // The comparison of every shape's box with the entry the index keeps for it.
+  bool RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector<TKeptBox>* Changed);
 
   bool DeleteAllLayersSilently();
   // A repaint of the whole control for a change of the shapes, dropped while the

@@ -401,7 +401,9 @@ void TMyCAD::DrawGrid(TBitmap& Bitmap, const TRect& Rect) {
 TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
   TKeptBox e;
   TPixelBox box;
-  if (tGroupBoxes)
+  if (s.Children.empty())
+    AddOwnPaintBounds(*this, s, box);
+  else if (tGroupBoxes)
     tGroupBoxes->Add(s, box);
   else
     AddPaintBounds(*this, s, box, 0);
@@ -416,33 +418,113 @@ TKeptBox TMyCAD::PaintBoxOf(const TMyShape& s) const {
   return e;
 }
 
-std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
-  const TGroupBoxesScope groups(*this);
-  std::vector<TKeptBox> boxes(Shapes.size());
-  // Every shape is read, each from memory of its own (after a host's Invalidate, at
-  // every paint): each is asked for a few shapes ahead, and what it holds nearer.
-  constexpr size_t kObjectAhead = 8, kPartsAhead = 4;
-  const size_t n = Shapes.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kObjectAhead < n && Shapes[i + kObjectAhead]) AskForObject(Shapes[i + kObjectAhead].get());
-    if (i + kPartsAhead < n && Shapes[i + kPartsAhead]) AskForParts(Shapes[i + kPartsAhead].get());
-    if (const TMyShape* s = Shapes[i].get()) boxes[i] = PaintBoxOf(*s);
+// The cache lines from First up to Last (the byte past the end), asked for.
+static void AskForSpan(const void* First, const void* Last) {
+  const char* from = static_cast<const char*>(First);
+  const char* to = static_cast<const char*>(Last);
+  for (; from < to; from += 64) AskFor(from);
+  if (to > static_cast<const char*>(First)) AskFor(to - 1);
+}
+
+// What a paint box reads of the shape object: the fields from Points to the size
+// of Info, which Shape.h keeps together.
+static void AskForPaintBoxObject(const TMyShape& s) {
+  AskForSpan(&s.Points, reinterpret_cast<const char*>(&s.Info()) + 2 * sizeof(size_t));
+}
+
+// What it reads through the object: the points, the pen's width, and with a caption
+// the font's size (in the fields after its name) or the count of MultiInfo's lines.
+static void AskForPaintBoxParts(const TMyShape& s) {
+  AskFor(s.Points.data());
+  if (!s.LinkPoints.empty()) AskFor(s.LinkPoints.data());
+  // A pen's own fields follow those of its base.
+  AskForSpan(reinterpret_cast<const char*>(s.Pen()) + sizeof(TGraphicsObject), s.Pen() + 1);
+  if (!s.CaptionShow()) return;
+  if (!s.Info().empty()) {
+    const char* size = reinterpret_cast<const char*>(s.Font()) + sizeof(TGraphicsObject) + sizeof(std::string);
+    AskForSpan(size, size + 4 * sizeof(int));
+  } else if (const TStrings* lines = s.MultiInfoList()) {
+    // The list the shape makes is a TStringList: its count lies in its own fields.
+    AskForSpan(lines, reinterpret_cast<const char*>(lines) + sizeof(TStringList));
   }
+}
+
+const TMyCAD::TBoxReads TMyCAD::PaintBoxReads{&TMyCAD::PaintBoxOf, AskForPaintBoxObject, AskForPaintBoxParts};
+
+// Each shape of the list in turn, each asked for some shapes ahead: a pass over
+// every shape finds them out of the cache, and waiting for each in turn would cost
+// several times reading them. Only the lines the box reads are asked for, as the
+// memory's bandwidth is what such a pass spends.
+template <class F>
+static void ForEachShapeAsked(const std::vector<std::unique_ptr<TMyShape>>& Shapes,
+                              void (*AskForObject)(const TMyShape&), void (*AskForParts)(const TMyShape&), F&& Each) {
+  constexpr size_t kObjectAhead = 16, kPartsAhead = 8;
+  const size_t n = Shapes.size();
+  for (size_t i = 0; i < std::min(n, kObjectAhead); ++i)
+    if (Shapes[i]) AskForObject(*Shapes[i]);
+  for (size_t i = 0; i < std::min(n, kPartsAhead); ++i)
+    if (Shapes[i]) AskForParts(*Shapes[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kObjectAhead < n && Shapes[i + kObjectAhead]) AskForObject(*Shapes[i + kObjectAhead]);
+    if (i + kPartsAhead < n && Shapes[i + kPartsAhead]) AskForParts(*Shapes[i + kPartsAhead]);
+    Each(i, Shapes[i].get());
+  }
+}
+
+std::vector<TKeptBox> TMyCAD::BoxesOf(const TBoxReads& Reads) const {
+  std::vector<TKeptBox> boxes(Shapes.size());
+  ForEachShapeAsked(Shapes, Reads.Object, Reads.Parts, [&](size_t i, const TMyShape* s) {
+    if (s) boxes[i] = (this->*Reads.BoxOf)(*s);
+  });
   return boxes;
 }
 
-bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, TKeptBox (TMyCAD::*BoxOf)(const TMyShape&) const,
-                         std::vector<TKeptBox> (TMyCAD::*Boxes)() const, std::vector<TKeptBox>* Changed) {
+std::vector<TKeptBox> TMyCAD::PaintBoxes() const {
+  const TGroupBoxesScope groups(*this);
+  return BoxesOf(PaintBoxReads);
+}
+
+bool TMyCAD::RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector<TKeptBox>* Changed) {
+  const size_t n = Shapes.size();
+  if (Index.KeptCount() > n) return Index.Update(BoxesOf(Reads), Changed);
+  // After a host's Invalidate nearly every box is as kept: each is compared in place,
+  // and only those that differ are written and moved. Past as many as make a rebuild
+  // cheaper, every entry is collected for one.
+  const std::vector<TKeptBox>& kept = Index.KeptEntries();
+  const size_t limit = n / 8 + 64;
+  std::vector<std::pair<int, TKeptBox>> differ;
+  std::vector<TKeptBox> all;
+  ForEachShapeAsked(Shapes, Reads.Object, Reads.Parts, [&](size_t i, const TMyShape* s) {
+    const TKeptBox e = s ? (this->*Reads.BoxOf)(*s) : TKeptBox{};
+    if (!all.empty()) {
+      all[i] = e;
+      return;
+    }
+    // Positions beyond the kept ones extend the index, each of them.
+    if (i < kept.size() && kept[i] == e) return;
+    differ.emplace_back(static_cast<int>(i), e);
+    if (differ.size() <= limit) return;
+    all.assign(kept.begin(), kept.end());
+    all.resize(n);
+    for (const auto& [at, entry] : differ) all[size_t(at)] = entry;
+  });
+  if (all.empty() && Index.UpdateAt(differ, Changed) && Index.KeptCount() == n) return true;
+  Index.Assign(all.empty() ? BoxesOf(Reads) : std::move(all));
+  return false;
+}
+
+bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, const TBoxReads& Reads, std::vector<TKeptBox>* Changed) {
   std::vector<int> positions;
   // Shapes appended since are logged too: the index grows by their entries.
   if (Index.KeptCount() > Shapes.size() || !ChangedSince(Since, positions) ||
       (!positions.empty() && size_t(positions.back()) >= Shapes.size()))
-    return Index.Update((this->*Boxes)(), Changed);
+    return RefreshIndex(Index, Reads, Changed);
   std::vector<std::pair<int, TKeptBox>> entries;
   entries.reserve(positions.size());
-  for (int i : positions) entries.emplace_back(i, Shapes[size_t(i)] ? (this->*BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
+  for (int i : positions)
+    entries.emplace_back(i, Shapes[size_t(i)] ? (this->*Reads.BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
   if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) return true;
-  Index.Assign((this->*Boxes)());
+  Index.Assign(BoxesOf(Reads));
   return false;
 }
 
@@ -469,7 +551,7 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
     // The index follows edits: only the shapes whose box moved are moved in it.
     if (FPaintGeneration != FShapeGeneration) {
       const TGroupBoxesScope groups(*this);
-      UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, nullptr);
+      UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, nullptr);
       FPaintGeneration = FShapeGeneration;
     }
     return FPaintIndex.get();
@@ -532,7 +614,7 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
   std::vector<TKeptBox> changed;
   const TGroupBoxesScope groups(*this);
   if (!FPaintIndex || !(key == FPaintKey) ||
-      !UpdateIndex(*FPaintIndex, FPaintGeneration, &TMyCAD::PaintBoxOf, &TMyCAD::PaintBoxes, &changed)) {
+      !UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, &changed)) {
     // Without an index of what was painted where, the whole control is repainted.
     RequestRepaint();
     return;

@@ -201,12 +201,19 @@ TKeptBox TMyCAD::PickBoxOf(const TMyShape& s) const {
   return e;
 }
 
-std::vector<TKeptBox> TMyCAD::PickBoxes() const {
-  std::vector<TKeptBox> boxes(Shapes.size());
-  for (size_t i = 0; i < Shapes.size(); ++i)
-    if (const TMyShape* s = Shapes[i].get()) boxes[i] = PickBoxOf(*s);
-  return boxes;
+// What a pick box reads of a shape: its class's traits through the object's first
+// line, the points and the members.
+static void AskForPickBoxObject(const TMyShape& s) {
+  __builtin_prefetch(&s);
+  __builtin_prefetch(&s.Points);
+  __builtin_prefetch(&s.Children);
 }
+
+static void AskForPickBoxParts(const TMyShape& s) { __builtin_prefetch(s.Points.data()); }
+
+const TMyCAD::TBoxReads TMyCAD::PickBoxReads{&TMyCAD::PickBoxOf, AskForPickBoxObject, AskForPickBoxParts};
+
+std::vector<TKeptBox> TMyCAD::PickBoxes() const { return BoxesOf(PickBoxReads); }
 
 const TPickIndex* TMyCAD::CurrentPickIndex() {
   // Without a finite zoom every shape may be hit anywhere: the scan is as good.
@@ -214,7 +221,7 @@ const TPickIndex* TMyCAD::CurrentPickIndex() {
   if (FPickIndex && FPickKey.Zoom == FZoom) {
     // After an edit only the shapes whose box changed move in the index.
     if (FPickKey.Generation != FShapeGeneration) {
-      UpdateIndex(*FPickIndex, FPickKey.Generation, &TMyCAD::PickBoxOf, &TMyCAD::PickBoxes, nullptr);
+      UpdateIndex(*FPickIndex, FPickKey.Generation, PickBoxReads, nullptr);
       FPickKey.Generation = FShapeGeneration;
     }
     return FPickIndex.get();

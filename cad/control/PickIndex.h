@@ -57,6 +57,8 @@ class TPickIndex {
   // (false, and nothing changed, otherwise).
   bool UpdateAt(const std::vector<std::pair<int, TKeptBox>>& Entries, std::vector<TKeptBox>* Changed);
   size_t KeptCount() const { return FKept.size(); }
+  // The entries kept by list position.
+  const std::vector<TKeptBox>& KeptEntries() const { return FKept; }
   // The entry kept for a list position (kNone beyond the kept ones).
   TKeptBox Kept(int Index) const;
   // The list positions of every shape that may be hit at (X, Y), from the top of

@@ -124,16 +124,19 @@ class TMyShape : public TComponent {
   // ---- public fields read and written by the control and the shape classes ----
   std::unique_ptr<TBitmap> GradientBitmap;  // 24 bits per pixel; null without a pattern
   TMyPoint Centre{0, 0};                    // rotation centre, logical units
-  TMyShapeNo Children;                      // list positions of a group's members
   int32_t LayerId = 0;
   int32_t ParentIndex = -1;                 // list position of the group, -1 top level
   int32_t HandleIndex = -1;                 // handle grabbed for resizing
   int32_t Number = 0;                       // persistent shape number
   int32_t ListIndex = 0;                    // own position in the control's list
-  TMyPoint InfoPos{0, 0};
+  TMyShapeNo LinkLines;                     // list positions of attached link lines
+  // What a shape's paint box is made of, with the first private fields below: a
+  // host's Invalidate has the control read these of every shape, so they share
+  // as few cache lines as they can.
   TArrMyPoint Points;
   TArrMyPoint LinkPoints;
-  TMyShapeNo LinkLines;                     // list positions of attached link lines
+  TMyShapeNo Children;                      // list positions of a group's members
+  TMyPoint InfoPos{0, 0};
 
   // ---- change handlers and gradient ----
   void StyleChanged(TObject* Sender);
@@ -290,28 +293,29 @@ class TMyShape : public TComponent {
   template <class F>
   void ForEachMember(F Apply);
 
-  // Storage in declaration order of the published properties.
+  // What the paint box reads of the published properties, right after the public
+  // fields it reads; the others follow in declaration order.
+  bool FCaptionShow = true;
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TFont> FFont;
+  mutable std::unique_ptr<TStrings> FMultiInfo;  // made by the first MultiInfo() call
+  std::string FInfo;
   float FAngle = 0;
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TBitmap> FBrushBitmap;  // pattern of FBrush, when this shape made one
   std::string FCaption;
-  bool FCaptionShow = true;
   TColor FColorBegin = clWhite;
   TColor FColorEnd = clBlack;
-  std::unique_ptr<TFont> FFont;
   TGradientStyle FGradientStyle = gsNone;
   bool FHotShow = true;
-  std::string FInfo;
   bool FIsFlipHorz = false;
   bool FIsFlipVert = false;
   bool FLocked = false;
   int32_t FLogHeight = 10;
   bool FLogUse = false;
   int32_t FLogWidth = 10;
-  mutable std::unique_ptr<TStrings> FMultiInfo;  // made by the first MultiInfo() call
   TAlignment FMultiInfoAlignment = taLeftJustify;
   TMyCAD* FCAD = nullptr;
-  std::unique_ptr<TPen> FPen;
   TPenStyleJoinType FPenStyleJoinType = psjtROUND;
   TPenStyleEndCapType FPenStyleEndCapType = psectROUND;
   bool FResizeEnable = true;

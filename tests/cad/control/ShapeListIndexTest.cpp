@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -482,6 +483,129 @@ TEST(PaintIndex, AMoveByCodeBringsAlongTheLinkLinesItCarriesAndTheirGroups) {
       ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, r)) << "at " << p.X << "," << p.Y;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A host writes a field that a shape's paint box is made of, directly, and then asks
+// for a repaint (Invalidate, Repaint or Refresh): the next paint of a small part of
+// a large drawing finds the shape where it now paints, one written into the part
+// from far outside it included. Among many shapes few change, so the index compares
+// every box with the one it keeps and moves just the changed; when most change it
+// is made anew.
+TEST(PaintIndex, HostWritesOfWhatAPaintBoxIsMadeOfAreSeenByTheNextPaint) {
+  struct TWrite {
+    const char* What;
+    std::function<void(TMyShape& far, TMyShape& near)> Prepare;  // before the first paints
+    std::function<void(TMyCAD& cad, TMyShape& far, TMyShape& near)> Apply;
+  };
+  const std::string wide(60, 'W');
+  const TWrite writes[] = {
+      {"points", nullptr,
+       [](TMyCAD&, TMyShape& far, TMyShape&) {
+         for (TMyPoint& p : far.Points) p = TMyPoint{p.X - 390, p.Y - 390};
+       }},
+      {"link points", nullptr, [](TMyCAD&, TMyShape& far, TMyShape&) { far.LinkPoints = {{50, 50}}; }},
+      {"caption position", [](TMyShape& far, TMyShape&) { far.SetInfo("caption"); },
+       [](TMyCAD&, TMyShape& far, TMyShape&) { far.InfoPos = TMyPoint{40, 40}; }},
+      {"pen width", nullptr, [](TMyCAD&, TMyShape& far, TMyShape&) { far.Pen()->SetWidth(500); }},
+      {"font size",
+       [](TMyShape& far, TMyShape&) {
+         far.SetInfo("W");
+         far.InfoPos = TMyPoint{420, 60};
+       },
+       [](TMyCAD&, TMyShape& far, TMyShape&) { far.Font()->SetSize(500); }},
+      {"caption", [](TMyShape& far, TMyShape&) { far.InfoPos = TMyPoint{420, 60}; },
+       [&](TMyCAD&, TMyShape& far, TMyShape&) { far.SetInfo(wide); }},
+      {"caption lines", [](TMyShape& far, TMyShape&) { far.InfoPos = TMyPoint{420, 60}; },
+       [&](TMyCAD&, TMyShape& far, TMyShape&) {
+         for (int i = 0; i < 3; ++i) far.MultiInfo()->Add(wide);
+       }},
+      {"caption shown",
+       [&](TMyShape& far, TMyShape&) {
+         far.SetInfo(wide);
+         far.InfoPos = TMyPoint{420, 60};
+         far.SetCaptionShow(false);
+       },
+       [](TMyCAD&, TMyShape& far, TMyShape&) { far.SetCaptionShow(true); }},
+      {"members",
+       nullptr,
+       [](TMyCAD&, TMyShape& far, TMyShape& near) { TCadHost::MakeGroup(&far, {&near}); }},
+      {"every shape",
+       nullptr,
+       [](TMyCAD& cad, TMyShape&, TMyShape&) {
+         for (int i = 0; i < cad.GetShapeCount(); ++i) cad.GetShapeByIndex(i)->ShiftPoints(-7, -3);
+       }},
+  };
+  const TRect part = Rect(0, 0, 100, 100);
+  int asked = 0;
+  for (const TWrite& write : writes) {
+    SCOPED_TRACE(write.What);
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    cad.SetZoom(1);
+    // A grid of small rectangles far larger than the part, one of them in it.
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const float l = 20.0f + 50 * x, t = 20.0f + 50 * y;
+        ASSERT_GE(cad.AddShapeByCode(&cad, SpRectangle, "", {{l, t}, {l + 20, t}, {l + 20, t + 12}, {l, t + 12}}, 0, ""),
+                  0);
+      }
+    cad.ClearSelection();
+    TMyShape& near = *cad.GetShapeByIndex(0);
+    TMyShape& far = *cad.GetShapeByIndex(8 * 24 + 8);  // at 420, 420
+    if (write.Prepare) write.Prepare(far, near);
+    cad.ShapesChanged();
+    for (int i = 0; i < 2; ++i) cad.RenderClipRect(part);  // the second paint culls through the index
+    ASSERT_EQ(std::count(cad.PaintList.begin(), cad.PaintList.end(), uint32_t(far.ListIndex)), 0);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+      write.Apply(cad, far, near);
+      switch (repaint) {
+        case 0:
+          cad.Invalidate();
+          break;
+        case 1:
+          cad.Repaint();
+          break;
+        default:
+          cad.Refresh();
+          break;
+      }
+      cad.RenderClipRect(part);
+      ASSERT_EQ(cad.PaintList, ScannedPaintList(cad, part)) << "repaint " << repaint;
+      if (std::string(write.What) != "every shape") {
+        EXPECT_EQ(std::count(cad.PaintList.begin(), cad.PaintList.end(), uint32_t(far.ListIndex)), 1);
+      }
+      ++asked;
+      if (std::string(write.What) != "every shape") break;  // the others are written once
+    }
+  }
+  EXPECT_EQ(asked, int(std::size(writes)) + 2);
+}
+
+// Shapes added by code and a host's repaint right after: the index grows by them
+// without a record of what was added, and paints them where they lie.
+TEST(PaintIndex, ShapesAddedBeforeAHostsRepaintJoinTheIndex) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  for (int i = 0; i < 200; ++i) {
+    const float l = 250.0f + 3 * i;
+    cad.AddShapeByCode(&cad, SpEllipse, "", {{l, l}, {l + 9, l}, {l + 9, l + 9}, {l, l + 9}}, 0, "");
+  }
+  const TRect part = Rect(0, 0, 120, 120);
+  for (int i = 0; i < 2; ++i) cad.RenderClipRect(part);
+  EXPECT_TRUE(cad.PaintList.empty());
+  for (int k = 0; k < 3; ++k) {
+    const float l = 10.0f + 30 * k;
+    cad.AddShapeByCode(&cad, SpRectangle, "", {{l, l}, {l + 9, l}, {l + 9, l + 9}, {l, l + 9}}, 0, "");
+    cad.ShapesChanged();
+  }
+  cad.Invalidate();
+  cad.RenderClipRect(part);
+  EXPECT_EQ(cad.PaintList, (TMyShapeNo{200, 201, 202}));
+  EXPECT_EQ(cad.PaintList, ScannedPaintList(cad, part));
 }
 
 }  // namespace
