@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AllocationCount.h"
 #include "CadHost.h"
 #include "CadMouse.h"
 #include "shapes/Rectangle.h"
@@ -81,6 +82,40 @@ TEST(DragStepWork, StepsAfterTheFirstDoNotLookAtTheShapesFarAway) {
     EXPECT_FLOAT_EQ(undone->Points[0].X, moved[0].X + back);
     EXPECT_FLOAT_EQ(undone->Points[0].Y, moved[0].Y + back);
   }
+}
+
+// With snapping to shapes, every move of a drag and its release look for shape edges
+// near the dragged box's corners: only the shapes there are looked at, so a drag
+// over a drawing of 1500 shapes allocates about as much as over one of 50.
+TEST(DragStepWork, SnappingToShapesDoesNotGrowWithTheDrawing) {
+  if (!AllocationsCounted()) GTEST_SKIP() << "operator new is not counted here";
+  const auto dragAllocations = [](int bystanders) {
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    TCadMouse mouse(cad, false);
+    cad.SetSnap(false);
+    cad.SetSnapShape(true);
+    cad.SetShapeTool(SpSelecting);
+    for (int i = 0; i < bystanders; ++i) {
+      const float x = 200 + float(i % 40) * 12, y = 150 + float(i / 40) * 12;
+      host.AddShape({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}}, std::make_unique<TBystander>(&cad));
+    }
+    // A box beside the dragged one, whose edges pull it.
+    host.AddShapeOf<TMyRectangle>({{100, 30}, {130, 30}, {130, 70}, {100, 70}});
+    TMyShape* box = host.AddShapeOf<TMyRectangle>({{40, 40}, {70, 40}, {70, 60}, {40, 60}});
+    mouse.Click({55, 50});
+    mouse.Drag({55, 50}, {60, 52});  // what serves the picks and snaps is made
+    const uint64_t before = AllocationsOnThisThread();
+    mouse.Drag({60, 52}, {82, 47}, {}, 6);
+    const uint64_t made = AllocationsOnThisThread() - before;
+    // The right edge came within reach of the other box's left edge and was pulled onto it.
+    EXPECT_FLOAT_EQ(box->Points[1].X, 100) << bystanders << " shapes";
+    return made;
+  };
+  const uint64_t few = dragAllocations(50), many = dragAllocations(1500);
+  // The index over the shapes grows a level deeper; a look at each shape at every
+  // move would make tens of thousands.
+  EXPECT_LT(many, 2 * few) << few << " allocations among 50 shapes";
 }
 
 }  // namespace
