@@ -227,6 +227,11 @@ const TPickIndex* TMyCAD::CurrentPickIndex() {
     return FPickIndex.get();
   }
   const TPickKey key{FShapeGeneration, Shapes.data(), Shapes.size(), FZoom};
+  // Picks that come back to the list and zoom of the latest scan after an edit (a drag
+  // step's press after the previous release) recur there: the index is built and then
+  // follows the edits, rather than a scan at every press.
+  if (FPickAskedKey.List == key.List && FPickAskedKey.Count == key.Count && FPickAskedKey.Zoom == key.Zoom)
+    FPickAskedKey.Generation = key.Generation;
   const TIndexUse use = IndexUse(FPickIndex != nullptr, key, FPickKey, FPickAskedKey);
   if (use != TIndexUse::Build) return use == TIndexUse::Use ? FPickIndex.get() : nullptr;
   if (!FPickIndex) FPickIndex = std::make_unique<TPickIndex>();

@@ -2,10 +2,13 @@
 // snapping, the Shift constraints while creating and resizing, the drag axes, and
 // the host's axis orientation for read-outs and events. All points are control
 // pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "control/CADMouse.h"
+#include "control/PickIndex.h"
 #include "shapes/Rectangle.h"
 
 namespace {
@@ -29,6 +32,34 @@ int SmallestOffset(std::initializer_list<int> Offsets) {
   for (int o : Offsets)
     if (o != 0 && std::abs(o) < std::abs(best)) best = o;
   return best;
+}
+
+// One shape's screen box, as GetShapesScreenBounds gives it for the shape alone.
+TMyRect ScreenBoundsOf(const TMyShape& S, double Zoom) {
+  TMyRect r;
+  bool any = false;
+  for (const TMyPoint& p : S.Points) {
+    if (!any) {
+      r = TMyRect{p.X, p.Y, p.X, p.Y};
+      any = true;
+      continue;
+    }
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  const long double z = Zoom;
+  return TMyRect{static_cast<float>(r.Left * z), static_cast<float>(r.Top * z), static_cast<float>(r.Right * z),
+                 static_cast<float>(r.Bottom * z)};
+}
+
+// Where a shape's box must lie for one of its left or right edges to pull the point
+// (X, Y) within Reach pixels: the column around X, and the rows between Y / 1.2 and
+// Y / 0.8 (the scaled tolerance), each two pixels wider for the rounding of both.
+TPickBox SnapArea(double X, int Reach, double Y) {
+  const double a = Y / 1.2, b = Y / 0.8;
+  return TPickBox{X - Reach - 2, std::min(a, b) - 2, X + Reach + 2, std::max(a, b) + 2};
 }
 
 }  // namespace
@@ -69,17 +100,41 @@ bool TMyCAD::SnapPoint(int& X, int& Y) {
   int left = 0, right = 0, top = 0, bottom = 0;
   bool xHit = false, yHit = false;
   const double x = X, y = Y;
-  for (const auto& s : Shapes) {
-    if (!s || s->HasParent() || s.get() == ActiveShape) continue;
-    const TMyRect b = GetShapesScreenBounds(TArrMyShape{s.get()});
+  // Each edge takes the last shape in list order that pulls it. The x edges can only
+  // come from shapes whose box meets the column around x and the rows that inY lets
+  // through (and the y edges likewise): the pick index lists those, in list order,
+  // so that a drag over a large drawing does not look at every shape at every move.
+  const auto pullX = [&](const TMyShape& s) {
+    const TMyRect b = ScreenBoundsOf(s, FZoom);
     // The 0.8 and 1.2 scale the coordinates themselves: a tolerance that grows
     // with the distance from the origin.
     const bool inY = 0.8 * b.Top < y && y < 1.2 * b.Bottom;
-    const bool inX = 0.8 * b.Left < x && x < 1.2 * b.Right;
     if (b.Left - sp < x && x < b.Left + sp && inY) xHit = true, left = Round(x - b.Left);
     if (b.Right - sp < x && x < b.Right + sp && inY) xHit = true, right = Round(x - b.Right);
+  };
+  const auto pullY = [&](const TMyShape& s) {
+    const TMyRect b = ScreenBoundsOf(s, FZoom);
+    const bool inX = 0.8 * b.Left < x && x < 1.2 * b.Right;
     if (b.Top - sp < y && y < b.Top + sp && inX) yHit = true, top = Round(y - b.Top);
     if (b.Bottom - sp < y && y < b.Bottom + sp && inX) yHit = true, bottom = Round(y - b.Bottom);
+  };
+  const auto takes = [&](const TMyShape* s) { return s && !s->HasParent() && s != ActiveShape; };
+  if (const TPickIndex* index = CurrentPickIndex()) {
+    // A pick box holds the screen box of the shape's points, with a margin.
+    std::vector<int> candidates;
+    index->CandidatesIn(SnapArea(x, sp, y), candidates);
+    for (int i : candidates)
+      if (const TMyShape* s = Shapes[size_t(i)].get(); takes(s)) pullX(*s);
+    const TPickBox across = SnapArea(y, sp, x);
+    index->CandidatesIn(TPickBox{across.Top, across.Left, across.Bottom, across.Right}, candidates);
+    for (int i : candidates)
+      if (const TMyShape* s = Shapes[size_t(i)].get(); takes(s)) pullY(*s);
+  } else {
+    for (const auto& s : Shapes) {
+      if (!takes(s.get())) continue;
+      pullX(*s);
+      pullY(*s);
+    }
   }
   const int ax = xHit ? SmallestOffset({left, right}) : kNoOffset;
   const int ay = yHit ? SmallestOffset({top, bottom}) : kNoOffset;

@@ -2,7 +2,11 @@
 // and the axis orientation of read-outs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "CadHost.h"
 #include "MouseStandIns.h"
@@ -119,6 +123,89 @@ TEST_F(Snap, ShapeSnapSkipsTheActiveShapeAndGroupMembersAndIsNotTriedAfterAGridS
   a->ParentIndex = -1;
   EXPECT_TRUE(cad().SnapPoint(x, y));
   EXPECT_EQ(Point(x, y), Point(101, 121));
+}
+
+// The shape snap as a walk over the whole list: each edge takes the last shape in
+// list order that pulls it, the smallest correction wins.
+bool ScanSnapToShapes(TMyCAD& cad, int& X, int& Y) {
+  const int sp = cad.SnapPixels();
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool xHit = false, yHit = false;
+  const double x = X, y = Y;
+  for (const auto& s : cad.Shapes) {
+    if (!s || s->HasParent() || s.get() == cad.ActiveShape) continue;
+    const TMyRect b = cad.GetShapesScreenBounds(TArrMyShape{s.get()});
+    const bool inY = 0.8 * b.Top < y && y < 1.2 * b.Bottom;
+    const bool inX = 0.8 * b.Left < x && x < 1.2 * b.Right;
+    if (b.Left - sp < x && x < b.Left + sp && inY) xHit = true, left = Round(x - b.Left);
+    if (b.Right - sp < x && x < b.Right + sp && inY) xHit = true, right = Round(x - b.Right);
+    if (b.Top - sp < y && y < b.Top + sp && inX) yHit = true, top = Round(y - b.Top);
+    if (b.Bottom - sp < y && y < b.Bottom + sp && inX) yHit = true, bottom = Round(y - b.Bottom);
+  }
+  const auto smallest = [](int a, int b) {
+    int best = 10000;
+    for (int o : {a, b})
+      if (o != 0 && std::abs(o) < std::abs(best)) best = o;
+    return best;
+  };
+  if (xHit && smallest(left, right) != 10000) X -= smallest(left, right);
+  if (yHit && smallest(top, bottom) != 10000) Y -= smallest(top, bottom);
+  return xHit || yHit;
+}
+
+TEST_F(Snap, ShapeSnapFindsWhatTheWalkOverTheListFindsThroughRandomDrawingsAndMoves) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    TCadHost local;
+    TMyCAD& c = local.CAD();
+    c.SetSnap(false);
+    c.SetSnapShape(true);
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) { return lo + int(random() % unsigned(hi - lo + 1)); };
+    std::vector<TMyShape*> shapes;
+    for (int i = 0; i < 240; ++i) {
+      const float l = float(between(-300, 700)), t = float(between(-300, 500));
+      const float r = l + float(between(0, 90)), b = t + float(between(0, 70));
+      switch (i % 4) {
+        case 0:  // a class of unknown reach: listed everywhere
+          shapes.push_back(local.AddShape({{l, t}, {r, t}, {r, b}, {l, b}}));
+          break;
+        case 1:
+          shapes.push_back(local.AddShape({{l, t}, {r, b}}, std::make_unique<standin::TLine>(&c)));
+          break;
+        default:
+          shapes.push_back(local.AddShapeOf<TMyRectangle>({{l, t}, {r, t}, {r, b}, {l, b}}));
+          break;
+      }
+    }
+    // Groups whose members do not snap on their own.
+    for (int g = 0; g < 8; ++g) {
+      TMyShape* group = local.AddShapeOf<TMyRectangle>({{-20, -20}, {60, -20}, {60, 40}, {-20, 40}});
+      TCadHost::MakeGroup(group, {shapes[size_t(8 * g + 2)], shapes[size_t(8 * g + 5)]});
+    }
+    c.SetZoom(std::array<double, 6>{1.0, 2.0, 0.5, 3.25, 1.5, 0.75}[seed - 1]);
+    for (int k = 0; k < 1500; ++k) {
+      TPoint p;
+      if (k % 3 == 0) {
+        p = Point(between(-400, 1600), between(-400, 1200));
+      } else {
+        // Near an edge of some shape, where the pulls are.
+        const TMyRect b = c.GetShapesScreenBounds(TArrMyShape{shapes[size_t(between(0, int(shapes.size()) - 1))]});
+        p = Point(Round(k % 2 ? b.Left : b.Right) + between(-5, 5), Round(k % 4 < 2 ? b.Top : b.Bottom) + between(-5, 5));
+      }
+      c.ActiveShape = k % 7 == 0 ? shapes[size_t(between(0, int(shapes.size()) - 1))] : nullptr;
+      int x = p.X, y = p.Y, ex = p.X, ey = p.Y;
+      const bool expected = ScanSnapToShapes(c, ex, ey);
+      ASSERT_EQ(c.SnapPoint(x, y), expected) << "at " << p.X << "," << p.Y;
+      ASSERT_EQ(Point(x, y), Point(ex, ey)) << "at " << p.X << "," << p.Y;
+      // Now and then a shape is moved as the mouse or a host moves it.
+      if (k % 50 == 49) {
+        TMyShape* s = shapes[size_t(between(0, int(shapes.size()) - 1))];
+        if (!s->HasParent()) c.MoveShapeByCode(s, between(-40, 40), between(-40, 40));
+      }
+    }
+    c.ActiveShape = nullptr;
+  }
 }
 
 TEST_F(Snap, RectMoveTakesTheSmallestCorrectionPerAxis) {
