@@ -86,7 +86,7 @@ void TMyCAD::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     }
     const int h = s->FindHandleAt(AnchorPoint);
     if (h < 0) {
-      const bool hasInfo = !s->Info().empty() || (s->MultiInfo() && s->MultiInfo()->Count() > 0);
+      const bool hasInfo = !s->Info().empty() || s->MultiInfoCount() > 0;
       if (hasInfo && s->IsOnInfoHandle(AnchorPoint) && !s->Locked()) {
         AnchorPoint = Point(Round(s->InfoPos.X), Round(s->InfoPos.Y));
         if (InteractionMode == imSelect) InteractionMode = imMoveInfo;
