@@ -1,11 +1,11 @@
 #include "components/Controls.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QBackingStore>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -1065,7 +1065,8 @@ void TGraphicControl::BoundsChanged() {
 TGraphicControl::TStraightWay TGraphicControl::PaintStraight(QPaintEvent* e) {
   if (!FFront.isNull() || FPainting) return swNone;
   const QRect shown = VisibleQRect();
-  if (shown.isEmpty()) return swNone;
+  // Nothing of the control shows: the paint fills the background, which needs no image.
+  if (shown.isEmpty()) return swElsewhere;
   QPainter p(this);
   // Qt hands the paint a painter on the window's surface, placed for this control:
   // where that surface is a plain 32-bit image at one pixel per pixel and the whole
@@ -1096,11 +1097,17 @@ TGraphicControl::TStraightWay TGraphicControl::PaintStraight(QPaintEvent* e) {
   FDirty = e->region() & shown;
   FStraight = true;
   FPaintingStraight = true;
+  // The image over the window's pixels never outlives the paint, whatever Paint does.
+  struct TEnd {
+    TGraphicControl& c;
+    ~TEnd() {
+      c.FPaintingStraight = false;
+      c.ReleaseCanvases();
+      c.FFront = QImage();
+      c.FDirty = QRegion();
+    }
+  } end{*this};
   PaintFront();
-  FPaintingStraight = false;
-  ReleaseCanvases();
-  FFront = QImage();
-  FDirty = QRegion();
   return swPainted;
 }
 

@@ -356,9 +356,10 @@ class TGraphicControl : public TControl {
   class TFrontTarget;
   // Paints the event's part straight into the window's surface, where Qt has the
   // window in a plain image and the control keeps no front image: the picture is
-  // then neither held twice nor copied. False where it cannot, and the front image serves.
+  // then neither held twice nor copied (swPainted). Where the window's surface does
+  // not allow it the front image serves from then on (swNone); a paint that goes to a
+  // picture of the control (a grab) or shows none of it is not the window's (swElsewhere).
   enum TStraightWay : uint8_t { swPainted, swNone, swElsewhere };
-  // swElsewhere: the paint goes to a picture of the control, not to its window.
   TStraightWay PaintStraight(QPaintEvent* e);
   // Gives up the front image and its pixels.
   void DropFront();
