@@ -1,16 +1,19 @@
 #include "components/Controls.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -676,7 +679,11 @@ class TGraphicControl::TFrontTarget : public TQImageTarget {
   void SetOther(TCanvas* other) { FOther = other; }
   // Drawing between paints on a control that has no image yet makes it.
   QPaintDevice* BeginCanvasPaint() override {
-    if (!FOwner.FPainting && FOwner.FFront.isNull()) FOwner.SyncFront();
+    if (!FOwner.FPainting && FOwner.FFront.isNull()) {
+      // Whatever was shown went straight into the window: the image starts unpainted.
+      FOwner.FStraight = false;
+      FOwner.SyncFront();
+    }
     if (FOther) FOther->ReleaseDevice();
     return TQImageTarget::BeginCanvasPaint();
   }
@@ -737,17 +744,29 @@ QColor QColorOf(TColor c) {
 TCanvas& TGraphicControl::Canvas() {
   // Drawing between paints lands where the control is now shown; a control without
   // an image makes one only when something is drawn (measuring text needs none).
-  if (!FPainting && !FFront.isNull()) SyncFront();
+  if (!FPainting) {
+    if (FStraight) LeaveStraight();
+    else if (!FFront.isNull()) SyncFront();
+  }
   return *FCanvas;
 }
 
+void TGraphicControl::LeaveStraight() {
+  if (!FStraight || FPainting) return;
+  FStraight = false;
+  SyncFront();
+  PaintFront();
+}
+
 QImage TGraphicControl::FrontImage() {
+  LeaveStraight();
   SyncFront();
   ReleaseCanvases();
   return FFront.copy(ShownQRect().translated(-FFrontOrigin));
 }
 
 TPoint TGraphicControl::FrontOrigin() {
+  LeaveStraight();
   SyncFront();
   const QRect shown = ShownQRect();
   return shown.isEmpty() ? Point(FFrontOrigin.x(), FFrontOrigin.y()) : Point(shown.left(), shown.top());
@@ -902,8 +921,10 @@ void TGraphicControl::Invalidate(const TRect& Rect) {
 }
 
 void TGraphicControl::Update() {
-  SyncFront();
-  PaintFront();
+  if (!FStraight) {
+    SyncFront();
+    PaintFront();
+  }
   TControl::Update();
 }
 
@@ -990,7 +1011,7 @@ void TGraphicControl::PaintFront() {
   // A strip scrolled in at an edge is painted a little beyond the edge too: the next
   // steps the same way then find their pixels painted, and each shape the strips
   // cross is set up once for several steps instead of at every one.
-  if (dirty.rectCount() == 1) {
+  if (dirty.rectCount() == 1 && !FPaintingStraight) {
     const QRect strip = dirty.boundingRect();
     const QRect ahead = AheadOf(shown, strip);
     if (ahead != strip) {
@@ -1041,7 +1062,77 @@ void TGraphicControl::BoundsChanged() {
   Invalidate();
 }
 
+TGraphicControl::TStraightWay TGraphicControl::PaintStraight(QPaintEvent* e) {
+  if (!FFront.isNull() || FPainting) return swNone;
+  const QRect shown = VisibleQRect();
+  // Nothing of the control shows: the paint fills the background, which needs no image.
+  if (shown.isEmpty()) return swElsewhere;
+  QPainter p(this);
+  // Qt hands the paint a painter on the window's surface, placed for this control:
+  // where that surface is a plain 32-bit image at one pixel per pixel and the whole
+  // shown part lies in it, the control paints there itself.
+  QPaintEngine* engine = p.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  QBackingStore* const store = backingStore();
+  // A paint into a picture of the control (a grab) is no paint of the window.
+  if (!device || !store || store->paintDevice() != device) return swElsewhere;
+  if (engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image) return swNone;
+  auto* surface = static_cast<QImage*>(device);
+  if (surface->format() != QImage::Format_RGB32 && surface->format() != QImage::Format_ARGB32_Premultiplied)
+    return swNone;
+  if (surface->devicePixelRatio() != 1.0) return swNone;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
+    return swNone;
+  const QRect at = shown.translated(int(t.dx()), int(t.dy()));
+  if (!surface->rect().contains(at)) return swNone;
+  // A part beyond a capped shown part is left to the front image's way, which fills it.
+  if (!(e->region() - QRegion(shown)).isEmpty()) return swNone;
+  p.end();
+  const qsizetype stride = surface->bytesPerLine();
+  uchar* const first = surface->bits() + qsizetype(at.top()) * stride + qsizetype(at.left()) * qsizetype(sizeof(uint32_t));
+  FFront = QImage(first, at.width(), at.height(), stride, surface->format());
+  FFrontOrigin = shown.topLeft();
+  FCanvas->SetViewportOrg(-shown.left(), -shown.top());
+  FDirty = e->region() & shown;
+  FStraight = true;
+  FPaintingStraight = true;
+  // The image over the window's pixels never outlives the paint, whatever Paint does.
+  struct TEnd {
+    TGraphicControl& c;
+    ~TEnd() {
+      c.FPaintingStraight = false;
+      c.ReleaseCanvases();
+      c.FFront = QImage();
+      c.FDirty = QRegion();
+    }
+  } end{*this};
+  PaintFront();
+  return swPainted;
+}
+
+void TGraphicControl::DropFront() {
+  ReleaseCanvases();
+  FFront = QImage();
+  FStore.reset();
+  FStorePixels = 0;
+  FDirty = QRegion();
+}
+
 void TGraphicControl::paintEvent(QPaintEvent* e) {
+  const TStraightWay way = PaintStraight(e);
+  if (way == swPainted) return;
+  // A control painting straight into its window paints a grab through a front
+  // image of its own, given up after it; a window it cannot paint into makes it keep one.
+  const bool passing = way == swElsewhere && FStraight && FFront.isNull();
+  if (way == swNone) FStraight = false;
+  struct TDrop {
+    TGraphicControl& c;
+    bool Drop;
+    ~TDrop() {
+      if (Drop) c.DropFront();
+    }
+  } drop{*this, passing};
   SyncFront();
   PaintFront();
   ReleaseCanvases();

@@ -276,7 +276,9 @@ class TControl : public QWidget, public TComponent {
 // The picture on screen is kept in a front image that covers only the part of the
 // control its parents show and a margin around it (a drawing control at a high zoom
 // is far larger than any window), so memory follows the window, not the control.
-// It is made when first needed: a control that is never shown or painted holds none.
+// It is made when first needed: a control that is never shown or painted holds none,
+// and a shown control that nothing draws on between paints paints straight into its
+// window's pixels and holds none either (the picture is then not kept twice).
 // Painting and Canvas() work in control coordinates throughout. Only the shown part
 // is painted; when the control is scrolled, the view moves over the front image and
 // only the strip that comes into view is painted, and the image's pixels move only
@@ -352,6 +354,18 @@ class TGraphicControl : public TControl {
 
  private:
   class TFrontTarget;
+  // Paints the event's part straight into the window's surface, where Qt has the
+  // window in a plain image and the control keeps no front image: the picture is
+  // then neither held twice nor copied (swPainted). Where the window's surface does
+  // not allow it the front image serves from then on (swNone); a paint that goes to a
+  // picture of the control (a grab) or shows none of it is not the window's (swElsewhere).
+  enum TStraightWay : uint8_t { swPainted, swNone, swElsewhere };
+  TStraightWay PaintStraight(QPaintEvent* e);
+  // Gives up the front image and its pixels.
+  void DropFront();
+  // A control that painted straight into its window takes a front image, painted
+  // whole, before anything is drawn on it between paints.
+  void LeaveStraight();
   // Moves the front image over the visible part when the view has left it: kept
   // pixels stay where they are in control coordinates, and what is new in the
   // image is marked for painting.
@@ -402,6 +416,11 @@ class TGraphicControl : public TControl {
   std::unique_ptr<TFrontTarget> FPaintTarget;
   std::unique_ptr<TCanvas> FPaintCanvas;
   bool FPainting = false;
+  // The paints so far went straight into the window and no front image is kept.
+  bool FStraight = false;
+  // A paint straight into the window is under way: it paints the event's part and
+  // nothing beyond, as the window's pixels there are not the control's to change.
+  bool FPaintingStraight = false;
 };
 
 // Adds to a derived control's registration the inherited members that a drawing

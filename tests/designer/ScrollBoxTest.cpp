@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "ScrollBox.h"
+#include "components/Controls.h"
+#include "graphics/Graphics.h"
 
 TEST(ScrollBoxTest, BarsShowOverhangAndMoveTheChild) {
   TScrollBox box;
@@ -178,4 +180,79 @@ TEST(ScrollBoxTest, TheCornerBetweenTheBarsShowsTheBoxWhateverTheScroll) {
       for (int x = corner.left(); x <= corner.right(); ++x)
         ASSERT_EQ(QColor(shown->pixel(x, y)), QColor(128, 128, 128)) << step << " at " << x << "," << y;
   }
+}
+
+namespace {
+
+// A drawing control that paints 16-pixel blocks whose colour follows its own
+// coordinates, and records the box of every paint.
+class TBlocks : public TGraphicControl {
+ public:
+  static TColor ColorAt(int x, int y) { return (((x >> 4) + (y >> 4)) & 1) ? clNavy : clYellow; }
+  std::vector<QRect> Painted;
+
+ protected:
+  void Paint() override {
+    TCanvas& c = Canvas();
+    const TRect r = c.ClipRect();
+    Painted.emplace_back(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    c.Brush().SetStyle(bsSolid);
+    for (int y = r.Top & ~15; y < r.Bottom; y += 16)
+      for (int x = r.Left & ~15; x < r.Right; x += 16) {
+        c.Brush().SetColor(ColorAt(x, y));
+        c.FillRect(Rect(x, y, x + 16, y + 16));
+      }
+  }
+};
+
+}  // namespace
+
+// A drawing control in the box paints straight into the window: a scroll has it
+// paint the strip that comes into view and nothing beyond, it keeps no picture of
+// its own, and what the window shows is what a repaint of all of it shows.
+TEST(ScrollBoxTest, AScrolledDrawingControlPaintsOnlyTheNewStripStraightIntoTheWindow) {
+  TScrollBox box;
+  box.resize(300, 200);
+  auto* blocks = new TBlocks();  // owned by the box
+  blocks->setParent(&box);
+  blocks->SetBounds(-1000, -1000, 4000, 3000);
+  box.show();
+  QApplication::processEvents();
+  const int clientW = 300 - box.VertScrollBar()->width(), clientH = 200 - box.HorzScrollBar()->height();
+  auto shows = [&](const char* name) {
+    auto* shown = dynamic_cast<QImage*>(box.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    for (int y = 0; y < clientH; ++y)
+      for (int x = 0; x < clientW; ++x) {
+        const QRgb p = shown->pixel(x, y);
+        ASSERT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)), TBlocks::ColorAt(x - blocks->x(), y - blocks->y()))
+            << name << " at " << x << "," << y;
+      }
+  };
+  shows("shown");
+  struct TCase {
+    const char* Name;
+    QScrollBar* Bar;
+    int By;
+    QRect Strip;  // in the control, from where it stands after the step
+  };
+  const int left = 1000, top = 1000;
+  const TCase cases[] = {
+      {"down 40", box.VertScrollBar(), 40, QRect(left, top + 40 + clientH - 40, clientW, 40)},
+      {"right 40", box.HorzScrollBar(), 40, QRect(left + 40 + clientW - 40, top + 40, 40, clientH)},
+      {"up 13", box.VertScrollBar(), -13, QRect(left + 40, top + 27, clientW, 13)},
+      {"left 25", box.HorzScrollBar(), -25, QRect(left + 15, top + 27, 25, clientH)},
+  };
+  for (const TCase& c : cases) {
+    blocks->Painted.clear();
+    c.Bar->setValue(c.Bar->value() + c.By);
+    QApplication::processEvents();
+    EXPECT_EQ(blocks->Painted, std::vector<QRect>{c.Strip}) << c.Name;
+    EXPECT_EQ(blocks->FrontBytes(), 0u) << c.Name;
+    shows(c.Name);
+  }
+  // A repaint of all of it shows the same pixels.
+  blocks->Invalidate();
+  QApplication::processEvents();
+  shows("repainted");
 }

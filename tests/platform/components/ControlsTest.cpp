@@ -2,6 +2,7 @@
 // that XOR outlines are drawn on between paints, repaint requests, emulated cursor
 // confinement, alignment, hints, drag and drop, ownership and the registry.
 #include <QApplication>
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 
 #include "components/Controls.h"
 #include "graphics/Graphics.h"
+#include "AllocatedBytes.h"
 #include "MouseDriver.h"
 #include "components/Services.h"
 #include "types/TypInfo.h"
@@ -208,6 +210,10 @@ class ShownProbe : public ControlsTest {
     probe->SetParent(host.get());
     probe->SetBounds(10, 10, 120, 80);
     host->show();
+    QApplication::processEvents();
+    // Drawn on between paints, as a drawing control is for its outlines: from then on
+    // it keeps its picture in a front image (one paint of it now).
+    probe->Canvas();
     QApplication::processEvents();
   }
   void TearDown() override {
@@ -1051,6 +1057,107 @@ TEST_F(VisiblePart, AnOutlineDrawnFarIntoAScrolledControlBlitsOnlyItsBox) {
   EXPECT_EQ(TMouseDriver::PixelAt(shot, 51, 41), TCheckerProbe::ColorAt(1000051, 2000041));
 }
 
+// --- painting straight into the window -------------------------------------------
+
+// Where the window's pixels differ from the probe's pattern, as a whole repaint
+// would show it; checks every pixel the control shows.
+::testing::AssertionResult WindowShowsPattern(QWidget& window, TCheckerProbe& probe) {
+  auto* shown = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+  if (!shown) return ::testing::AssertionFailure() << "the window has no image";
+  const QRect control = QRect(probe.mapTo(&window, QPoint(0, 0)), probe.size()) & window.rect();
+  for (int y = control.top(); y <= control.bottom(); ++y)
+    for (int x = control.left(); x <= control.right(); ++x) {
+      const QRgb p = shown->pixel(x, y);
+      const QPoint at = probe.mapFrom(&window, QPoint(x, y));
+      if (RGB(qRed(p), qGreen(p), qBlue(p)) != TCheckerProbe::ColorAt(at.x(), at.y()))
+        return ::testing::AssertionFailure() << "window pixel " << x << "," << y;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// A shown control paints what its window asks for straight into the window's
+// pixels, and keeps no picture of its own.
+TEST_F(VisiblePart, AShownControlPaintsStraightIntoItsWindowWhatTheWindowAsks) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  host.show();
+  QApplication::processEvents();
+  EXPECT_EQ(probe->FrontBytes(), 0u);
+  EXPECT_EQ(probe->FrontAllocations(), 0u);
+  EXPECT_TRUE(WindowShowsPattern(host, *probe));
+  // A part invalidated is painted there alone, and a grab of the window paints
+  // into the grab's picture without the control keeping one afterwards.
+  probe->Painted.clear();
+  probe->Invalidate(Rect(1100, 1100, 1130, 1120));
+  QApplication::processEvents();
+  EXPECT_EQ(probe->Painted, (std::vector<TRect>{Rect(1100, 1100, 1130, 1120)}));
+  EXPECT_TRUE(WindowShowsPattern(host, *probe));
+  const QImage shot = host.grab().toImage();
+  const QPoint o = probe->pos();
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 150, 100), TCheckerProbe::ColorAt(150 - o.x(), 100 - o.y()));
+  EXPECT_EQ(TMouseDriver::PixelAt(shot, 299, 199), TCheckerProbe::ColorAt(299 - o.x(), 199 - o.y()));
+  EXPECT_EQ(probe->FrontBytes(), 0u);
+}
+
+// Drawing between paints needs the picture under it (an XOR outline takes itself
+// away again): a control that painted straight into its window first takes a front
+// image, painted once whole, and the outline goes over the picture.
+TEST_F(VisiblePart, DrawnOnBetweenPaintsAControlPaintedStraightTakesItsPictureFirst) {
+  probe->SetBounds(-1000, -1000, kHuge, kHuge);
+  host.show();
+  QApplication::processEvents();
+  ASSERT_EQ(probe->FrontBytes(), 0u);
+  probe->Painted.clear();
+  auto band = [&] {
+    TCanvas& c = probe->Canvas();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetMode(pmXor);
+    c.Pen().SetColor(clWhite);
+    c.Rectangle(1050, 1040, 1120, 1110);
+  };
+  band();
+  EXPECT_EQ(probe->Painted, (std::vector<TRect>{Rect(1000, 1000, 1300, 1200)}));
+  EXPECT_GT(probe->FrontBytes(), 0u);
+  QApplication::processEvents();
+  EXPECT_EQ(probe->Painted.size(), 1u);  // the outline was blitted, not painted over
+  EXPECT_FALSE(WindowShowsPattern(host, *probe));
+  auto* shown = dynamic_cast<QImage*>(host.backingStore()->paintDevice());
+  ASSERT_NE(shown, nullptr);
+  const QPoint corner = probe->mapTo(&host, QPoint(1050, 1040));
+  const QRgb p = shown->pixel(corner);
+  EXPECT_NE(RGB(qRed(p), qGreen(p), qBlue(p)), TCheckerProbe::ColorAt(1050, 1040));
+  band();
+  QApplication::processEvents();
+  EXPECT_TRUE(WindowShowsPattern(host, *probe));
+  EXPECT_EQ(probe->Painted.size(), 1u);
+}
+
+// The window's own pixels are the only picture of a shown control that nothing
+// draws on between paints: showing it allocates about the window's pixels, not the
+// window's and a front image's with its margins besides.
+TEST_F(ControlsTest, AShownControlAllocatesNoPictureBesidesItsWindows) {
+  if (!AllocatorCountsBytes()) GTEST_SKIP() << "the allocator keeps its own books";
+  {
+    // The platform's first window makes what every later one shares.
+    QWidget first;
+    first.resize(100, 100);
+    first.show();
+    QApplication::processEvents();
+  }
+  constexpr int kW = 1200, kH = 800;
+  QWidget host;
+  host.resize(kW, kH);
+  auto* probe = new TProbe();  // owned by host
+  probe->SetParent(&host);
+  probe->SetBounds(-5000, -5000, 20000, 20000);
+  const size_t before = AllocatedBytes();
+  host.show();
+  QApplication::processEvents();
+  const size_t grown = AllocatedBytes() - std::min(before, AllocatedBytes());
+  const size_t window = size_t(kW) * kH * sizeof(uint32_t);
+  EXPECT_GE(probe->PaintCount, 1);
+  EXPECT_LT(grown, window + window / 4) << grown << " bytes for a window of " << window;
+}
+
 TEST_F(ControlsTest, AControlSizedButNeverShownOrPaintedHoldsNoFrontImage) {
   QWidget host;
   host.resize(300, 200);
@@ -1066,10 +1173,14 @@ TEST_F(ControlsTest, AControlSizedButNeverShownOrPaintedHoldsNoFrontImage) {
   probe->SetParent(&host);
   EXPECT_EQ(probe->FrontBytes(), 0u);
   EXPECT_EQ(probe->PaintCount, 0);
-  // Shown, it takes an image of what its parent shows and the margins around it.
+  // Shown, it paints straight into the window and still keeps nothing.
   host.show();
   QApplication::processEvents();
   EXPECT_GE(probe->PaintCount, 1);
+  EXPECT_EQ(probe->FrontBytes(), 0u);
+  // Drawn on between paints, it takes an image of what its parent shows and the
+  // margins around it.
+  probe->Canvas().Rectangle(1, 1, 5, 5);
   constexpr size_t kMargins = 2 * TGraphicControl::FrontMargin;
   EXPECT_GT(probe->FrontBytes(), 0u);
   EXPECT_LE(probe->FrontBytes(), (300 + kMargins) * (200 + kMargins) * sizeof(uint32_t));
@@ -1080,6 +1191,8 @@ TEST_F(VisiblePart, ZoomsAndJumpsAtAnUnchangedWindowReuseTheFrontImage) {
   host.show();
   probe->SetBounds(-1000, -1000, kHuge, kHuge);
   QApplication::processEvents();
+  // Read between paints, the picture is kept in a front image from then on.
+  probe->FrontImage();
   const uint64_t made = probe->FrontAllocations();
   const size_t bytes = probe->FrontBytes();
   ASSERT_EQ(made, 1u);
