@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllocatedBytes.h"
+#include "CadMouse.h"
 #include "CadHost.h"
 #include "RenderHelper.h"
 #include "shapes/Rectangle.h"
@@ -71,6 +72,17 @@ TEST(ShapeParts, PlainShapesHoldNoPatternNorLinesWhateverIsDoneWithThem) {
          for (int i = 0; i < cad.GetShapeCount(); ++i) all.push_back(cad.GetShapeByIndex(i));
          cad.SelectShapes(all);
          RenderControl(cad);
+         cad.ClearSelection();
+       }},
+      {"selected and clicked beside them with the mouse",
+       [&] {
+         TArrMyShape all;
+         for (int i = 0; i < cad.GetShapeCount(); ++i) all.push_back(cad.GetShapeByIndex(i));
+         cad.SelectShapes(all);
+         TCadMouse mouse(cad, false);
+         mouse.Tool(SpSelecting);
+         // Each selected shape is asked whether the press is on its caption's handle.
+         mouse.Click({cad.Width() - 5, cad.Height() - 5});
          cad.ClearSelection();
        }},
       {"changed and the change taken back",
