@@ -294,6 +294,9 @@ class TMyCAD : public TGraphicControl {
   // Bounds of all points of the shapes (left, top, right, bottom), logical units.
   TMyRect GetShapesBounds(const TArrMyShape& AShapes) const;
   TMyRect GetShapesScreenBounds(const TArrMyShape& AShapes) const;
+  // One shape's box at a zoom, as GetShapesScreenBounds gives it for the shape alone,
+  // without a list to hold it.
+  static TMyRect ShapeScreenBounds(const TMyShape& Shape, double Zoom);
   void ClearShapes();
   void MoveShapeByCode(TMyShape* Shape, double dx, double dy);
   void MoveShapeTree(TMyShape* Shape, double dx, double dy);

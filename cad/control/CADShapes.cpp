@@ -194,33 +194,48 @@ TMyShape* TMyCAD::PrevTopLevelShape(int Index) const {
   return nullptr;
 }
 
+namespace {
+
+// Widens R to hold the points; Any tells whether R holds a point yet, so that shapes
+// without points neither contribute nor pull the box to the origin.
+void AddPointsToBounds(const TArrMyPoint& Points, TMyRect& R, bool& Any) {
+  for (const TMyPoint& p : Points) {
+    if (!Any) {
+      R = TMyRect{p.X, p.Y, p.X, p.Y};
+      Any = true;
+      continue;
+    }
+    R.Left = std::min(R.Left, p.X);
+    R.Top = std::min(R.Top, p.Y);
+    R.Right = std::max(R.Right, p.X);
+    R.Bottom = std::max(R.Bottom, p.Y);
+  }
+}
+
+TMyRect ScaledBounds(const TMyRect& R, long double Zoom) {
+  return TMyRect{static_cast<float>(R.Left * Zoom), static_cast<float>(R.Top * Zoom),
+                 static_cast<float>(R.Right * Zoom), static_cast<float>(R.Bottom * Zoom)};
+}
+
+}  // namespace
+
 TMyRect TMyCAD::GetShapesBounds(const TArrMyShape& AShapes) const {
-  // Starts from the first point that exists, so shapes without points neither
-  // contribute nor pull the box to the origin.
   TMyRect r;
   bool any = false;
-  for (const TMyShape* s : AShapes) {
-    if (!s) continue;
-    for (const TMyPoint& p : s->Points) {
-      if (!any) {
-        r = TMyRect{p.X, p.Y, p.X, p.Y};
-        any = true;
-        continue;
-      }
-      r.Left = std::min(r.Left, p.X);
-      r.Top = std::min(r.Top, p.Y);
-      r.Right = std::max(r.Right, p.X);
-      r.Bottom = std::max(r.Bottom, p.Y);
-    }
-  }
+  for (const TMyShape* s : AShapes)
+    if (s) AddPointsToBounds(s->Points, r, any);
   return r;
 }
 
 TMyRect TMyCAD::GetShapesScreenBounds(const TArrMyShape& AShapes) const {
-  const TMyRect r = GetShapesBounds(AShapes);
-  const long double z = FZoom;
-  return TMyRect{static_cast<float>(r.Left * z), static_cast<float>(r.Top * z), static_cast<float>(r.Right * z),
-                 static_cast<float>(r.Bottom * z)};
+  return ScaledBounds(GetShapesBounds(AShapes), FZoom);
+}
+
+TMyRect TMyCAD::ShapeScreenBounds(const TMyShape& Shape, double Zoom) {
+  TMyRect r;
+  bool any = false;
+  AddPointsToBounds(Shape.Points, r, any);
+  return ScaledBounds(r, Zoom);
 }
 
 void TMyCAD::ClearShapes() {

@@ -34,26 +34,6 @@ int SmallestOffset(std::initializer_list<int> Offsets) {
   return best;
 }
 
-// One shape's screen box, as GetShapesScreenBounds gives it for the shape alone.
-TMyRect ScreenBoundsOf(const TMyShape& S, double Zoom) {
-  TMyRect r;
-  bool any = false;
-  for (const TMyPoint& p : S.Points) {
-    if (!any) {
-      r = TMyRect{p.X, p.Y, p.X, p.Y};
-      any = true;
-      continue;
-    }
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-  }
-  const long double z = Zoom;
-  return TMyRect{static_cast<float>(r.Left * z), static_cast<float>(r.Top * z), static_cast<float>(r.Right * z),
-                 static_cast<float>(r.Bottom * z)};
-}
-
 // Where a shape's box must lie for one of its left or right edges to pull the point
 // (X, Y) within Reach pixels: the column around X, and the rows between Y / 1.2 and
 // Y / 0.8 (the scaled tolerance), each two pixels wider for the rounding of both.
@@ -105,7 +85,7 @@ bool TMyCAD::SnapPoint(int& X, int& Y) {
   // through (and the y edges likewise): the pick index lists those, in list order,
   // so that a drag over a large drawing does not look at every shape at every move.
   const auto pullX = [&](const TMyShape& s) {
-    const TMyRect b = ScreenBoundsOf(s, FZoom);
+    const TMyRect b = ShapeScreenBounds(s, FZoom);
     // The 0.8 and 1.2 scale the coordinates themselves: a tolerance that grows
     // with the distance from the origin.
     const bool inY = 0.8 * b.Top < y && y < 1.2 * b.Bottom;
@@ -113,7 +93,7 @@ bool TMyCAD::SnapPoint(int& X, int& Y) {
     if (b.Right - sp < x && x < b.Right + sp && inY) xHit = true, right = Round(x - b.Right);
   };
   const auto pullY = [&](const TMyShape& s) {
-    const TMyRect b = ScreenBoundsOf(s, FZoom);
+    const TMyRect b = ShapeScreenBounds(s, FZoom);
     const bool inX = 0.8 * b.Left < x && x < 1.2 * b.Right;
     if (b.Top - sp < y && y < b.Top + sp && inX) yHit = true, top = Round(y - b.Top);
     if (b.Bottom - sp < y && y < b.Bottom + sp && inX) yHit = true, bottom = Round(y - b.Bottom);

@@ -9,21 +9,10 @@
 #include "AllocationCount.h"
 #include "CadHost.h"
 #include "CadMouse.h"
+#include "CountingBox.h"
 #include "shapes/Rectangle.h"
 
 namespace {
-
-// A box far from the drag that counts how often its class is asked for, as every
-// hit test and every pick box made does.
-class TBystander : public TMyRectangle {
- public:
-  using TMyRectangle::TMyRectangle;
-  const TClassInfo& ClassInfo() const override {
-    ++Asked;
-    return TMyRectangle::ClassInfo();
-  }
-  static inline uint64_t Asked = 0;
-};
 
 TEST(DragStepWork, StepsAfterTheFirstDoNotLookAtTheShapesFarAway) {
   constexpr int kBystanders = 600;
@@ -43,7 +32,7 @@ TEST(DragStepWork, StepsAfterTheFirstDoNotLookAtTheShapesFarAway) {
     cad.SetShapeTool(SpSelecting);
     for (int i = 0; i < kBystanders; ++i) {
       const float x = 200 + float(i % 40) * 12, y = 150 + float(i / 40) * 12;
-      host.AddShape({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}}, std::make_unique<TBystander>(&cad));
+      host.AddShape({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}}, std::make_unique<TCountingBox>(&cad));
     }
     TMyShape* box = host.AddShapeOf<TMyRectangle>({{40, 40}, {70, 40}, {70, 60}, {40, 60}});
     ASSERT_NE(box, nullptr);
@@ -56,7 +45,7 @@ TEST(DragStepWork, StepsAfterTheFirstDoNotLookAtTheShapesFarAway) {
     mouse.Click(centre());
     ASSERT_EQ(cad.GetSelectedShape(), box);
 
-    TBystander::Asked = 0;
+    TCountingBox::Asked = 0;
     int sign = 1;
     for (int step = 0; step < kSteps; ++step) {
       const TPoint from = centre(), to{from.X + sign * kStep, from.Y + sign * kStep};
@@ -69,7 +58,7 @@ TEST(DragStepWork, StepsAfterTheFirstDoNotLookAtTheShapesFarAway) {
     }
     // One pass over the drawing may make what serves the picks that follow; a pass
     // at every press would ask each shape once per step.
-    EXPECT_LE(TBystander::Asked, uint64_t(2 * kBystanders));
+    EXPECT_LE(TCountingBox::Asked, uint64_t(2 * kBystanders));
 
     // The steps stay ordinary drags: the last one is undone by one step.
     const TArrMyPoint moved = box->Points;
@@ -98,7 +87,7 @@ TEST(DragStepWork, SnappingToShapesDoesNotGrowWithTheDrawing) {
     cad.SetShapeTool(SpSelecting);
     for (int i = 0; i < bystanders; ++i) {
       const float x = 200 + float(i % 40) * 12, y = 150 + float(i / 40) * 12;
-      host.AddShape({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}}, std::make_unique<TBystander>(&cad));
+      host.AddShape({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}}, std::make_unique<TCountingBox>(&cad));
     }
     // A box beside the dragged one, whose edges pull it.
     host.AddShapeOf<TMyRectangle>({{100, 30}, {130, 30}, {130, 70}, {100, 70}});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CadHost.h"
+#include "CountingBox.h"
 #include "LinkFixtures.h"
 #include "links/LinkLine.h"
 #include "routines/Geometry.h"
@@ -200,19 +201,6 @@ TEST(BlockSearch, RoutesAroundBlocksStayAsTheyWere) {
 }
 
 // ---- building ----
-
-// A box that counts how often its class is asked for: every walk over the drawing
-// that looks at the shapes' classes (the block search, the boxes of the pick index)
-// asks each shape it passes.
-class TCountingBox : public TMyRectangle {
- public:
-  using TMyRectangle::TMyRectangle;
-  const TClassInfo& ClassInfo() const override {
-    ++Asked;
-    return TMyRectangle::ClassInfo();
-  }
-  static inline uint64_t Asked = 0;
-};
 
 // Pairs of boxes joined by a link line, built by code as a host builds them: every
 // second box through AddShapeByCode, the other a counting box.
