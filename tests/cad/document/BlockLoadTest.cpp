@@ -26,6 +26,26 @@ TRecordValues Box(int32_t number, int32_t layer, float l, float t, float r, floa
   return v;
 }
 
+// A block file the loader must refuse, and whether the user is told why.
+struct TDamagedBlock {
+  const char* Name;
+  std::vector<uint8_t> Bytes;
+  bool Told = false;
+};
+
+// The drawing's file damaged after its settings: cut short, naming a member beyond
+// the block, and holding a class no one knows (its first two shapes are altered).
+std::vector<TDamagedBlock> DamagedCopies(const TDrawingValues& d) {
+  std::vector<uint8_t> cut = WriteDrawing(d);
+  cut.resize(cut.size() - 10);
+  TDrawingValues badChild = d;
+  badChild.Shapes[0].second.Children = {9};
+  TDrawingValues unknownClass = d;
+  unknownClass.Shapes[1].first = "TMyTeapot";
+  return {{"cut short", cut}, {"member beyond the block", WriteDrawing(badChild)},
+          {"unknown class", WriteDrawing(unknownClass)}};
+}
+
 class BlockLoad : public testing::Test {
  protected:
   TCadHost host;
@@ -190,24 +210,13 @@ TEST_F(BlockLoad, AFileThatIsRefusedOrDamagedAddsNothing) {
   cad.SaveUndoStep(TArrMyShape{cad.GetShapeByIndex(0)}, "ACT_CHANGE");
   TDrawingValues d;
   d.Shapes = {{"TMyRectangle", Box(0, 0, 0, 0, 5, 5)}, {"TMyRectangle", Box(1, 0, 0, 0, 5, 5)}};
-  std::vector<uint8_t> cut = WriteDrawing(d);
-  cut.resize(cut.size() - 10);
-  TDrawingValues badChild = d;
-  badChild.Shapes[0].second.Children = {9};
-  TDrawingValues unknownClass = d;
-  unknownClass.Shapes[1].first = "TMyTeapot";
   std::vector<uint8_t> huge = WriteDrawing(TDrawingValues{});
   huge.resize(huge.size() - 4);
   for (uint8_t b : {0xFF, 0xFF, 0xFF, 0x7F}) huge.push_back(b);
 
-  const struct {
-    const char* Name;
-    std::vector<uint8_t> Bytes;
-  } cases[] = {{"not a drawing", std::vector<uint8_t>(100, 'x')},
-               {"cut short", cut},
-               {"member beyond the block", WriteDrawing(badChild)},
-               {"unknown class", WriteDrawing(unknownClass)},
-               {"shape count beyond the data", huge}};
+  std::vector<TDamagedBlock> cases = DamagedCopies(d);
+  cases.insert(cases.begin(), {"not a drawing", std::vector<uint8_t>(100, 'x')});
+  cases.push_back({"shape count beyond the data", huge});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     cad.Modified = false;
@@ -313,12 +322,6 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
   d.UserData = {{"block", "1"}};
   d.Layers = {{"Layer0", 0, 1}, {"Doors", 3, 1}, {"Walls", 4, 1}};
   d.Shapes = {{"TMyRectangle", Box(0, 0, 1, 2, 3, 4)}, {"TMyRectangle", Box(1, 3, 5, 6, 7, 8)}};
-  std::vector<uint8_t> cut = WriteDrawing(d);
-  cut.resize(cut.size() - 10);
-  TDrawingValues badChild = d;
-  badChild.Shapes[0].second.Children = {9};
-  TDrawingValues unknownClass = d;
-  unknownClass.Shapes[1].first = "TMyTeapot";
   std::vector<uint8_t> tooDeep;
   {
     TCadHost source;
@@ -332,14 +335,8 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
     source.CAD().SetBkBitmap(&picture);
     tooDeep = Saved(source.CAD());
   }
-  const struct {
-    const char* Name;
-    std::vector<uint8_t> Bytes;
-    bool Told;  // the user is told why
-  } cases[] = {{"cut short", cut, false},
-               {"member beyond the block", WriteDrawing(badChild), false},
-               {"unknown class", WriteDrawing(unknownClass), false},
-               {"groups nested deeper than drawings load", tooDeep, true}};
+  std::vector<TDamagedBlock> cases = DamagedCopies(d);
+  cases.push_back({"groups nested deeper than drawings load", tooDeep, true});
 
   // The drawing: its own background, layers, shapes (one with an empty caption),
   // user data, a selection, the clipboard, an undo step and a zoom.
@@ -387,7 +384,7 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
       EXPECT_FALSE(cad.Loading);
     }
   }
-  // The same block undamaged is taken as the Part has it.
+  // The same block undamaged is taken whole.
   ASSERT_TRUE(cad.LoadBlockFromFile(File(d), 1));
   EXPECT_EQ(cad.BkBitmap()->Width(), 37);
   EXPECT_EQ(cad.GetShapeCount(), 4);
