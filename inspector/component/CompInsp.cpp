@@ -4,6 +4,7 @@
 #include "CompInsp.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "io/TextUtils.h"
 #include "control/CAD.h"
@@ -226,40 +227,61 @@ void TCustomComponentInspector::ApplyPendingEdit() {
   if (row >= 0 && row < ItemCount() && !GetReadOnly(row) && GetAutoApply(row)) ApplyEdit();
 }
 
+template <class F>
+void TCustomComponentInspector::ChangeRows(bool ApplyFirst, F&& Change) {
+  // A refused text is reported once the rows have changed: stopping the change would
+  // leave the rows of one instance under a combo box that already names the next.
+  std::exception_ptr refused;
+  if (ApplyFirst) {
+    try {
+      ApplyPendingEdit();
+    } catch (...) {
+      refused = std::current_exception();
+    }
+  }
+  Change();
+  if (refused) std::rethrow_exception(refused);
+}
+
 void TCustomComponentInspector::SetRoot(TComponent* Value) {
-  if (IsDrawingControl(Value) && Value != Root()) ApplyPendingEdit();
-  FInspList->SetRoot(Value);
-  WatchInstances();
-  if (LockCount() == 0) Rebuild();
+  ChangeRows(IsDrawingControl(Value) && Value != Root(), [&] {
+    FInspList->SetRoot(Value);
+    WatchInstances();
+    if (LockCount() == 0) Rebuild();
+  });
 }
 
 void TCustomComponentInspector::SetInstance(TObject* Value) {
   if (!IsInspectable(Value)) return;
-  ApplyPendingEdit();
-  FInspList->SetInstance(Value);
-  WatchInstances();
-  Rebuild();
+  ChangeRows(true, [&] {
+    FInspList->SetInstance(Value);
+    WatchInstances();
+    Rebuild();
+  });
 }
 
 void TCustomComponentInspector::AddInstance(TObject* Instance) {
-  if (Instance && IndexOfInstance(Instance) < 0) ApplyPendingEdit();
-  FInspList->AddInstance(Instance);
-  WatchInstances();
-  if (LockCount() == 0) Rebuild();
+  ChangeRows(Instance && IndexOfInstance(Instance) < 0, [&] {
+    FInspList->AddInstance(Instance);
+    WatchInstances();
+    if (LockCount() == 0) Rebuild();
+  });
 }
 
 void TCustomComponentInspector::DeleteInstance(TObject* Instance) {
-  if (IndexOfInstance(Instance) >= 0) ApplyPendingEdit();
-  FInspList->DeleteInstance(Instance);
-  if (LockCount() == 0) Rebuild();
+  ChangeRows(IndexOfInstance(Instance) >= 0, [&] {
+    FInspList->DeleteInstance(Instance);
+    if (LockCount() == 0) Rebuild();
+  });
 }
 
 void TCustomComponentInspector::SetMode(TCompInspMode Value) {
   if (Value == Mode()) return;
-  ApplyPendingEdit();
-  FInspList->SetMode(Value);
-  Rebuild();
-  if (ItemIndex() >= 0) SelectRow(ItemIndex(), true);
+  ChangeRows(true, [&] {
+    FInspList->SetMode(Value);
+    Rebuild();
+    if (ItemIndex() >= 0) SelectRow(ItemIndex(), true);
+  });
 }
 
 void TCustomComponentInspector::Rebuild() {

@@ -195,6 +195,10 @@ class TCustomComponentInspector : public TCustomInspector {
  private:
   bool IsColorRow(int Row) const;
   void WatchInstances();
+  // Applies the pending edit when ApplyFirst, then Change; a refused edit is passed
+  // on only after Change has run.
+  template <class F>
+  void ChangeRows(bool ApplyFirst, F&& Change);
   std::unique_ptr<TCompInspList> FInspList;
   std::vector<TCustomComponentComboBox*> FLinkedCombos;
   std::unique_ptr<TControlProps> FControlProps;

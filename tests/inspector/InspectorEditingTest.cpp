@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <functional>
 
 #include "CadHost.h"
 #include "CompInsp.h"
@@ -75,6 +76,38 @@ TEST(InspectorEditing, TypedTextStaysWithItsRowWhenCodeExpandsOrCollapsesARowAbo
     EXPECT_EQ(t.rect->LogWidth(), 77);
     EXPECT_EQ(t.rect->LogHeight(), heightBefore);
     EXPECT_TRUE(messages.Calls.empty());
+  }
+}
+
+// Text a row refuses, left by a change of what is inspected (a click on the page, an
+// instance added or taken away, the events shown): the refusal reaches the caller, and the
+// rows are those of what is now inspected all the same.
+TEST(InspectorEditing, ARefusedRowTextDoesNotKeepTheOldRowsWhenTheInspectedObjectChanges) {
+  struct Case {
+    const char* Name;
+    std::function<void(Inspecting&)> Change;
+    std::function<bool(Inspecting&)> Changed;
+  } cases[] = {
+      {"another instance", [](Inspecting& t) { t.insp->SetInstance(&t.cad.CAD()); },
+       [](Inspecting& t) { return t.Row("ArcMode") >= 0 && t.Row("Angle") < 0; }},
+      {"the events shown", [](Inspecting& t) { t.insp->SetMode(imEvents); },
+       [](Inspecting& t) { return t.insp->Mode() == imEvents && t.Row("Angle") < 0; }},
+      {"an instance added", [](Inspecting& t) { t.insp->AddInstance(&t.cad.CAD()); },
+       [](Inspecting& t) { return t.insp->InstanceCount() == 2; }},
+      {"the instance taken away", [](Inspecting& t) { t.insp->DeleteInstance(t.rect); },
+       [](Inspecting& t) { return t.insp->InstanceCount() == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Inspecting t;
+    const int angle = t.Row("Angle");
+    ASSERT_GE(angle, 0);
+    const float before = t.rect->Angle();
+    t.insp->SetItemIndex(angle);
+    t.insp->SetEditText("xyz");
+    EXPECT_ANY_THROW(c.Change(t));
+    EXPECT_TRUE(c.Changed(t));
+    EXPECT_EQ(t.rect->Angle(), before);
   }
 }
 
