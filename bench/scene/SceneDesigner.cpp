@@ -85,6 +85,22 @@ class TPictureCheck {
   int FUnchanged = 0;
 };
 
+// Both sides' pictures checked after a turn. A check repaints and reads a whole
+// window, which leaves the caches cold for what runs next: the side that steps first
+// in the next turn is checked last, so that neither side always starts its step right
+// after the other side's check.
+template <class O, class Q>
+void CheckBoth(benchmark::State& state, bool oursFirstNext, TPictureCheck& oursCheck, O& ours, TPictureCheck& qtCheck,
+               Q& qt) {
+  if (oursFirstNext) {
+    qtCheck.After(state, qt);
+    oursCheck.After(state, ours);
+  } else {
+    oursCheck.After(state, ours);
+    qtCheck.After(state, qt);
+  }
+}
+
 // ---- both sides draw the same drawing ----
 
 // Both sides' pictures of the window's part at the page's middle, at each zoom a
@@ -166,8 +182,7 @@ void BM_HostZoomStepInTurns(benchmark::State& state) {
     state.SetIterationTime(turns.Step(
         turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.SetZoom(zoom); }); },
         [&] { return TimeSteps(state, qt, [&] { qt.SetZoom(zoom); }); }));
-    oursCheck.After(state, ours);
-    qtCheck.After(state, qt);
+    CheckBoth(state, turn % 2 == 0, oursCheck, ours, qtCheck, qt);
   }
   turns.Report(state);
   oursCheck.Report(state);
@@ -193,8 +208,7 @@ void BM_HostInvalidateInTurns(benchmark::State& state) {
     state.SetIterationTime(turns.Step(
         turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.CAD().Invalidate(); }); },
         [&] { return TimeSteps(state, qt, [&] { qt.View().viewport()->update(); }); }));
-    oursCheck.After(state, ours);
-    qtCheck.After(state, qt);
+    CheckBoth(state, turn % 2 == 0, oursCheck, ours, qtCheck, qt);
   }
   turns.Report(state);
   oursCheck.Report(state);
@@ -215,9 +229,9 @@ void HostScrollStep(QScrollBar* horizontal, QScrollBar* vertical, int k, int (&d
 
 // Both windows on screen, stepped in turns, each step timed on its own, as
 // BM_ScrollInTurns does: a drift of the machine's speed falls on both alike. The
-// side that steps first comes right after the pixel checks, which leave the caches
-// cold (about 0.7 ms of a 4 ms step), so the two sides take the first turn by turns,
-// each on a step down and a step across. Counters: ours_ms and qt_ms per step.
+// pixel checks leave the caches cold (about 0.7 ms of a 4 ms step) for the side
+// that does not come right after its own check, so the two sides take the first turn
+// by turns, each on a step down and a step across. Counters: ours_ms and qt_ms per step.
 void BM_HostScrollInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
   const double zoom = double(state.range(1)) / 100;
@@ -239,8 +253,7 @@ void BM_HostScrollInTurns(benchmark::State& state) {
   for (auto _ : state) {
     state.SetIterationTime(turns.Step(k / 2 % 2 == 0, stepOurs, stepQt));
     ++k;
-    oursCheck.After(state, ours);
-    qtCheck.After(state, qt);
+    CheckBoth(state, k / 2 % 2 == 0, oursCheck, ours, qtCheck, qt);
   }
   turns.Report(state);
   oursCheck.Report(state);
