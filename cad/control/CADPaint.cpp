@@ -82,7 +82,10 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
 // around its position. Culling by this box cannot leave holes in a partial repaint.
 static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box) {
   const double z = cad.Zoom();
-  const double margin = std::max(1, s.Pen()->Width()) * z + cad.ArrowLength() + 4;
+  const double pen = std::max(1, s.Pen()->Width()) * z;
+  double margin = pen + cad.ArrowLength() + 4;
+  // A line's own heads may reach further: its wing grows with the zoom.
+  if (double scaled = 0, fixed = 0; s.HeadReach(scaled, fixed)) margin = std::max(margin, pen + scaled * z + fixed + 4);
   // At a zoom above 0 each side is monotonic in the points: the box of the points'
   // extremes is the very box of all of them, for finite points.
   const bool monotonic = z > 0 && std::isfinite(z) && std::isfinite(margin);
@@ -532,14 +535,17 @@ double TMyCAD::FixedPaintReach() {
   if (FFixedReachGeneration == FShapeGeneration) return FFixedReach;
   size_t longest = 0;
   int lines = 0;
+  double heads = 0;
   for (const auto& s : Shapes) {
+    if (!s) continue;
+    if (double scaled = 0, fixed = 0; s->HeadReach(scaled, fixed)) heads = std::max(heads, fixed);
     size_t shapeLongest = 0;
     int shapeLines = 0;
-    if (!s || !CaptionExtent(*s, shapeLongest, shapeLines)) continue;
+    if (!CaptionExtent(*s, shapeLongest, shapeLines)) continue;
     longest = std::max(longest, shapeLongest);
     lines = std::max(lines, shapeLines);
   }
-  FFixedReach = std::max(0.0, ArrowLength() + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
+  FFixedReach = std::max(0.0, std::max<double>(ArrowLength(), heads) + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
   FFixedReachGeneration = FShapeGeneration;
   return FFixedReach;
 }
@@ -571,8 +577,9 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
 }
 
 // A paint box is, on each side, the nearest of terms zoom * a - k with k >= 0 fixed
-// (a point and its pen grow with the zoom; the arrow, the 4-pixel margin and a
-// caption's allowance per character and line do not). One such term within Query
+// (a point, its pen and a line's own arrow wing grow with the zoom; the control's
+// arrow length, a head's offset and pen, the 4-pixel margin and a caption's
+// allowance per character and line do not). One such term within Query
 // at this zoom lies, at the index's zoom, within Query scaled by the ratio of the
 // zooms and grown by the fixed parts where the index's zoom is the larger: the
 // index of an unchanged drawing then finds every shape the scan would, and no box

@@ -181,6 +181,9 @@ class TMyShape : public TComponent {
   // -1 for a free end. Only link lines have ends, so the base answers -1 and
   // ignores the setters; the list edits renumber ends through these.
   virtual bool IsLinkLine() const { return false; }
+  // How far beyond its points the shape's arrow heads may paint, in screen pixels:
+  // Scaled times the zoom, plus Fixed. False for a shape that draws no heads.
+  virtual bool HeadReach(double& Scaled, double& Fixed) const { return false; }
   virtual int32_t LinkEndShapeIndex(bool AtStart) const { return -1; }
   // Renumbers an end, keeping its link-point index.
   virtual void SetLinkEndShapeIndex(bool AtStart, int32_t Index) {}

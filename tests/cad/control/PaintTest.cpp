@@ -275,6 +275,54 @@ TEST_F(TPaint, StripsShowWhatTheWholePictureShows) {
   }
 }
 
+// A line's own arrow length, a wide arrow angle and the zoom all spread the head
+// sideways: strips that meet only a wing still draw it, at every zoom.
+TEST(PaintArrowStrips, StripsShowWideLongAndZoomedArrowHeads) {
+  struct TCase {
+    double Zoom;
+    int32_t Angle;
+    uint8_t Length, Offset;
+    int PenWidth;
+  };
+  const TCase cases[] = {
+      {2, 45, 80, 0, 1},    // a zoomed head, wings far out to the side
+      {3, 60, 60, 5, 2},    // zoomed further, behind an offset
+      {1, 80, 200, 0, 1},   // a line's length far above the control's
+      {0.5, 30, 255, 20, 6},  // the longest head the byte holds, zoomed out
+  };
+  // The index of where shapes paint is made at the zoom painted, or kept from a
+  // paint at 100% before the zoom changed.
+  for (const TCase& c : cases) for (const bool keptFromOtherZoom : {false, true}) {
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    cad.GridOperation()->SetGridType(gNone);
+    cad.SetZoom(keptFromOtherZoom ? 1 : c.Zoom);
+    // Lines across and down the picture, each pointing both ways.
+    for (int i = 0; i < 4; ++i) {
+      const float a = float((60 + 70 * i) / c.Zoom);
+      const TMyPoint from = i % 2 ? TMyPoint{a, float(40 / c.Zoom)} : TMyPoint{float(40 / c.Zoom), a};
+      const TMyPoint to = i % 2 ? TMyPoint{a, float(260 / c.Zoom)} : TMyPoint{float(360 / c.Zoom), a};
+      auto* line = static_cast<TMyLine*>(host.AddShape({from, to}, std::make_unique<TMyLine>(&cad)));
+      line->SetArrowStyle(ADouble);
+      line->SetArrowAngle(c.Angle);
+      line->SetArrowLength(c.Length);
+      line->SetArrowOffset(c.Offset);
+      line->Pen()->SetWidth(c.PenWidth);
+    }
+    if (keptFromOtherZoom) {
+      RenderArea(cad, Rect(0, 0, 400, 300));
+      cad.SetZoom(c.Zoom);
+    }
+    const QImage full = RenderArea(cad, Rect(0, 0, 400, 300));
+    for (int at = 0; at < 300; at += 5) {
+      for (const TRect strip : {Rect(0, at, 400, at + 3), Rect(at, 0, at + 3, 300)}) {
+        ASSERT_EQ(RenderArea(cad, strip), Crop(full, strip))
+            << "zoom " << c.Zoom << (keptFromOtherZoom ? " after 100%" : "") << ", angle " << c.Angle << ", strip at " << strip.Left << ", " << strip.Top;
+      }
+    }
+  }
+}
+
 TEST_F(TPaint, CullingListsOnlyShapesNearTheArea) {
   Add({{0, 0}, {20, 20}, {0, 20}});
   Add({{300, 200}, {320, 220}, {300, 220}});
