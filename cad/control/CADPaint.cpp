@@ -82,10 +82,11 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
 // around its position. Culling by this box cannot leave holes in a partial repaint.
 static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& box) {
   const double z = cad.Zoom();
-  const double pen = std::max(1, s.Pen()->Width()) * z;
-  double margin = pen + cad.ArrowLength() + 4;
-  // A line's own heads may reach further: its wing grows with the zoom.
-  if (double scaled = 0, fixed = 0; s.HeadReach(scaled, fixed)) margin = std::max(margin, pen + scaled * z + fixed + 4);
+  // The shape's own reach (a line's heads, whose wings grow with the zoom), and the
+  // control's arrow length for shapes that may paint marks of that size.
+  const TMyShape::TPaintReach reach = s.PaintReach();
+  const double margin = std::max(1, s.Pen()->Width()) * z + 4 +
+                        std::max(reach.Slack ? double(cad.ArrowLength()) : 0.0, reach.Scaled * z + reach.Fixed);
   // At a zoom above 0 each side is monotonic in the points: the box of the points'
   // extremes is the very box of all of them, for finite points.
   const bool monotonic = z > 0 && std::isfinite(z) && std::isfinite(margin);
@@ -538,7 +539,7 @@ double TMyCAD::FixedPaintReach() {
   double heads = 0;
   for (const auto& s : Shapes) {
     if (!s) continue;
-    if (double scaled = 0, fixed = 0; s->HeadReach(scaled, fixed)) heads = std::max(heads, fixed);
+    heads = std::max(heads, s->PaintReach().Fixed);
     size_t shapeLongest = 0;
     int shapeLines = 0;
     if (!CaptionExtent(*s, shapeLongest, shapeLines)) continue;

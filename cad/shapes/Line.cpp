@@ -219,13 +219,11 @@ void TMyLine::DrawArrowHead(TCanvas& Canvas, TMyPoint Tip, TMyPoint From) {
   Canvas.Polygon(head, 3);
 }
 
-bool TMyLine::HeadReach(double& Scaled, double& Fixed) const {
-  if (FArrowStyle != ALeft && FArrowStyle != ARight && FArrowStyle != ADouble) return false;
+TMyShape::TPaintReach TMyLine::PaintReach() const {
+  if (FArrowStyle != ALeft && FArrowStyle != ARight && FArrowStyle != ADouble) return {};
   // As DrawArrowHead bounds a head: the wing (zoomed, before the byte wraps it), the
   // offset, and the pen with a miter at the canvas's usual limit of ten.
-  Scaled = FArrowLength;
-  Fixed = 2.5 + FArrowOffset + 10.0 * std::max(1, Pen()->Width());
-  return true;
+  return {true, double(FArrowLength), 2.5 + FArrowOffset + 10.0 * std::max(1, Pen()->Width())};
 }
 
 void TMyLine::Draw(TCanvas& Canvas) {

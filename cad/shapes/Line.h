@@ -30,7 +30,7 @@ class TMyLine : public TMyShape {
   uint8_t ArrowOffset() const { return FArrowOffset; }
   void SetArrowOffset(uint8_t Value) { FArrowOffset = Value; }
   TArrowStyle ArrowStyle() const { return FArrowStyle; }
-  bool HeadReach(double& Scaled, double& Fixed) const override;
+  TPaintReach PaintReach() const override;
   void SetArrowStyle(TArrowStyle Value) { FArrowStyle = Value; }
 
   // ---- line-end joins: written while the line is drawn, never copied or stored ----

@@ -2,8 +2,10 @@
 // rotated frame, painting, and the size and area texts.
 #include "shapes/Rectangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "control/CAD.h"
 #include "components/Services.h"
@@ -347,6 +349,16 @@ void TMyRectangle::DrawBox(TCanvas& Canvas) {
   }
   pts.push_back(pts[0]);
   FillOutline(Canvas, pts, static_cast<int>(pts.size()), true);
+}
+
+TMyShape::TPaintReach TMyRectangle::PaintReach() const {
+  // Only a plain box keeps to its points; the shapes built on it (ellipses around
+  // their centre, pictures, texts, groups) paint by rules of their own.
+  if (typeid(*this) != typeid(TMyRectangle)) return {};
+  // Its outline is closed: the pen reaches half its width out, or a miter's point
+  // at the canvas's usual limit of ten half-widths.
+  const bool mitred = PenStyleJoinType() != psjtROUND && PenStyleJoinType() != psjtBEVEL;
+  return {false, 0, std::max(1, Pen()->Width()) * (mitred ? 5.0 : 1.0) + 2};
 }
 
 void TMyRectangle::Draw(TCanvas& Canvas) {

@@ -27,6 +27,7 @@ class TMyRectangle : public TMyShape {
   void SetShowVerticalSideHot(bool Value) { FShowVerticalSideHot = Value; }
 
   // ---- overrides of the shape interface ----
+  TPaintReach PaintReach() const override;
   void DrawDragOutline(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;
   void DrawHotPoints(TCanvas& Canvas) override;
   void DrawRubberBand(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;

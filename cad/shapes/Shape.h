@@ -181,9 +181,14 @@ class TMyShape : public TComponent {
   // -1 for a free end. Only link lines have ends, so the base answers -1 and
   // ignores the setters; the list edits renumber ends through these.
   virtual bool IsLinkLine() const { return false; }
-  // How far beyond its points the shape's arrow heads may paint, in screen pixels:
-  // Scaled times the zoom, plus Fixed. False for a shape that draws no heads.
-  virtual bool HeadReach(double& Scaled, double& Fixed) const { return false; }
+  // How far beyond its points, widened by its pen, the shape may paint, in screen
+  // pixels: Scaled times the zoom plus Fixed. A shape with Slack may also reach as
+  // far as the control's arrow length (its heads, marks and the like).
+  struct TPaintReach {
+    bool Slack = true;
+    double Scaled = 0, Fixed = 0;
+  };
+  virtual TPaintReach PaintReach() const { return {}; }
   virtual int32_t LinkEndShapeIndex(bool AtStart) const { return -1; }
   // Renumbers an end, keeping its link-point index.
   virtual void SetLinkEndShapeIndex(bool AtStart, int32_t Index) {}

@@ -323,6 +323,44 @@ TEST(PaintArrowStrips, StripsShowWideLongAndZoomedArrowHeads) {
   }
 }
 
+// A plain box is culled by its points and pen alone: wide pens, mitred corners of
+// slanted and thin boxes, dashes and captions must still show whole in every strip.
+TEST(PaintBoxStrips, StripsShowBoxesOfEveryPenJoinAndZoom) {
+  const TPenStyleJoinType joins[] = {psjtROUND, psjtBEVEL, psjtMITER};
+  for (const double zoom : {0.25, 1.0, 2.5}) {
+    TCadHost host;
+    TMyCAD& cad = host.CAD();
+    cad.GridOperation()->SetGridType(gNone);
+    cad.SetZoom(zoom);
+    uint32_t h = 12345;
+    auto next = [&h](int n) {
+      h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+      return int(h % uint32_t(n));
+    };
+    for (int i = 0; i < 24; ++i) {
+      // Corners anywhere near a spot of the picture: slanted, thin or crossed boxes.
+      const float x = float((30 + 50 * (i % 7)) / zoom), y = float((30 + 60 * (i / 7)) / zoom);
+      TArrMyPoint corners;
+      for (int k = 0; k < 4; ++k)
+        corners.push_back({x + float((next(60) - 20) / zoom), y + float((next(50) - 15) / zoom)});
+      auto* box = static_cast<TMyRectangle*>(host.AddShape({corners[0], corners[1], corners[2], corners[3]},
+                                                           std::make_unique<TMyRectangle>(&cad)));
+      box->Pen()->SetWidth(1 + next(14));
+      box->Pen()->SetStyle(next(3) == 0 ? psDash : psSolid);
+      box->SetPenStyleJoinType(joins[i % 3]);
+      box->Brush()->SetColor(TColor(0x203040 * (1 + i % 5)));
+      if (i % 4 == 0) box->SetInfo("W" + std::to_string(i));
+    }
+    const QImage full = RenderArea(cad, Rect(0, 0, 400, 300));
+    for (int at = 0; at < 300; at += 3) {
+      for (const TRect strip : {Rect(0, at, 400, at + 2), Rect(at, 0, at + 2, 300)}) {
+        ASSERT_EQ(RenderArea(cad, strip), Crop(full, strip))
+            << "zoom " << zoom << ", strip at " << strip.Left << ", " << strip.Top;
+      }
+    }
+  }
+}
+
 TEST_F(TPaint, CullingListsOnlyShapesNearTheArea) {
   Add({{0, 0}, {20, 20}, {0, 20}});
   Add({{300, 200}, {320, 220}, {300, 220}});
