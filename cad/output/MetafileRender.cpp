@@ -217,8 +217,18 @@ bool EmfToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std:
   options.imgHeight = info.Height;
   char* out = nullptr;
   size_t outLength = 0;
+  // The converter reads the header's description text as a string ended by a zero
+  // character when the header gives no length for it, past the end of the bytes if
+  // none follows. The text is never drawn: one that is not whole inside the header
+  // record is not passed on, and zero bytes after the copy end any other such read.
   std::vector<char> copy(bytes.begin(), bytes.end());
-  const int ok = emf2svg(copy.data(), copy.size(), &out, &outLength, &options);
+  constexpr size_t kNameCountAt = 60, kNameOffsetAt = 64;
+  const uint32_t headerSize = LeU32(bytes, 4);
+  const uint64_t nameCount = LeU32(bytes, kNameCountAt), nameOffset = LeU32(bytes, kNameOffsetAt);
+  if (nameCount == 0 || nameOffset < 88 || nameOffset + 2 * nameCount > headerSize)
+    std::fill_n(copy.begin() + kNameCountAt, 8, char(0));
+  copy.resize(bytes.size() + 4, 0);
+  const int ok = emf2svg(copy.data(), bytes.size(), &out, &outLength, &options);
   if (out) {
     svg.assign(out, outLength);
     std::free(out);

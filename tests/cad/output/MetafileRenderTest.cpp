@@ -158,6 +158,22 @@ TEST(MetafileRender, DamagedPicturesRaiseInvalidGraphic) {
   for (const auto& bytes : bad) EXPECT_THROW(RenderMetafile(bytes), EInvalidGraphic);
 }
 
+// The header's description text is never drawn. The converter reads one given
+// without a length up to a zero character, which need not come before the file ends.
+TEST(MetafileRender, AHeaderDescriptionWithoutLengthOrEndIsNotReadPastTheFile) {
+  auto emf = SmallEmf();
+  ASSERT_EQ(emf.size(), 152u);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) emf[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(60, 0);     // no length
+  put(64, 148);   // the text starts at the last field of the end record...
+  put(148, 0x00410041u);  // ...which holds no zero character
+  QImage image;
+  ASSERT_NO_THROW(image = RenderMetafile(emf));
+  EXPECT_GT(DarkPixels(image), 50);
+}
+
 TEST(MetafileRender, GarbageRecordsNeverCrashTheCaller) {
   // Valid headers followed by noise: the converter may give up or draw nothing,
   // but the caller only ever sees an image or EInvalidGraphic.
