@@ -365,7 +365,9 @@ int64_t JpegPixels(const uint8_t* d, size_t n) {
 // can read but not tell are counted as beyond any bound.
 int64_t EmbeddedPixels(const uint8_t* d, size_t n) {
   static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n >= 24 && std::memcmp(d, png, 8) == 0) return int64_t(Be32(d + 16)) * Be32(d + 20);
+  // Each side of a PNG takes 32 bits: their product is counted without overflow.
+  if (n >= 24 && std::memcmp(d, png, 8) == 0)
+    return int64_t(std::min<uint64_t>(uint64_t(Be32(d + 16)) * Be32(d + 20), uint64_t(kSaturated)));
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8) return JpegPixels(d, n);
   if (n == 0) return 0;
   QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(d), qsizetype(n));

@@ -323,6 +323,19 @@ TEST(MetafilePictures, PicturesBeyondTheBoundTogetherAreRefusedBeforeDecoding) {
 
 // A run-length picture declaring 46000 x 46000 pixels in about a kilobyte is refused
 // before the converter could expand it.
+// A PNG's sides are 32 bits each: a header declaring the widest of them counts as
+// beyond every bound, not as the wrapped product of its sides.
+TEST(MetafilePictures, APngDeclaringTheWidestSidesIsRefusedBeforeTheConverter) {
+  const std::vector<uint8_t> png = hostile::BlankPng(1, 1);
+  std::vector<uint8_t> header(png.begin(), png.begin() + 33);  // signature and IHDR only
+  std::fill(header.begin() + 16, header.begin() + 24, uint8_t(0xFF));  // width and height
+  const auto emf = EmfOf({StretchDibits(1, 1, 5, 0, header)});
+  EXPECT_GT(MetafilePicturePixels(emf), kMaxLoadedPixels);
+  const int64_t runs = ConverterRuns();
+  EXPECT_THROW((void)RenderMetafile(emf), EInvalidGraphic);
+  EXPECT_EQ(ConverterRuns(), runs);
+}
+
 TEST(MetafilePictures, AHugeDeclaredBitmapNeverReachesTheConverter) {
   const auto wmf = WmfWithRunLengthDib(46000, 46000);
   EXPECT_LT(wmf.size(), 1300u);
