@@ -19,6 +19,13 @@
 // for the whole process; the test programs ignore the same.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus\n"; }
 
+// The converter runs in a child process under a memory limit of its own; a request
+// past it is the converter's failure to report, as in a build without the sanitizer,
+// not a finding: the child then exits and the parent refuses the picture. Without
+// this the child's sanitizer aborts and the fuzzer's hooks, inherited through the
+// fork, write the input out as a crash that never reached the caller.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QGuiApplication app(*argc, *argv);

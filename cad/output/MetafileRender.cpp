@@ -217,8 +217,18 @@ bool EmfToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std:
   options.imgHeight = info.Height;
   char* out = nullptr;
   size_t outLength = 0;
+  // The converter reads the header's description text as a string ended by a zero
+  // character when the header gives no length for it, past the end of the bytes if
+  // none follows. The text is never drawn: one that is not whole inside the header
+  // record is not passed on, and zero bytes after the copy end any other such read.
   std::vector<char> copy(bytes.begin(), bytes.end());
-  const int ok = emf2svg(copy.data(), copy.size(), &out, &outLength, &options);
+  constexpr size_t kNameCountAt = 60, kNameOffsetAt = 64;
+  const uint32_t headerSize = LeU32(bytes, 4);
+  const uint64_t nameCount = LeU32(bytes, kNameCountAt), nameOffset = LeU32(bytes, kNameOffsetAt);
+  if (nameCount == 0 || nameOffset < 88 || nameOffset + 2 * nameCount > headerSize)
+    std::fill_n(copy.begin() + kNameCountAt, 8, char(0));
+  copy.resize(bytes.size() + 4, 0);
+  const int ok = emf2svg(copy.data(), bytes.size(), &out, &outLength, &options);
   if (out) {
     svg.assign(out, outLength);
     std::free(out);
@@ -355,7 +365,9 @@ int64_t JpegPixels(const uint8_t* d, size_t n) {
 // can read but not tell are counted as beyond any bound.
 int64_t EmbeddedPixels(const uint8_t* d, size_t n) {
   static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n >= 24 && std::memcmp(d, png, 8) == 0) return int64_t(Be32(d + 16)) * Be32(d + 20);
+  // Each side of a PNG takes 32 bits: their product is counted without overflow.
+  if (n >= 24 && std::memcmp(d, png, 8) == 0)
+    return int64_t(std::min<uint64_t>(uint64_t(Be32(d + 16)) * Be32(d + 20), uint64_t(kSaturated)));
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8) return JpegPixels(d, n);
   if (n == 0) return 0;
   QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(d), qsizetype(n));

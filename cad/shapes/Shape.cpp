@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "graphics/Bitmap.h"
 #include "routines/BitmapRoutines.h"
@@ -197,25 +198,46 @@ void TMyShape::ForEachMember(F Apply) {
   if (!FCAD || FCAD->Loading) return;
   TReentryGuard guard(FPropagating);
   if (!guard.Entered()) return;
-  for (uint32_t index : Children) {
-    TMyShape* member = FCAD->GetShapeByIndex(static_cast<int>(index));
-    if (member && member != this) Apply(*member);
+  // The whole tree below takes the change in one walk, each member from its own
+  // group, without handing it on itself: a member handing on each pen, brush and
+  // font change it takes would walk its tree again for every one, twice as often at
+  // each level down, and would recurse as deep as a host may nest groups.
+  std::vector<TMyShape*> busy;
+  struct TRelease {
+    std::vector<TMyShape*>& Shapes;
+    ~TRelease() {
+      for (TMyShape* s : Shapes) s->FPropagating = false;
+    }
+  } release{busy};
+  std::vector<TMyShape*> groups{this};
+  while (!groups.empty()) {
+    TMyShape* group = groups.back();
+    groups.pop_back();
+    for (uint32_t index : group->Children) {
+      TMyShape* member = FCAD->GetShapeByIndex(static_cast<int>(index));
+      // A busy member has taken the change already, or is handing it on itself.
+      if (!member || member->FPropagating) continue;
+      member->FPropagating = true;
+      busy.push_back(member);
+      Apply(*group, *member);
+      if (!member->Children.empty()) groups.push_back(member);
+    }
   }
 }
 
 void TMyShape::StyleChanged(TObject* Sender) {
-  ForEachMember([this](TMyShape& member) {
-    member.FPen->Assign(*FPen);
-    member.CopyBrush(*FBrush);
-    member.FFont->Assign(*FFont);
-    member.SetColorBegin(FColorBegin);
-    member.SetColorEnd(FColorEnd);
-    member.SetGradientStyle(FGradientStyle);
+  ForEachMember([](const TMyShape& group, TMyShape& member) {
+    member.FPen->Assign(*group.FPen);
+    member.CopyBrush(*group.FBrush);
+    member.FFont->Assign(*group.FFont);
+    member.SetColorBegin(group.FColorBegin);
+    member.SetColorEnd(group.FColorEnd);
+    member.SetGradientStyle(group.FGradientStyle);
   });
 }
 
 void TMyShape::FontChanged(TObject* Sender) {
-  ForEachMember([this](TMyShape& member) { member.FFont->Assign(*FFont); });
+  ForEachMember([](const TMyShape& group, TMyShape& member) { member.FFont->Assign(*group.FFont); });
 }
 
 void TMyShape::UpdateGradient() {

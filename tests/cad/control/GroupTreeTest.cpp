@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "CadHost.h"
 #include "CadMouse.h"
@@ -255,6 +257,40 @@ TEST_F(GroupTree, APaintOfTheDeepestNestingMeasuresEachShapeOnce) {
   EXPECT_EQ(rectangle->Points[0].Y, 30.f);
   EXPECT_EQ(PixelOf(image, 30, 30), clBlack);
   EXPECT_EQ(PixelOf(image, 30, 10), clWhite);
+}
+
+// A style set on a group reaches every shape of its tree, each once. A member used
+// to hand on each pen, brush and font change it took, walking its own tree again for
+// every one: twice the work at each level down, so that a group sixteen levels deep
+// cost tens of thousands of walks and forty levels hung the program. The last tree
+// is one a host made far deeper than files load.
+TEST_F(GroupTree, AStyleSetOnTheTopGroupReachesEveryShapeOnceAtAnyDepth) {
+  struct Change {
+    const char* what;
+    std::function<void(TMyShape&)> set;
+    std::function<bool(const TMyShape&)> taken;
+  };
+  const std::vector<Change> changes = {
+      {"pen colour", [](TMyShape& s) { s.Pen()->SetColor(clRed); }, [](const TMyShape& s) { return s.Pen()->Color() == clRed; }},
+      {"brush colour", [](TMyShape& s) { s.Brush()->SetColor(clBlue); },
+       [](const TMyShape& s) { return s.Brush()->Color() == clBlue; }},
+      {"font size", [](TMyShape& s) { s.Font()->SetSize(20); }, [](const TMyShape& s) { return s.Font()->Size() == 20; }},
+      {"gradient colour", [](TMyShape& s) { s.SetColorBegin(clLime); },
+       [](const TMyShape& s) { return s.ColorBegin() == clLime; }},
+  };
+  for (const int levels : {16, 20 * kMaxGroupDepth}) {
+    TCadHost host(Unpainted());
+    TMyCAD& cad = host.CAD();
+    TMyShape* top = NestDirectly(host, levels);
+    const size_t n = cad.Shapes.size();
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + " at " + std::to_string(levels) + " levels");
+      ASSERT_LE(Work(cad, [&] { change.set(*top); }), Budget(n));
+      size_t taken = 0;
+      for (const auto& s : cad.Shapes) taken += change.taken(*s) ? 1 : 0;
+      EXPECT_EQ(taken, n);
+    }
+  }
 }
 
 TEST_F(GroupTree, GroupingPastTheDepthFilesLoadIsRefusedAndEverythingThatSavesLoadsAgain) {

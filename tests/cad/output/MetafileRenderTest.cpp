@@ -158,6 +158,22 @@ TEST(MetafileRender, DamagedPicturesRaiseInvalidGraphic) {
   for (const auto& bytes : bad) EXPECT_THROW(RenderMetafile(bytes), EInvalidGraphic);
 }
 
+// The header's description text is never drawn. The converter reads one given
+// without a length up to a zero character, which need not come before the file ends.
+TEST(MetafileRender, AHeaderDescriptionWithoutLengthOrEndIsNotReadPastTheFile) {
+  auto emf = SmallEmf();
+  ASSERT_EQ(emf.size(), 152u);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) emf[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(60, 0);     // no length
+  put(64, 148);   // the text starts at the last field of the end record...
+  put(148, 0x00410041u);  // ...which holds no zero character
+  QImage image;
+  ASSERT_NO_THROW(image = RenderMetafile(emf));
+  EXPECT_GT(DarkPixels(image), 50);
+}
+
 TEST(MetafileRender, GarbageRecordsNeverCrashTheCaller) {
   // Valid headers followed by noise: the converter may give up or draw nothing,
   // but the caller only ever sees an image or EInvalidGraphic.
@@ -307,6 +323,19 @@ TEST(MetafilePictures, PicturesBeyondTheBoundTogetherAreRefusedBeforeDecoding) {
 
 // A run-length picture declaring 46000 x 46000 pixels in about a kilobyte is refused
 // before the converter could expand it.
+// A PNG's sides are 32 bits each: a header declaring the widest of them counts as
+// beyond every bound, not as the wrapped product of its sides.
+TEST(MetafilePictures, APngDeclaringTheWidestSidesIsRefusedBeforeTheConverter) {
+  const std::vector<uint8_t> png = hostile::BlankPng(1, 1);
+  std::vector<uint8_t> header(png.begin(), png.begin() + 33);  // signature and IHDR only
+  std::fill(header.begin() + 16, header.begin() + 24, uint8_t(0xFF));  // width and height
+  const auto emf = EmfOf({StretchDibits(1, 1, 5, 0, header)});
+  EXPECT_GT(MetafilePicturePixels(emf), kMaxLoadedPixels);
+  const int64_t runs = ConverterRuns();
+  EXPECT_THROW((void)RenderMetafile(emf), EInvalidGraphic);
+  EXPECT_EQ(ConverterRuns(), runs);
+}
+
 TEST(MetafilePictures, AHugeDeclaredBitmapNeverReachesTheConverter) {
   const auto wmf = WmfWithRunLengthDib(46000, 46000);
   EXPECT_LT(wmf.size(), 1300u);
