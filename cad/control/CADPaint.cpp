@@ -2,6 +2,8 @@
 // (background colour, background bitmap, grid, shapes, link points) into the
 // control's front image, or into OffscreenBitmap when a host asks for an area, and
 // the selection's handles go on top.
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -355,6 +357,31 @@ void TMyCAD::DrawBkBitmap(TBitmap& Bitmap, int DX, bool ByTargetSize, int DY) {
   if (!Bitmap.Empty()) DrawBkBitmapOn(Bitmap.Canvas(), Bitmap.Width(), Bitmap.Height(), DX, ByTargetSize, DY);
 }
 
+// The tile repeated Across times across and Down times down, each pixel copied as it
+// is, made by doubling what is already there. Null for a tile the painter cannot
+// paint on (indexed, one bit), which is then copied tile by tile.
+static QImage TileBlock(const QImage& Tile, int Across, int Down) {
+  const QImage::Format format = Tile.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return QImage();
+  const int w = Tile.width(), h = Tile.height();
+  QImage block(w * Across, h * Down, format);
+  if (block.isNull()) return block;
+  QPainter p(&block);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, Tile);
+  for (int done = w; done < block.width(); done *= 2) {
+    const int more = std::min(done, block.width() - done);
+    p.drawImage(done, 0, block.copy(0, 0, more, h));
+  }
+  for (int done = h; done < block.height(); done *= 2) {
+    const int more = std::min(done, block.height() - done);
+    p.drawImage(0, done, block.copy(0, 0, block.width(), more));
+  }
+  return block;
+}
+
 void TMyCAD::DrawBkBitmapOn(TCanvas& c, int TW, int TH, int DX, bool ByTargetSize, int DY) {
   const int bw = FBkBitmap->Width();
   const int bh = FBkBitmap->Height();
@@ -388,10 +415,24 @@ void TMyCAD::DrawBkBitmapOn(TCanvas& c, int TW, int TH, int DX, bool ByTargetSiz
       };
       const auto [i0, i1] = firstLast(aw / bw, bw, DX, TW);
       const auto [j0, j1] = firstLast(ah / bh, bh, DY, TH);
-      for (int64_t i = i0; i <= i1; ++i)
-        for (int64_t j = j0; j <= j1; ++j)
-          c.CopyRect(Rect(int(i * bw + DX), int(j * bh + DY), int((i + 1) * bw + DX), int((j + 1) * bh + DY)), image,
-                     source);
+      if (i1 < i0 || j1 < j0) break;
+      // A small bitmap goes in blocks of its tiles about 256 pixels wide: a page
+      // tiled with a bitmap of a few pixels would otherwise take millions of copies.
+      constexpr int64_t kBlockPixels = 256;
+      const int64_t across = std::clamp<int64_t>(kBlockPixels / bw, 1, i1 - i0 + 1);
+      const int64_t down = std::clamp<int64_t>(kBlockPixels / bh, 1, j1 - j0 + 1);
+      const QImage block = across * down > 1 ? TileBlock(image, int(across), int(down)) : QImage();
+      const int64_t stepX = block.isNull() ? 1 : across, stepY = block.isNull() ? 1 : down;
+      for (int64_t i = i0; i <= i1; i += stepX) {
+        for (int64_t j = j0; j <= j1; j += stepY) {
+          const int64_t nx = std::min(stepX, i1 - i + 1), ny = std::min(stepY, j1 - j + 1);
+          const TRect at = Rect(int(i * bw + DX), int(j * bh + DY), int((i + nx) * bw + DX), int((j + ny) * bh + DY));
+          if (block.isNull())
+            c.CopyRect(at, image, source);
+          else
+            c.CopyRect(at, block, Rect(0, 0, int(nx * bw), int(ny * bh)));
+        }
+      }
       break;
     }
   }

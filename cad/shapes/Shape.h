@@ -296,8 +296,8 @@ class TMyShape : public TComponent {
  private:
   // Sets ColorBegin or ColorEnd: the gradient is rebuilt before the change is announced.
   void SetGradientColor(TColor& Field, TColor Value);
-  // Hands a style change on to the group's members, once: a member handing it back
-  // to this shape while it is busy is ignored. Nothing is handed on while loading.
+  // Hands a style change on to every shape of the group's tree, once each, every
+  // member from its own group. Nothing is handed on while loading.
   template <class F>
   void ForEachMember(F Apply);
 

@@ -179,6 +179,34 @@ TEST_F(TPaint, TilesCoverTheTargetWhenAskedTo) {
   EXPECT_EQ(page.Pixel(650, 450), RGB(20, 10, 200));
 }
 
+// Tiles of every size, the bitmap's own pixels in phase with the control's corner,
+// in whole pictures and in parts that start between tiles; the control's area only.
+TEST_F(TPaint, TiledBackgroundsShowEveryTileInPhase) {
+  NoGrid();
+  cad.SetBounds(0, 0, 333, 211);
+  for (const auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {30, 20}, {300, 2}, {2, 300}}) {
+    auto bk = PositionBitmap(w, h);
+    cad.SetBkBitmap(bk.get());
+    cad.SetBkBitmapMode(Tiled);
+    for (const TRect area : {Rect(0, 0, 333, 211), Rect(17, 9, 250, 180), Rect(101, 57, 104, 211)}) {
+      const QImage got = RenderArea(cad, area);
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+          ASSERT_EQ(PixelOf(got, x - area.Left, y - area.Top), RGB(x % w, y % h, 200))
+              << w << " x " << h << " at " << x << ", " << y << " of an area from " << area.Left << ", " << area.Top;
+    }
+  }
+  // Asked to tile only the control's area, a larger page keeps its own colour beyond it.
+  auto bk = PositionBitmap(3, 2);
+  cad.SetBkBitmap(bk.get());
+  TBitmap page(700, 500, pf32bit);
+  cad.FillBackground(page);
+  cad.DrawBkBitmap(page, 0, false, 0);
+  EXPECT_EQ(page.Pixel(332, 210), RGB(332 % 3, 210 % 2, 200));
+  EXPECT_EQ(page.Pixel(336, 100), clWhite);
+  EXPECT_EQ(page.Pixel(100, 214), clWhite);
+}
+
 // ---- shapes ----
 
 TEST_F(TPaint, PaintingNeverMovesTheShapes) {
