@@ -184,7 +184,7 @@ TEST_F(TPaint, TilesCoverTheTargetWhenAskedTo) {
 TEST_F(TPaint, TiledBackgroundsShowEveryTileInPhase) {
   NoGrid();
   cad.SetBounds(0, 0, 333, 211);
-  for (const auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {30, 20}, {300, 2}, {2, 300}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {30, 20}, {300, 2}, {2, 300}}) {
     auto bk = PositionBitmap(w, h);
     cad.SetBkBitmap(bk.get());
     cad.SetBkBitmapMode(Tiled);
