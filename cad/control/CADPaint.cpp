@@ -9,6 +9,9 @@
 #include <span>
 #include <unordered_map>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "control/CAD.h"
 #include "control/Grid.h"
@@ -70,13 +73,95 @@ struct TPixelBox {
 // The caption a shape shows, as the paint box measures it: its longest line in
 // bytes and its number of lines; false when it shows none.
 static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
-  if (!s.CaptionShow() || (s.Info().empty() && s.MultiInfoCount() == 0)) return false;
-  Longest = s.Info().size();
-  Lines = s.Info().empty() ? s.MultiInfoCount() : 1;
-  if (s.Info().empty())
-    for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfoLine(i).size());
+  if (!s.CaptionShow()) return false;
+  if (const size_t info = s.BoxInfoLength()) {
+    Longest = info;
+    Lines = 1;
+    return true;
+  }
+  // Without Info, the lines of MultiInfo once the list is made.
+  if (!s.HasMultiInfo()) return false;
+  Lines = s.MultiInfoCount();
+  if (Lines == 0) return false;
+  Longest = 0;
+  for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfoLine(i).size());
   return true;
 }
+
+// The least and greatest X and Y of points, gathered over one array or more. A
+// pass over every shape's box after a host's Invalidate works these out for each
+// shape, so two points are taken at a time where the processor can.
+class TPointExtremes {
+ public:
+  void Add(const TArrMyPoint& points) {
+    const size_t n = points.size();
+    if (n == 0) return;
+    const float* p = &points[0].X;
+#if defined(__SSE2__)
+    static_assert(sizeof(TMyPoint) == 2 * sizeof(float));
+    // An odd count takes its last point twice, which changes no extreme.
+    if (n % 2) Join(Twice(p + 2 * (n - 1)));
+    for (size_t i = 0; i + 1 < n; i += 2) Join(_mm_loadu_ps(p + 2 * i));
+#else
+    for (size_t i = 0; i < n; ++i) Join(p[2 * i], p[2 * i + 1]);
+#endif
+  }
+
+  // False without points, or when a coordinate is not finite: the extremes then
+  // need not bound every point (a NaN compares with nothing).
+  bool Get(float& MinX, float& MinY, float& MaxX, float& MaxY) const {
+    if (!FAny) return false;
+#if defined(__SSE2__)
+    const __m128 low = _mm_min_ps(FLow, _mm_movehl_ps(FLow, FLow));
+    const __m128 high = _mm_max_ps(FHigh, _mm_movehl_ps(FHigh, FHigh));
+    const __m128 all = _mm_movelh_ps(low, high);
+    // An infinite extreme minus itself is NaN, as is a NaN.
+    const __m128 differ = _mm_sub_ps(all, all);
+    if (_mm_movemask_ps(_mm_or_ps(FNaN, _mm_cmpunord_ps(differ, differ))) != 0) return false;
+    alignas(16) float out[4];
+    _mm_store_ps(out, all);
+    MinX = out[0], MinY = out[1], MaxX = out[2], MaxY = out[3];
+    return true;
+#else
+    MinX = FMinX, MinY = FMinY, MaxX = FMaxX, MaxY = FMaxY;
+    return FFinite;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  static __m128 Twice(const float* p) {
+    const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_movelh_ps(one, one);
+  }
+  void Join(__m128 v) {
+    if (!FAny) {
+      FLow = FHigh = v;
+      FNaN = _mm_cmpunord_ps(v, v);
+      FAny = true;
+      return;
+    }
+    FLow = _mm_min_ps(FLow, v);
+    FHigh = _mm_max_ps(FHigh, v);
+    FNaN = _mm_or_ps(FNaN, _mm_cmpunord_ps(v, v));
+  }
+  __m128 FLow, FHigh, FNaN;  // X and Y of two points in each
+#else
+  void Join(float x, float y) {
+    FFinite = FFinite && std::isfinite(x) && std::isfinite(y);
+    if (!FAny) {
+      FMinX = FMaxX = x, FMinY = FMaxY = y;
+      FAny = true;
+      return;
+    }
+    FMinX = std::min(FMinX, x), FMaxX = std::max(FMaxX, x);
+    FMinY = std::min(FMinY, y), FMaxY = std::max(FMaxY, y);
+  }
+  float FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
+  bool FFinite = true;
+#endif
+  bool FAny = false;
+};
 
 // Everything a shape and its members may paint, in screen pixels and generously
 // (double precision is ample for a box with margins of several pixels):
@@ -87,36 +172,42 @@ static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& b
   // The shape's own reach (a line's heads, whose wings grow with the zoom), and the
   // control's arrow length for shapes that may paint marks of that size.
   const TMyShape::TPaintReach reach = s.PaintReach();
-  const double margin = std::max(1, s.Pen()->Width()) * z + 4 +
+  const double margin = std::max(1, s.BoxPenWidth()) * z + 4 +
                         std::max(reach.Slack ? double(cad.ArrowLength()) : 0.0, reach.Scaled * z + reach.Fixed);
   // At a zoom above 0 each side is monotonic in the points: the box of the points'
-  // extremes is the very box of all of them, for finite points.
+  // extremes is the very box of all of them, for finite points, and that of the
+  // points and the link points together is the join of the two boxes.
   const bool monotonic = z > 0 && std::isfinite(z) && std::isfinite(margin);
-  auto addPoints = [&](const TArrMyPoint& points) {
-    if (points.empty()) return;
-    if (monotonic) {
-      float minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
-      bool finite = true;
-      for (const TMyPoint& p : points) {
-        finite &= std::isfinite(p.X) && std::isfinite(p.Y);
-        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+  TPointExtremes extremes;
+  float minX, minY, maxX, maxY;
+  if (monotonic) {
+    extremes.Add(s.Points);
+    extremes.Add(s.LinkPoints);
+  }
+  if (monotonic && extremes.Get(minX, minY, maxX, maxY)) {
+    box.Add(minX * z - margin, minY * z - margin, maxX * z + margin, maxY * z + margin);
+  } else {
+    auto addPoints = [&](const TArrMyPoint& points) {
+      if (points.empty()) return;
+      if (monotonic) {
+        TPointExtremes one;
+        one.Add(points);
+        if (one.Get(minX, minY, maxX, maxY)) {
+          box.Add(minX * z - margin, minY * z - margin, maxX * z + margin, maxY * z + margin);
+          return;
+        }
       }
-      if (finite) {
-        box.Add(minX * z - margin, minY * z - margin, maxX * z + margin, maxY * z + margin);
-        return;
-      }
-    }
-    for (const TMyPoint& p : points)
-      box.Add(p.X * z - margin, p.Y * z - margin, p.X * z + margin, p.Y * z + margin);
-  };
-  addPoints(s.Points);
-  addPoints(s.LinkPoints);
+      for (const TMyPoint& p : points)
+        box.Add(p.X * z - margin, p.Y * z - margin, p.X * z + margin, p.Y * z + margin);
+    };
+    addPoints(s.Points);
+    addPoints(s.LinkPoints);
+  }
   size_t longest = 0;
   int lines = 0;
   if (CaptionExtent(s, longest, lines)) {
     // An over-estimate: each byte at most one em wide, lines two ems apart.
-    const double em = std::abs(static_cast<double>(s.Font()->Size())) * z + 2;
+    const double em = std::abs(static_cast<double>(s.BoxFontSize())) * z + 2;
     const double hw = longest * em + margin;
     const double hh = lines * em * 2 + margin;
     box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
@@ -471,25 +562,21 @@ static void AskForSpan(const void* First, const void* Last) {
   if (to > static_cast<const char*>(First)) AskFor(to - 1);
 }
 
-// What a paint box reads of the shape object: the fields from Points to the size
-// of Info, which Shape.h keeps together.
+// What a paint box reads of the shape object: the fields from InfoPos to the first
+// two pointers of Children, which Shape.h keeps together.
 static void AskForPaintBoxObject(const TMyShape& s) {
-  AskForSpan(&s.Points, reinterpret_cast<const char*>(&s.Info()) + 2 * sizeof(size_t));
+  AskForSpan(&s.InfoPos, reinterpret_cast<const char*>(&s.Children) + 2 * sizeof(void*));
 }
 
-// What it reads through the object: the points, the pen's width, and with a caption
-// the font's size (in the fields after its name) or the count of MultiInfo's lines.
+// What it reads through the object: the points, and for a caption without Info the
+// count of MultiInfo's lines (the pen's width, the font's size and Info's length
+// are kept in the object).
 static void AskForPaintBoxParts(const TMyShape& s) {
   AskFor(s.Points.data());
   if (!s.LinkPoints.empty()) AskFor(s.LinkPoints.data());
-  // A pen's own fields follow those of its base.
-  AskForSpan(reinterpret_cast<const char*>(s.Pen()) + sizeof(TGraphicsObject), s.Pen() + 1);
-  if (!s.CaptionShow()) return;
-  if (!s.Info().empty()) {
-    const char* size = reinterpret_cast<const char*>(s.Font()) + sizeof(TGraphicsObject) + sizeof(std::string);
-    AskForSpan(size, size + 4 * sizeof(int));
-  } else if (const TStrings* lines = s.MultiInfoList()) {
+  if (s.CaptionShow() && s.HasMultiInfo() && s.BoxInfoLength() == 0) {
     // The list the shape makes is a TStringList: its count lies in its own fields.
+    const TStrings* lines = s.MultiInfoList();
     AskForSpan(lines, reinterpret_cast<const char*>(lines) + sizeof(TStringList));
   }
 }
@@ -500,10 +587,10 @@ const TMyCAD::TBoxReads TMyCAD::PaintBoxReads{&TMyCAD::PaintBoxOf, AskForPaintBo
 // every shape finds them out of the cache, and waiting for each in turn would cost
 // several times reading them. Only the lines the box reads are asked for, as the
 // memory's bandwidth is what such a pass spends.
-template <class F>
-static void ForEachShapeAsked(const std::vector<std::unique_ptr<TMyShape>>& Shapes,
-                              void (*AskForObject)(const TMyShape&), void (*AskForParts)(const TMyShape&), F&& Each) {
-  constexpr size_t kObjectAhead = 16, kPartsAhead = 8;
+template <class A, class P, class F>
+static void ForEachShapeAsked(const std::vector<std::unique_ptr<TMyShape>>& Shapes, A&& AskForObject, P&& AskForParts,
+                              F&& Each) {
+  constexpr size_t kObjectAhead = 24, kPartsAhead = 12;
   const size_t n = Shapes.size();
   for (size_t i = 0; i < std::min(n, kObjectAhead); ++i)
     if (Shapes[i]) AskForObject(*Shapes[i]);
@@ -516,11 +603,22 @@ static void ForEachShapeAsked(const std::vector<std::unique_ptr<TMyShape>>& Shap
   }
 }
 
+// The paint box's reads as callables: a pass over every shape calls them directly,
+// which lets it inline them.
+constexpr auto kAskForPaintBoxObject = [](const TMyShape& s) { AskForPaintBoxObject(s); };
+constexpr auto kAskForPaintBoxParts = [](const TMyShape& s) { AskForPaintBoxParts(s); };
+
 std::vector<TKeptBox> TMyCAD::BoxesOf(const TBoxReads& Reads) const {
   std::vector<TKeptBox> boxes(Shapes.size());
-  ForEachShapeAsked(Shapes, Reads.Object, Reads.Parts, [&](size_t i, const TMyShape* s) {
-    if (s) boxes[i] = (this->*Reads.BoxOf)(*s);
-  });
+  auto pass = [&](auto&& BoxOf, auto&& AskForObject, auto&& AskForParts) {
+    ForEachShapeAsked(Shapes, AskForObject, AskForParts, [&](size_t i, const TMyShape* s) {
+      if (s) boxes[i] = BoxOf(*s);
+    });
+  };
+  if (&Reads == &PaintBoxReads)
+    pass([this](const TMyShape& s) { return PaintBoxOf(s); }, kAskForPaintBoxObject, kAskForPaintBoxParts);
+  else
+    pass([&](const TMyShape& s) { return (this->*Reads.BoxOf)(s); }, Reads.Object, Reads.Parts);
   return boxes;
 }
 
@@ -539,20 +637,27 @@ bool TMyCAD::RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector
   const size_t limit = n / 8 + 64;
   std::vector<std::pair<int, TKeptBox>> differ;
   std::vector<TKeptBox> all;
-  ForEachShapeAsked(Shapes, Reads.Object, Reads.Parts, [&](size_t i, const TMyShape* s) {
-    const TKeptBox e = s ? (this->*Reads.BoxOf)(*s) : TKeptBox{};
-    if (!all.empty()) {
-      all[i] = e;
-      return;
-    }
-    // Positions beyond the kept ones extend the index, each of them.
-    if (i < kept.size() && kept[i] == e) return;
-    differ.emplace_back(static_cast<int>(i), e);
-    if (differ.size() <= limit) return;
-    all.assign(kept.begin(), kept.end());
-    all.resize(n);
-    for (const auto& [at, entry] : differ) all[size_t(at)] = entry;
-  });
+  auto pass = [&](auto&& BoxOf, auto&& AskForObject, auto&& AskForParts) {
+    ForEachShapeAsked(Shapes, AskForObject, AskForParts, [&](size_t i, const TMyShape* s) {
+      const TKeptBox e = s ? BoxOf(*s) : TKeptBox{};
+      if (!all.empty()) {
+        all[i] = e;
+        return;
+      }
+      // Positions beyond the kept ones extend the index, each of them.
+      if (i < kept.size() && kept[i] == e) return;
+      differ.emplace_back(static_cast<int>(i), e);
+      if (differ.size() <= limit) return;
+      all.assign(kept.begin(), kept.end());
+      all.resize(n);
+      for (const auto& [at, entry] : differ) all[size_t(at)] = entry;
+    });
+  };
+  // The paint box's reads are called directly, so that the pass inlines them.
+  if (&Reads == &PaintBoxReads)
+    pass([this](const TMyShape& s) { return PaintBoxOf(s); }, kAskForPaintBoxObject, kAskForPaintBoxParts);
+  else
+    pass([&](const TMyShape& s) { return (this->*Reads.BoxOf)(s); }, Reads.Object, Reads.Parts);
   if (all.empty() && Index.UpdateAt(differ, Changed) && Index.KeptCount() == n) return true;
   Index.Assign(all.empty() ? BoxesOf(Reads) : std::move(all));
   return false;

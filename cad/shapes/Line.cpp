@@ -223,7 +223,7 @@ TMyShape::TPaintReach TMyLine::PaintReach() const {
   if (FArrowStyle != ALeft && FArrowStyle != ARight && FArrowStyle != ADouble) return {};
   // As DrawArrowHead bounds a head: the wing (zoomed, before the byte wraps it), the
   // offset, and the pen with a miter at the canvas's usual limit of ten.
-  return {true, double(FArrowLength), 2.5 + FArrowOffset + 10.0 * std::max(1, Pen()->Width())};
+  return {true, double(FArrowLength), 2.5 + FArrowOffset + 10.0 * std::max(1, BoxPenWidth())};
 }
 
 void TMyLine::Draw(TCanvas& Canvas) {

@@ -355,10 +355,10 @@ TMyShape::TPaintReach TMyRectangle::PaintReach() const {
   // Only a plain box keeps to its points; the shapes built on it (ellipses around
   // their centre, pictures, texts, groups) paint by rules of their own.
   if (typeid(*this) != typeid(TMyRectangle)) return {};
-  // Its outline is closed: the pen reaches half its width out, or a miter's point
-  // at the canvas's usual limit of ten half-widths.
-  const bool mitred = PenStyleJoinType() != psjtROUND && PenStyleJoinType() != psjtBEVEL;
-  return {false, 0, std::max(1, Pen()->Width()) * (mitred ? 5.0 : 1.0) + 2};
+  // Its outline is closed: the pen reaches half its width out, a miter's point at
+  // most the canvas's usual limit of ten half-widths (the join is not read here: a
+  // host's Invalidate has this asked of every shape).
+  return {false, 0, std::max(1, BoxPenWidth()) * 5.0 + 2};
 }
 
 void TMyRectangle::Draw(TCanvas& Canvas) {

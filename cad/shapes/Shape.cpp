@@ -68,9 +68,16 @@ TMyShape::TMyShape(TMyCAD* ACAD) : TComponent(nullptr), FCAD(ACAD) {
     CopyBrush(*FCAD->Brush());
     FFont->Assign(*FCAD->Font());
   }
-  FPen->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
+  FPen->OnChange = [this](TObject* Sender) {
+    KeepBoxStyle();
+    StyleChanged(Sender);
+  };
   FBrush->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
-  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+  FFont->OnChange = [this](TObject* Sender) {
+    KeepBoxStyle();
+    FontChanged(Sender);
+  };
+  KeepBoxStyle();
   if (FCAD) {
     FResizeEnable = FCAD->ResizeEnable();
     FRotateEnable = FCAD->RotateEnable();
@@ -141,7 +148,10 @@ void TMyShape::SetPen(const TPen* Value) {
 }
 
 TStrings* TMyShape::MultiInfo() const {
-  if (!FMultiInfo) FMultiInfo = std::make_unique<TStringList>();
+  if (!FMultiInfo) {
+    FMultiInfo = std::make_unique<TStringList>();
+    FHasMultiInfo = true;
+  }
   return FMultiInfo.get();
 }
 
@@ -235,6 +245,19 @@ void TMyShape::StyleChanged(TObject* Sender) {
     member.SetGradientStyle(group.FGradientStyle);
   });
 }
+
+// A value that fits the 16 bits kept, or kBoxRead.
+static int16_t BoxValue(int64_t Value) {
+  return Value > INT16_MIN && Value <= INT16_MAX ? int16_t(Value) : INT16_MIN;
+}
+
+void TMyShape::KeepBoxStyle() {
+  static_assert(kBoxRead == INT16_MIN);
+  FBoxPenWidth = BoxValue(FPen->Width());
+  FBoxFontSize = BoxValue(FFont->Size());
+}
+
+void TMyShape::KeepInfoLength() { FBoxInfoLength = BoxValue(int64_t(std::min<size_t>(FInfo.size(), INT32_MAX))); }
 
 void TMyShape::FontChanged(TObject* Sender) {
   ForEachMember([](const TMyShape& group, TMyShape& member) { member.FFont->Assign(*group.FFont); });

@@ -79,7 +79,10 @@ class TMyShape : public TComponent {
   bool HotShow() const { return FHotShow; }
   void SetHotShow(bool Value) { FHotShow = Value; }
   const std::string& Info() const { return FInfo; }
-  void SetInfo(const std::string& Value) { FInfo = Value; }
+  void SetInfo(const std::string& Value) {
+    FInfo = Value;
+    KeepInfoLength();
+  }
   bool IsFlipHorz() const { return FIsFlipHorz; }
   // Flips only when the value differs from the current state.
   void SetIsFlipHorz(bool Value);
@@ -130,13 +133,35 @@ class TMyShape : public TComponent {
   int32_t Number = 0;                       // persistent shape number
   int32_t ListIndex = 0;                    // own position in the control's list
   TMyShapeNo LinkLines;                     // list positions of attached link lines
-  // What a shape's paint box is made of, with the first private fields below: a
-  // host's Invalidate has the control read these of every shape, so they share
-  // as few cache lines as they can.
+  // What a shape's paint box is made of: a host's Invalidate has the control read
+  // these of every shape, so they lie together, from InfoPos to the end of Children's
+  // first two pointers (its capacity is not read): 80 bytes from a 16-byte boundary
+  // of the object (a test holds it there), which never span more than two lines.
+  TMyPoint InfoPos{0, 0};
+
+ private:
+  // The pen's width, the font's size and Info's length as the paint box takes them,
+  // kept in step by the pen's and the font's change handlers and by the writes of
+  // Info; one that does not fit holds kBoxRead, and the box reads the object.
+  static constexpr int16_t kBoxRead = INT16_MIN;
+  int16_t FBoxPenWidth = 1;
+  int16_t FBoxFontSize = 0;
+  int16_t FBoxInfoLength = 0;
+  bool FCaptionShow = true;
+  mutable bool FHasMultiInfo = false;  // MultiInfo() has made the list
+
+ public:
   TArrMyPoint Points;
   TArrMyPoint LinkPoints;
-  TMyShapeNo Children;                      // list positions of a group's members
-  TMyPoint InfoPos{0, 0};
+  TMyShapeNo Children;  // list positions of a group's members
+
+  // What the paint box takes of the pen's width, the font's size and Info's length,
+  // without reading the pen, the font or the string where it can.
+  int BoxPenWidth() const { return FBoxPenWidth != kBoxRead ? FBoxPenWidth : FPen->Width(); }
+  int BoxFontSize() const { return FBoxFontSize != kBoxRead ? FBoxFontSize : FFont->Size(); }
+  size_t BoxInfoLength() const { return FBoxInfoLength != kBoxRead ? size_t(FBoxInfoLength) : FInfo.size(); }
+  // False while MultiInfo() has not made the list (it then has no lines).
+  bool HasMultiInfo() const { return FHasMultiInfo; }
 
   // ---- change handlers and gradient ----
   void StyleChanged(TObject* Sender);
@@ -301,9 +326,10 @@ class TMyShape : public TComponent {
   template <class F>
   void ForEachMember(F Apply);
 
-  // What the paint box reads of the published properties, right after the public
-  // fields it reads; the others follow in declaration order.
-  bool FCaptionShow = true;
+  // Take the pen's width and the font's size, or Info's length, again for the box.
+  void KeepBoxStyle();
+  void KeepInfoLength();
+
   std::unique_ptr<TPen> FPen;
   std::unique_ptr<TFont> FFont;
   mutable std::unique_ptr<TStrings> FMultiInfo;  // made by the first MultiInfo() call

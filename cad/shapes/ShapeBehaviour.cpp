@@ -112,6 +112,7 @@ void TMyShape::CopyModel(const TMyShape& Source, bool Full) {
   FIsFlipVert = Source.FIsFlipVert;
   FLocked = Source.FLocked;
   FInfo = Source.FInfo;
+  KeepInfoLength();
   // The pen and brush copies fire StyleChanged, so a copied group hands its style
   // down to its members, unless the control is Loading (as Undo sets it: there
   // each member has its own record).

@@ -229,6 +229,7 @@ void TMyShape::ReadFromStream(TStream& Stream) {
     FFont->OnChange = nullptr;
     FFont->SetPixelsPerInch(pixelsPerInch);
     FFont->OnChange = std::move(onChange);
+    KeepBoxStyle();
   }
   // The size decides, except where the record's height is the one that size
   // comes from: a font set by its height (10 pixels, 7.5 points, stored as 8)
@@ -248,6 +249,7 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   if (v >= fvQV2 && v <= fvQV5) Stream.ReadBytes(2);  // without meaning
 
   FInfo = ReadCountedString(Stream);
+  KeepInfoLength();
   FPen->SetColor(Stream.ReadInt32());
   FPen->SetMode(static_cast<TPenMode>(ReadEnumByte(Stream, pmNotXor)));
   FPen->SetStyle(static_cast<TPenStyle>(ReadEnumByte(Stream, psInsideFrame)));

@@ -502,6 +502,11 @@ TEST(PaintIndex, HostWritesOfWhatAPaintBoxIsMadeOfAreSeenByTheNextPaint) {
     std::function<void(TMyCAD& cad, TMyShape& far, TMyShape& near)> Apply;
   };
   const std::string wide(60, 'W');
+  // A one-letter caption above the part's right: it reaches the part with a large font.
+  const auto captioned = [](TMyShape& far, TMyShape&) {
+    far.SetInfo("W");
+    far.InfoPos = TMyPoint{420, 60};
+  };
   const TWrite writes[] = {
       {"points", nullptr,
        [](TMyCAD&, TMyShape& far, TMyShape&) {
@@ -517,6 +522,28 @@ TEST(PaintIndex, HostWritesOfWhatAPaintBoxIsMadeOfAreSeenByTheNextPaint) {
          far.InfoPos = TMyPoint{420, 60};
        },
        [](TMyCAD&, TMyShape& far, TMyShape&) { far.Font()->SetSize(500); }},
+      // The box keeps its own copies of the pen's width and the font's size: every
+      // way of changing them reaches it.
+      {"pen given", nullptr,
+       [](TMyCAD&, TMyShape& far, TMyShape&) {
+         TPen pen;
+         pen.SetWidth(500);
+         far.SetPen(&pen);
+       }},
+      {"font height", captioned, [](TMyCAD&, TMyShape& far, TMyShape&) { far.Font()->SetHeight(-700); }},
+      {"font resolution", captioned, [](TMyCAD&, TMyShape& far, TMyShape&) { far.Font()->SetPixelsPerInch(1); }},
+      {"font given", captioned,
+       [](TMyCAD&, TMyShape& far, TMyShape&) {
+         TFont font;
+         font.SetSize(500);
+         far.SetFont(&font);
+       }},
+      {"logical font", captioned,
+       [](TMyCAD&, TMyShape& far, TMyShape&) {
+         TLogFont lf = far.Font()->GetLogFont();
+         lf.Height = -700;
+         far.Font()->SetLogFont(lf);
+       }},
       {"caption", [](TMyShape& far, TMyShape&) { far.InfoPos = TMyPoint{420, 60}; },
        [&](TMyCAD&, TMyShape& far, TMyShape&) { far.SetInfo(wide); }},
       {"caption lines", [](TMyShape& far, TMyShape&) { far.InfoPos = TMyPoint{420, 60}; },

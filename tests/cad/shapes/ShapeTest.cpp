@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 #include "CadHost.h"
+#include "io/Streams.h"
 #include "types/TypInfo.h"
 
 namespace {
@@ -638,6 +641,98 @@ TEST(Shape, CopyFromIncludesTheModelAndOmitsTheSettings) {
   EXPECT_EQ(restored.MultiInfoAlignment(), taLeftJustify);
   EXPECT_EQ(restored.Number, 3);
   EXPECT_EQ(restored.Points, src.Points);
+}
+
+// The paint box takes the pen's width, the font's size and Info's length from copies
+// in the shape: after every way of writing them the copies say what the pen, the
+// font and Info say, values beyond what the copies hold included, and so does a
+// shape read from a record whose font has another resolution (stored without a
+// change notification).
+TEST(Shape, TheCopiesAPaintBoxReadsFollowEveryWriteOfPenFontAndInfo) {
+  struct TWrite {
+    const char* What;
+    std::function<void(TMyCAD& cad, TMyShape& s)> Apply;
+  };
+  const TWrite writes[] = {
+      {"pen width", [](TMyCAD&, TMyShape& s) { s.Pen()->SetWidth(7); }},
+      {"pen width beyond 16 bits", [](TMyCAD&, TMyShape& s) { s.Pen()->SetWidth(40000); }},
+      {"pen given", [](TMyCAD&, TMyShape& s) {
+         TPen pen;
+         pen.SetWidth(12);
+         s.SetPen(&pen);
+       }},
+      {"font size", [](TMyCAD&, TMyShape& s) { s.Font()->SetSize(30); }},
+      {"font size beyond 16 bits", [](TMyCAD&, TMyShape& s) { s.Font()->SetSize(100000); }},
+      {"font height", [](TMyCAD&, TMyShape& s) { s.Font()->SetHeight(-50); }},
+      {"font resolution", [](TMyCAD&, TMyShape& s) { s.Font()->SetPixelsPerInch(1); }},
+      {"font given", [](TMyCAD&, TMyShape& s) {
+         TFont font;
+         font.SetSize(21);
+         s.SetFont(&font);
+       }},
+      {"logical font", [](TMyCAD&, TMyShape& s) {
+         TLogFont lf = s.Font()->GetLogFont();
+         lf.Height = -77;
+         s.Font()->SetLogFont(lf);
+       }},
+      {"caption", [](TMyCAD&, TMyShape& s) { s.SetInfo("caption"); }},
+      {"caption beyond 16 bits", [](TMyCAD&, TMyShape& s) { s.SetInfo(std::string(40000, 'W')); }},
+      {"caption emptied", [](TMyCAD&, TMyShape& s) {
+         s.SetInfo("x");
+         s.SetInfo("");
+       }},
+      {"lines of the caption", [](TMyCAD&, TMyShape& s) { s.MultiInfo()->Add("line"); }},
+      {"copy of another shape", [](TMyCAD& cad, TMyShape& s) {
+         TMyShape other(&cad);
+         other.Pen()->SetWidth(9);
+         other.Font()->SetSize(44);
+         other.SetInfo("other");
+         s.CopyFrom(other);
+       }},
+      {"record with another font resolution", [](TMyCAD& cad, TMyShape& s) {
+         // The same height at another resolution: only the record's resolution
+         // tells the size.
+         TMyShape written(&cad);
+         written.Font()->SetHeight(s.Font()->Height());
+         written.Font()->SetPixelsPerInch(s.Font()->PixelsPerInch() * 3);
+         written.SetInfo("read");
+         TMemoryStream m;
+         written.WriteToStream(m);
+         m.SetPosition(0);
+         s.ReadFromStream(m);
+       }},
+  };
+  for (const TWrite& write : writes) {
+    SCOPED_TRACE(write.What);
+    TCadHost host;
+    TMyShape s(&host.CAD());
+    const int sizeBefore = s.Font()->Size();
+    write.Apply(host.CAD(), s);
+    EXPECT_EQ(s.BoxPenWidth(), s.Pen()->Width());
+    EXPECT_EQ(s.BoxFontSize(), s.Font()->Size());
+    EXPECT_EQ(s.BoxInfoLength(), s.Info().size());
+    EXPECT_EQ(s.HasMultiInfo(), s.MultiInfoList() != nullptr);
+    if (std::string(write.What) == "record with another font resolution") {
+      EXPECT_EQ(s.Info(), "read");
+      EXPECT_NE(s.Font()->Size(), sizeBefore);
+    }
+  }
+}
+
+// A pass over every shape's paint box reads the fields from InfoPos to Children's
+// first two pointers: they lie within 80 bytes from a 16-byte boundary of the object,
+// so that the pass reads at most two cache lines of each shape object.
+TEST(Shape, TheFieldsAPaintBoxReadsLieInTwoCacheLines) {
+  TCadHost host;
+  TMyShape s(&host.CAD());
+  const auto at = [&](const void* field) {
+    return size_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(&s));
+  };
+  const size_t first = at(&s.InfoPos), end = at(&s.Children) + 2 * sizeof(void*);
+  EXPECT_EQ(first % 16, 0u);
+  EXPECT_LE(end - first, 80u);
+  for (const void* field : {static_cast<const void*>(&s.Points), static_cast<const void*>(&s.LinkPoints)})
+    EXPECT_TRUE(at(field) > first && at(field) < end);
 }
 
 }  // namespace
