@@ -752,6 +752,10 @@ class TMyCAD : public TGraphicControl {
     void (*Parts)(const TMyShape&);
   };
   static const TBoxReads PaintBoxReads, PickBoxReads;
+  // Calls Each(position, box) with every shape's box of that kind, an empty box
+  // where the list holds no shape, asking for what the boxes read ahead of use.
+  template <class F>
+  void EachBox(const TBoxReads& Reads, F&& Each) const;
   // Every shape's box of that kind, by list position.
   std::vector<TKeptBox> BoxesOf(const TBoxReads& Reads) const;
 

@@ -608,17 +608,22 @@ static void ForEachShapeAsked(const std::vector<std::unique_ptr<TMyShape>>& Shap
 constexpr auto kAskForPaintBoxObject = [](const TMyShape& s) { AskForPaintBoxObject(s); };
 constexpr auto kAskForPaintBoxParts = [](const TMyShape& s) { AskForPaintBoxParts(s); };
 
-std::vector<TKeptBox> TMyCAD::BoxesOf(const TBoxReads& Reads) const {
-  std::vector<TKeptBox> boxes(Shapes.size());
+template <class F>
+void TMyCAD::EachBox(const TBoxReads& Reads, F&& Each) const {
   auto pass = [&](auto&& BoxOf, auto&& AskForObject, auto&& AskForParts) {
-    ForEachShapeAsked(Shapes, AskForObject, AskForParts, [&](size_t i, const TMyShape* s) {
-      if (s) boxes[i] = BoxOf(*s);
-    });
+    ForEachShapeAsked(Shapes, AskForObject, AskForParts,
+                      [&](size_t i, const TMyShape* s) { Each(i, s ? BoxOf(*s) : TKeptBox{}); });
   };
+  // The paint box's reads are called directly, so that the pass inlines them.
   if (&Reads == &PaintBoxReads)
     pass([this](const TMyShape& s) { return PaintBoxOf(s); }, kAskForPaintBoxObject, kAskForPaintBoxParts);
   else
     pass([&](const TMyShape& s) { return (this->*Reads.BoxOf)(s); }, Reads.Object, Reads.Parts);
+}
+
+std::vector<TKeptBox> TMyCAD::BoxesOf(const TBoxReads& Reads) const {
+  std::vector<TKeptBox> boxes(Shapes.size());
+  EachBox(Reads, [&](size_t i, const TKeptBox& e) { boxes[i] = e; });
   return boxes;
 }
 
@@ -637,27 +642,19 @@ bool TMyCAD::RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector
   const size_t limit = n / 8 + 64;
   std::vector<std::pair<int, TKeptBox>> differ;
   std::vector<TKeptBox> all;
-  auto pass = [&](auto&& BoxOf, auto&& AskForObject, auto&& AskForParts) {
-    ForEachShapeAsked(Shapes, AskForObject, AskForParts, [&](size_t i, const TMyShape* s) {
-      const TKeptBox e = s ? BoxOf(*s) : TKeptBox{};
-      if (!all.empty()) {
-        all[i] = e;
-        return;
-      }
-      // Positions beyond the kept ones extend the index, each of them.
-      if (i < kept.size() && kept[i] == e) return;
-      differ.emplace_back(static_cast<int>(i), e);
-      if (differ.size() <= limit) return;
-      all.assign(kept.begin(), kept.end());
-      all.resize(n);
-      for (const auto& [at, entry] : differ) all[size_t(at)] = entry;
-    });
-  };
-  // The paint box's reads are called directly, so that the pass inlines them.
-  if (&Reads == &PaintBoxReads)
-    pass([this](const TMyShape& s) { return PaintBoxOf(s); }, kAskForPaintBoxObject, kAskForPaintBoxParts);
-  else
-    pass([&](const TMyShape& s) { return (this->*Reads.BoxOf)(s); }, Reads.Object, Reads.Parts);
+  EachBox(Reads, [&](size_t i, const TKeptBox& e) {
+    if (!all.empty()) {
+      all[i] = e;
+      return;
+    }
+    // Positions beyond the kept ones extend the index, each of them.
+    if (i < kept.size() && kept[i] == e) return;
+    differ.emplace_back(static_cast<int>(i), e);
+    if (differ.size() <= limit) return;
+    all.assign(kept.begin(), kept.end());
+    all.resize(n);
+    for (const auto& [at, entry] : differ) all[size_t(at)] = entry;
+  });
   if (all.empty() && Index.UpdateAt(differ, Changed) && Index.KeptCount() == n) return true;
   Index.Assign(all.empty() ? BoxesOf(Reads) : std::move(all));
   return false;
@@ -682,17 +679,17 @@ double TMyCAD::FixedPaintReach() {
   if (FFixedReachGeneration == FShapeGeneration) return FFixedReach;
   size_t longest = 0;
   int lines = 0;
-  double heads = 0;
+  double reach = 0;  // the farthest fixed part of a shape's own reach
   for (const auto& s : Shapes) {
     if (!s) continue;
-    heads = std::max(heads, s->PaintReach().Fixed);
+    reach = std::max(reach, s->PaintReach().Fixed);
     size_t shapeLongest = 0;
     int shapeLines = 0;
     if (!CaptionExtent(*s, shapeLongest, shapeLines)) continue;
     longest = std::max(longest, shapeLongest);
     lines = std::max(lines, shapeLines);
   }
-  FFixedReach = std::max(0.0, std::max<double>(ArrowLength(), heads) + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
+  FFixedReach = std::max(0.0, std::max<double>(ArrowLength(), reach) + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
   FFixedReachGeneration = FShapeGeneration;
   return FFixedReach;
 }
