@@ -83,6 +83,10 @@ class TCADInspFrm : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  // The drawing painted again once the inspector stored a value: a shape's edit
+  // has only that shape measured anew; an edit of the control, everything.
+  void RepaintEdited();
+
   TMyCAD* FCAD;
 };
 
