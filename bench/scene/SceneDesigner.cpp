@@ -78,7 +78,11 @@ class TPictureCheck {
   void Report(benchmark::State& state) const {
     state.counters[FCounter] = double(FStale);
     if (FUnchanged > 0) state.SkipWithError("a step did not change the window's pixels");
-    if (FPixels > 0 && FStale * 1000 > FPixels) state.SkipWithError("a step left pixels a repaint does not show");
+    if (FPixels > 0 && FStale * 1000 > FPixels) {
+      const std::string why = "a step left pixels a repaint does not show (" + std::string(FCounter) + " " +
+                              std::to_string(FStale) + ")";
+      state.SkipWithError(why.c_str());
+    }
   }
 
  private:

@@ -53,9 +53,12 @@ class TDeviceLabel : public QGraphicsItem {
     const QTransform t = painter->worldTransform();
     const QFont& font = FontAtZoom(t.m11());
     const QFontMetrics m(font);
-    const QPointF at = t.map(FCentre);
-    const int x = int(std::lround(std::round(at.x()) - m.horizontalAdvance(FText) / 2.0));
-    const int y = int(std::lround(std::round(at.y()) - m.height() / 2.0));
+    // The point on the page's pixels at this scale, then the page's place in the
+    // window: a scroll moves the text by whole pixels.
+    const double cx = std::round(FCentre.x() * t.m11()) + std::round(t.dx());
+    const double cy = std::round(FCentre.y() * t.m22()) + std::round(t.dy());
+    const int x = int(std::lround(cx - m.horizontalAdvance(FText) / 2.0));
+    const int y = int(std::lround(cy - m.height() / 2.0));
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setFont(font);
