@@ -1,8 +1,11 @@
 // The designer as a user meets it: where the keyboard goes after a refused value,
+// what the inspector and the actions show after Undo, what a click that brings
+// the inspector window back acts on, whether an opened drawing counts as changed,
 // and what the page shows right after an option changes it.
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <numbers>
 
 #include "CADInspUnit.h"
@@ -10,6 +13,7 @@
 #include "DesignerFixture.h"
 #include "InspEditors.h"
 #include "control/Grid.h"
+#include "io/TextUtils.h"
 
 namespace {
 
@@ -30,14 +34,40 @@ class TBoxThatActivates : public TMessageRecorder {
   QWidget* FAfterwards;
 };
 
-void SendKey(int key, const QString& text = QString()) {
+// A key on the focused widget, or on the active window when no widget has the focus.
+void SendKey(int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
   ASSERT_NE(target, nullptr);
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &press);
   QApplication::sendEvent(target, &release);
   QApplication::processEvents();
+}
+
+// The top-level row of a property in the inspector window; -1 when absent.
+int RowOf(TComponentInspector& insp, const std::string& name) {
+  for (int i = 0; i < insp.ItemCount(); ++i)
+    if (TProperty* p = insp.GetProperty(i); p && p->Name() == name && p->Level() == 0) return i;
+  return -1;
+}
+
+std::string RowName(TComponentInspector& insp, int row) {
+  TProperty* p = insp.GetProperty(row);
+  return p ? p->Name() : std::string();
+}
+
+// The inspector window shown, active, with the keyboard in the edit of a row.
+void FocusInspectorRow(TMainFrm* frm, int row) {
+  frm->wndInspector->trigger();
+  TComponentInspector& insp = *CADInspFrm->ComponentInspector1;
+  CADInspFrm->activateWindow();
+  QApplication::setActiveWindow(CADInspFrm);
+  QApplication::processEvents();
+  insp.SetItemIndex(row);
+  insp.FocusEditor();
+  ASSERT_EQ(QApplication::focusWidget(), insp.Edit());
 }
 
 TEST_F(DesignerTest, AfterARefusedValueTheKeyboardIsBackInTheRowsEdit) {
@@ -73,6 +103,49 @@ TEST_F(DesignerTest, AfterARefusedValueTheKeyboardIsBackInTheRowsEdit) {
   SendKey(Qt::Key_Return);
   EXPECT_EQ(box.Calls.size(), 1u);
   EXPECT_NEAR(cad->GetShapeByNumber(number)->Angle(), std::numbers::pi / 4, 1e-5);
+}
+
+TEST_F(DesignerTest, TabOutOfARowChecksItsTextAsEnterDoes) {
+  struct Case {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* next;
+  } cases[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, CADInspFrm->CloseBtn},
+               {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, CADInspFrm->ComponentComboBox1}};
+  for (const Case& c : cases) {
+    const int number = AddRect(40, 40, 200, 120);
+    cad->SelectShapeByNumber(number, true);
+    frm->SyncInspector();
+    TComponentInspector& insp = *CADInspFrm->ComponentInspector1;
+    const int row = RowOf(insp, "Angle");
+    ASSERT_GE(row, 0);
+    FocusInspectorRow(frm, row);
+    const std::string shown = FromQString(insp.Edit()->text());
+
+    TBoxThatActivates box(CADInspFrm);
+    insp.Edit()->selectAll();
+    for (char ch : std::string("xyz")) SendKey(0, QString(QChar(ch)));
+    SendKey(c.key, QString(), c.modifiers);
+    EXPECT_EQ(box.Calls.size(), 1u) << c.what << ": the refusal was not shown";
+    EXPECT_EQ(box.Texts(), (std::vector<std::string>{"'xyz' is not a valid integer value."})) << c.what;
+    EXPECT_EQ(FromQString(insp.Edit()->text()), shown) << c.what << ": the row shows a value not stored";
+    EXPECT_EQ(QApplication::focusWidget(), insp.Edit()) << c.what;
+    // Delete edits the row; it does not reach the drawing.
+    SendKey(Qt::Key_Delete);
+    EXPECT_EQ(cad->GetShapeCount(), 1) << c.what << ": Delete reached the drawing";
+
+    // A text the row takes is stored on the way out, and the keyboard moves on.
+    insp.Edit()->selectAll();
+    for (char ch : std::string("45")) SendKey(0, QString(QChar(ch)));
+    SendKey(c.key, QString(), c.modifiers);
+    EXPECT_EQ(box.Calls.size(), 1u) << c.what;
+    EXPECT_NEAR(cad->GetShapeByNumber(number)->Angle(), std::numbers::pi / 4, 1e-5) << c.what;
+    EXPECT_EQ(QApplication::focusWidget(), c.next) << c.what;
+    EXPECT_EQ(insp.GetValue(row), "45") << c.what;
+    cad->ClearShapes();
+    frm->SyncInspector();
+  }
 }
 
 // The number of pixels of the grid's colour on the page as it shows now.
