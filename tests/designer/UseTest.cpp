@@ -148,6 +148,24 @@ TEST_F(DesignerTest, TabOutOfARowChecksItsTextAsEnterDoes) {
   }
 }
 
+TEST_F(DesignerTest, UndoRefreshesTheActionsAndTheInspector) {
+  TMyShape* group = GroupThroughAction(AddRect(100, 100, 200, 160), AddRect(300, 100, 400, 160));
+  frm->wndInspector->trigger();
+  frm->SyncInspector();
+  frm->UpdateActions();
+  ASSERT_EQ(frm->InspectorInstance(), group);
+  ASSERT_TRUE(frm->EditunGroupShape->isEnabled());
+  // The user drags the group along, then takes the drag back.
+  mouse.Drag(cad, {150, 130}, {190, 200});
+  ASSERT_EQ(cad->GetSelectedCount(), 1);
+  frm->EditUndo1->trigger();
+  ASSERT_EQ(cad->GetSelectedCount(), 0);
+  EXPECT_EQ(frm->InspectorInstance(), cad);
+  EXPECT_EQ(frm->ComboInstance(), cad);
+  for (QAction* a : {frm->EditCopy1, frm->EditCut1, frm->EditDelete1, frm->EditunGroupShape, frm->EditLock})
+    EXPECT_FALSE(a->isEnabled()) << FromQString(a->objectName());
+}
+
 // The number of pixels of the grid's colour on the page as it shows now.
 int GridPixels(TMyCAD* cad) {
   cad->Update();
