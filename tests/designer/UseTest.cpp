@@ -166,6 +166,52 @@ TEST_F(DesignerTest, UndoRefreshesTheActionsAndTheInspector) {
     EXPECT_FALSE(a->isEnabled()) << FromQString(a->objectName());
 }
 
+TEST_F(DesignerTest, AClickThatBringsBackTheInspectorActsOnNoRowThatMovedUnderIt) {
+  TMyShape* group = GroupThroughAction(AddRect(100, 100, 200, 160), AddRect(300, 100, 400, 160));
+  frm->SyncInspector();
+  TComponentInspector& insp = *CADInspFrm->ComponentInspector1;
+  ASSERT_EQ(frm->InspectorInstance(), group);
+  FocusInspectorRow(frm, RowOf(insp, "Angle"));
+  // The user aims at a row of the group's, below the first.
+  const int aimed = insp.TopIndex() + 3;
+  const std::string aimedName = RowName(insp, aimed);
+  const TRect r = insp.ItemRect(aimed);
+  const int x = insp.Splitter() + 20, y = (r.Top + r.Bottom) / 2;
+  // Back in the main window the selection goes without the inspector being told;
+  // coming back to its window points it at the drawing control, whose rows differ.
+  QApplication::setActiveWindow(frm);
+  cad->ClearSelection();
+  QApplication::setActiveWindow(CADInspFrm);
+  QApplication::processEvents();
+  ASSERT_EQ(frm->InspectorInstance(), cad);
+  const int restored = insp.ItemIndex();
+  const int underPointer = insp.ItemAtY(y);
+  ASSERT_NE(RowName(insp, underPointer), aimedName);
+  ASSERT_NE(underPointer, restored);
+  std::vector<std::string> values;
+  for (int i = 0; i < insp.ItemCount(); ++i) values.push_back(insp.GetValue(i));
+
+  mouse.Click(&insp, x, y);
+  EXPECT_EQ(insp.ItemIndex(), restored) << "the click picked " << RowName(insp, insp.ItemIndex());
+  // What the user types next, meant for the row aimed at, lands in no row.
+  QWidget* keys = QApplication::focusWidget();
+  EXPECT_TRUE(keys != insp.Edit() && keys != &insp) << "the keyboard is in a row";
+  for (char ch : std::string("10")) SendKey(0, QString(QChar(ch)));
+  SendKey(Qt::Key_Return);
+  EXPECT_TRUE(messages.Calls.empty());
+  for (int i = 0; i < insp.ItemCount(); ++i) EXPECT_EQ(insp.GetValue(i), values[size_t(i)]) << RowName(insp, i);
+
+  // The next click is the user's own, on the rows they now see.
+  mouse.Click(&insp, x, y);
+  EXPECT_EQ(insp.ItemIndex(), underPointer);
+  // Coming back when nothing moved keeps the click.
+  QApplication::setActiveWindow(frm);
+  QApplication::setActiveWindow(CADInspFrm);
+  QApplication::processEvents();
+  mouse.Click(&insp, x, (r.Top + r.Bottom) / 2 + insp.ItemHeight());
+  EXPECT_EQ(insp.ItemIndex(), underPointer + 1);
+}
+
 // The number of pixels of the grid's colour on the page as it shows now.
 int GridPixels(TMyCAD* cad) {
   cad->Update();
