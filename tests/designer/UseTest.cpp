@@ -212,6 +212,29 @@ TEST_F(DesignerTest, AClickThatBringsBackTheInspectorActsOnNoRowThatMovedUnderIt
   EXPECT_EQ(insp.ItemIndex(), underPointer + 1);
 }
 
+TEST_F(DesignerTest, AnOpenedDrawingIsUnmodified) {
+  TMyCAD other;
+  other.AddShapeByCode(&other, SpRectangle, "", {MyPoint(10, 10), MyPoint(40, 10), MyPoint(40, 40), MyPoint(10, 40)},
+                       0, "");
+  const std::string file = TempFile("one.qirn");
+  ASSERT_TRUE(other.SaveToFile(file));
+  frm->SpRectangleBtn->click();
+  DrawBox({100, 100}, {180, 150});
+  ASSERT_TRUE(cad->Modified);
+  // Open, No to the save question, then the file.
+  messages.Answers = {mrNo};
+  files.Answers = {file};
+  frm->FileOpen->trigger();
+  ASSERT_EQ(frm->CurrentFileName, file);
+  ASSERT_EQ(cad->GetShapeCount(), 1);
+  EXPECT_FALSE(cad->Modified);
+  // So New asks only whether to start a new drawing, not to save this one.
+  messages.Calls.clear();
+  messages.Answers = {mrYes};
+  frm->FileNew->trigger();
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"开始画新图？"}));
+}
+
 // The number of pixels of the grid's colour on the page as it shows now.
 int GridPixels(TMyCAD* cad) {
   cad->Update();
