@@ -173,6 +173,8 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
     RepointInspector();
     return;
   }
+  // What shows now equals the file: only a later change asks to be saved.
+  MyCAD1->Modified = false;
   ZoomCmbBox->setCurrentIndex(2);
   CentreDrawing();
   RefreshLayerWindow();
