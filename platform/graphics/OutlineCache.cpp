@@ -13,6 +13,7 @@
 #include "graphics/OutlineFills.h"
 #include "graphics/OutlineRuns.h"
 #include "graphics/OutlineSlots.h"
+#include "graphics/ScanlineFill.h"
 
 namespace canvasdetail {
 
@@ -436,6 +437,8 @@ const QPainterPath& TFigure::Path() const {
 
 void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct) {
+  // Crossings so many that the rasterizer would take longer than the scanlines.
+  if (!pen && FillByScanlines(painter, figure, brush, direct)) return;
   if (!pen && !direct) {
     painter.fillPath(figure.Path(), brush);
     return;

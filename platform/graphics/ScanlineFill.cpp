@@ -1,0 +1,288 @@
+#include "graphics/ScanlineFill.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QRect>
+#include <QVector>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "graphics/OutlineCache.h"
+
+namespace canvasdetail {
+
+namespace {
+
+std::atomic<TScanlineUse> Use{TScanlineUse::WhenFaster};
+std::atomic<uint64_t> Fills{0};
+
+// Positions are taken up to this many pixels from the origin: their 16.16 values,
+// and the rasterizer's sums of them, then stay within 32 bits.
+constexpr double kMaxPosition = 16384;
+
+// An edge as the rasterizer keeps it: where it crosses the centre of its top row and
+// the step to the next row, in 16.16 fixed point kept in 32 bits as it keeps them,
+// and the rows whose centres it spans.
+struct TEdge {
+  uint32_t X;
+  int32_t Slope;
+  int32_t Top, Bottom;
+  int32_t Winding;
+};
+
+// The rasterizer's conversion of a slope to 16.16: cut toward zero, and past the
+// 32-bit range the value the processor's conversion gives for it.
+int32_t SlopeToFixed(double slope) {
+  const double v = slope * 65536.0;
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return int32_t(v);
+}
+
+// A product of two 16.16 values, as the rasterizer forms it in 64 bits and keeps 32.
+uint32_t MultiplyFixed(int64_t a, int64_t b) { return uint32_t(uint64_t((a * b) >> 16)); }
+
+// The device points of the figure in 26.6 fixed point as the painter's outline
+// holds them, figure by figure (starts gives where each begins); false for curves
+// or positions out of range.
+bool DevicePoints(const TFigure& figure, const QTransform& t, std::vector<QPoint>& points,
+                  std::vector<uint32_t>& starts) {
+  points.clear();
+  starts.clear();
+  const QTransform::TransformationType type = t.type();
+  const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22(), dx = t.dx(), dy = t.dy();
+  bool inRange = true;
+  auto add = [&](double x, double y) {
+    double px = x, py = y;
+    if (type == QTransform::TxTranslate) {
+      px = x + dx, py = y + dy;
+    } else if (type == QTransform::TxScale) {
+      px = m11 * x + dx, py = m22 * y + dy;
+    } else if (type != QTransform::TxNone) {
+      px = m11 * x + m21 * y + dx, py = m22 * y + m12 * x + dy;
+    }
+    if (!(std::abs(px) < kMaxPosition && std::abs(py) < kMaxPosition)) {
+      inRange = false;
+      return;
+    }
+    points.emplace_back(qRound(px * 64), qRound(py * 64));
+  };
+  if (figure.KeyedByPoints() || !figure.Path().elementCount()) {
+    if (!figure.KeyedByPoints()) return false;
+    starts.push_back(0);
+    for (const QPointF& p : std::span(figure.Points(), size_t(figure.Count()))) add(p.x(), p.y());
+    return inRange;
+  }
+  const QPainterPath& path = figure.Path();
+  const int n = path.elementCount();
+  for (int i = 0; i < n && inRange; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement) return false;
+    if (e.isMoveTo()) starts.push_back(uint32_t(points.size()));
+    add(e.x, e.y);
+  }
+  return inRange;
+}
+
+// The edges between the points, each figure closed back to its start; the rows
+// they span are cut to [top, bottom].
+void MakeEdges(const std::vector<QPoint>& points, const std::vector<uint32_t>& starts, int top, int bottom,
+               std::vector<TEdge>& edges) {
+  edges.clear();
+  for (size_t f = 0; f < starts.size(); ++f) {
+    const size_t begin = starts[f], end = f + 1 < starts.size() ? starts[f + 1] : points.size();
+    for (size_t i = begin; i < end; ++i) {
+      QPoint a = points[i], b = points[i + 1 < end ? i + 1 : begin];
+      int32_t winding = 1;
+      if (a.y() > b.y()) {
+        std::swap(a, b);
+        winding = -1;
+      }
+      const int32_t first = std::max(top, (a.y() + 32) >> 6);
+      const int32_t last = std::min(bottom, (b.y() - 32) >> 6);
+      if (first > last) continue;
+      const uint32_t ax = uint32_t(32768 + (int64_t(a.x()) << 10));
+      if (b.x() == a.x()) {
+        edges.push_back({ax, 0, first, last, winding});
+        continue;
+      }
+      const int32_t slope = SlopeToFixed(double(b.x() - a.x()) / double(b.y() - a.y()));
+      const int64_t at = (int64_t(first) << 16) + 32768 - (int64_t(a.y()) << 10);
+      edges.push_back({ax + MultiplyFixed(slope, int32_t(uint32_t(at))), slope, first, last, winding});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Top < b.Top; });
+}
+
+// Whether Qt's fill costs more than the scanlines here: the square of the crossings
+// per row against their number (with a margin for the writing of spans).
+bool ManyCrossings(const std::vector<TEdge>& edges, int top, int bottom) {
+  if (edges.size() < 32) return false;
+  thread_local std::vector<int32_t> change;
+  change.assign(size_t(bottom - top) + 2, 0);
+  for (const TEdge& e : edges) {
+    ++change[size_t(e.Top - top)];
+    --change[size_t(e.Bottom - top) + 1];
+  }
+  int64_t count = 0, crossings = 0, squares = 0;
+  for (size_t row = 0; row + 1 < change.size(); ++row) {
+    count += change[row];
+    crossings += count;
+    squares += count * count;
+  }
+  return squares > 32 * crossings;
+}
+
+// Spans along rows, handed out to the device in batches.
+class TSpanWriter {
+ public:
+  TSpanWriter(QPainter& painter, const QBrush& brush, const TDirectFill* direct, int left, int right)
+      : FPainter(painter), FDirect(direct), FLeft(left), FRight(right) {
+    if (FDirect) return;
+    FTransform = painter.transform();
+    FPen = painter.pen();
+    FBrush = painter.brush();
+    // The spans are device pixels; a patterned brush keeps its place on the device
+    // by taking on the transform it would have been drawn through.
+    QBrush b = brush;
+    if (b.style() != Qt::SolidPattern && b.style() != Qt::NoBrush) b.setTransform(b.transform() * FTransform);
+    painter.setTransform(QTransform());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(b);
+  }
+  ~TSpanWriter() {
+    if (FDirect) return;
+    Flush();
+    FPainter.setTransform(FTransform);
+    FPainter.setPen(FPen);
+    FPainter.setBrush(FBrush);
+  }
+  TSpanWriter(const TSpanWriter&) = delete;
+  TSpanWriter& operator=(const TSpanWriter&) = delete;
+
+  // Pixels from..to-1 of row y.
+  void Span(int y, int from, int to) {
+    from = std::max(from, FLeft);
+    to = std::min(to, FRight + 1);
+    if (from >= to) return;
+    if (FDirect) {
+      uint32_t* line = reinterpret_cast<uint32_t*>(FDirect->Bits + qsizetype(y) * FDirect->Stride);
+      std::fill(line + from, line + to, FDirect->Pixel);
+      return;
+    }
+    FRects.append(QRect(from, y, to - from, 1));
+    if (FRects.size() >= 4096) Flush();
+  }
+
+ private:
+  void Flush() {
+    if (FRects.isEmpty()) return;
+    FPainter.drawRects(FRects.constData(), int(FRects.size()));
+    FRects.clear();
+  }
+
+  QPainter& FPainter;
+  const TDirectFill* FDirect;
+  int FLeft, FRight;
+  QTransform FTransform;
+  QPen FPen;
+  QBrush FBrush;
+  QVector<QRect> FRects;
+};
+
+// The rows top..bottom: the edges crossing each, kept in the order of where they
+// cross it, and the spans between crossings inside by the fill rule.
+void FillRows(const std::vector<TEdge>& edges, int top, int bottom, Qt::FillRule rule, TSpanWriter& out) {
+  struct TActive {
+    uint32_t X;
+    int32_t Slope, Bottom, Winding;
+  };
+  thread_local std::vector<TActive> active;
+  active.clear();
+  const int32_t mask = rule == Qt::OddEvenFill ? 1 : -1;
+  auto at = [](uint32_t x) { return int32_t(x) >> 16; };
+  size_t next = 0;
+  for (int32_t y = top; y <= bottom; ++y) {
+    // Edges starting here go in where they cross, after those crossing at the same place.
+    for (; next < edges.size() && edges[next].Top == y; ++next) {
+      const TEdge& e = edges[next];
+      const TActive a{e.X, e.Slope, e.Bottom, e.Winding};
+      auto place = std::upper_bound(active.begin(), active.end(), at(a.X),
+                                    [&](int32_t x, const TActive& b) { return x < at(b.X); });
+      active.insert(place, a);
+    }
+    if (active.empty()) {
+      if (next == edges.size()) break;
+      y = edges[next].Top - 1;
+      continue;
+    }
+    // The row's spans: crossings at one pixel count together, as the rasterizer adds
+    // their windings in one place.
+    int32_t winding = 0, from = 0;
+    for (size_t i = 0; i < active.size();) {
+      const int32_t x = at(active[i].X);
+      if ((winding & mask) != 0 && from < x) out.Span(y, from, x);
+      for (; i < active.size() && at(active[i].X) == x; ++i) winding += active[i].Winding;
+      from = x;
+    }
+    // On to the next row: ended edges leave, the others step and are put back in
+    // order, which they keep but where they cross.
+    size_t kept = 0;
+    for (size_t i = 0; i < active.size(); ++i) {
+      TActive a = active[i];
+      if (a.Bottom <= y) continue;
+      a.X += uint32_t(a.Slope);
+      size_t j = kept++;
+      for (; j > 0 && at(active[j - 1].X) > at(a.X); --j) active[j] = active[j - 1];
+      active[j] = a;
+    }
+    active.resize(kept);
+  }
+}
+
+}  // namespace
+
+void SetScanlineUse(TScanlineUse use) { Use.store(use, std::memory_order_relaxed); }
+TScanlineUse ScanlineUse() { return Use.load(std::memory_order_relaxed); }
+uint64_t ScanlineFills() { return Fills.load(std::memory_order_relaxed); }
+
+bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct) {
+  const TScanlineUse use = ScanlineUse();
+  if (use == TScanlineUse::Never || brush.style() == Qt::NoBrush) return false;
+  if (painter.renderHints() & QPainter::Antialiasing) return false;
+  const QPaintEngine* engine = painter.paintEngine();
+  const QPaintDevice* device = painter.device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device) return false;
+  const QTransform t = painter.transform();
+  if (t.type() == QTransform::TxProject) return false;
+  // A figure with fewer edges than this is never worth it: its path is made and
+  // filled faster than its points are looked at here.
+  if (use == TScanlineUse::WhenFaster && (figure.KeyedByPoints() ? figure.Count() : figure.Path().elementCount()) < 32)
+    return false;
+  thread_local std::vector<QPoint> points;
+  thread_local std::vector<uint32_t> starts;
+  if (!DevicePoints(figure, t, points, starts) || points.empty()) return false;
+  QRect rows(0, 0, device->width(), device->height());
+  if (direct) rows &= direct->Clip;
+  int minY = points[0].y(), maxY = minY;
+  for (const QPoint& p : points) minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
+  const int top = std::max(rows.top(), (minY + 32) >> 6), bottom = std::min(rows.bottom(), (maxY - 32) >> 6);
+  thread_local std::vector<TEdge> edges;
+  if (top > bottom) {
+    edges.clear();
+  } else {
+    MakeEdges(points, starts, top, bottom, edges);
+    if (use == TScanlineUse::WhenFaster && !ManyCrossings(edges, top, bottom)) return false;
+  }
+  Fills.fetch_add(1, std::memory_order_relaxed);
+  if (edges.empty()) return true;
+  TSpanWriter out(painter, brush, direct, rows.left(), rows.right());
+  FillRows(edges, top, bottom, figure.KeyedByPoints() ? figure.Rule() : figure.Path().fillRule(), out);
+  return true;
+}
+
+}  // namespace canvasdetail

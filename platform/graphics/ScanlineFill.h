@@ -1,0 +1,36 @@
+// Fills of figures whose edges cross the rows many times. Qt's aliased rasterizer
+// keeps the crossings of each row in a tree that the edges of such a figure turn
+// into a list, so a row costs the square of its crossings: a zigzag of 2,000 edges
+// over a 2048-px picture takes seconds. Here the crossings are kept in order from
+// row to row, for time in proportion to their number, and each is worked out with
+// the rasterizer's own fixed-point rules, so that the pixels are the ones it fills.
+#pragma once
+
+#include <QBrush>
+#include <QPainter>
+
+#include <cstdint>
+
+#include "graphics/CanvasDetail.h"
+
+namespace canvasdetail {
+
+class TFigure;
+
+// When a fill goes through the scanlines here: where they are faster (the
+// default), always where they can, or never (Qt's fill; for comparisons).
+enum class TScanlineUse { WhenFaster, Always, Never };
+void SetScanlineUse(TScanlineUse use);
+TScanlineUse ScanlineUse();
+// Fills done here so far, for tests.
+uint64_t ScanlineFills();
+
+// Fills the figure (straight lines only; each figure closed back to its start) with
+// brush through the painter's transform, clip, composition mode and device, as
+// painter.fillPath would fill it without antialiasing; with direct given, a solid
+// fill writes its pixels there. False, drawing nothing, where the figure is left to
+// Qt: curves, antialiasing, perspective, positions past what the rasterizer's
+// fixed point holds, or, unless told otherwise, few crossings per row.
+bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct);
+
+}  // namespace canvasdetail
