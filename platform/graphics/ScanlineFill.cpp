@@ -46,9 +46,65 @@ int32_t SlopeToFixed(double slope) {
 // A product of two 16.16 values, as the rasterizer forms it in 64 bits and keeps 32.
 uint32_t MultiplyFixed(int64_t a, int64_t b) { return uint32_t(uint64_t((a * b) >> 16)); }
 
+// How far a flattened curve may stray from the true one, in the figure's own units:
+// a quarter of a device pixel, by the larger scale of the transform, as the painter
+// flattens the curves of what it fills.
+double CurveThreshold(const QTransform& t) {
+  double scale = 1;
+  if (t.type() == QTransform::TxScale) {
+    scale = std::max(std::abs(t.m11()), std::abs(t.m22()));
+  } else if (t.type() > QTransform::TxScale) {
+    // Rotated, then scaled when the columns differ more than the rows; the other way otherwise.
+    const double x1 = t.m11() * t.m11() + t.m21() * t.m21(), y1 = t.m12() * t.m12() + t.m22() * t.m22();
+    const double x2 = t.m11() * t.m11() + t.m12() * t.m12(), y2 = t.m21() * t.m21() + t.m22() * t.m22();
+    scale = std::abs(x1 - y1) > std::abs(x2 - y2) ? std::sqrt(std::max(x1, y1)) : std::sqrt(std::max(x2, y2));
+  }
+  return scale == 0 ? 0.25 : 0.25 / scale;
+}
+
+// Adds the points a cubic curve from p[0] through p[1], p[2] to p[3] flattens into
+// (p[0] left out), halving it until each part is within threshold of its chord, at
+// most nine times, as the painter does before filling.
+template <class F>
+void FlattenCurve(const QPointF (&p)[4], double threshold, F&& add) {
+  struct TCurve {
+    double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+  };
+  TCurve curves[10];
+  int levels[10];
+  curves[0] = {p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y()};
+  levels[0] = 9;
+  int top = 0;
+  while (top >= 0) {
+    TCurve& b = curves[top];
+    const double y4y1 = b.Y4 - b.Y1, x4x1 = b.X4 - b.X1;
+    double l = std::abs(x4x1) + std::abs(y4y1), d;
+    if (l > 1.) {
+      d = std::abs(x4x1 * (b.Y1 - b.Y2) - y4y1 * (b.X1 - b.X2)) + std::abs(x4x1 * (b.Y1 - b.Y3) - y4y1 * (b.X1 - b.X3));
+    } else {
+      d = std::abs(b.X1 - b.X2) + std::abs(b.Y1 - b.Y2) + std::abs(b.X1 - b.X3) + std::abs(b.Y1 - b.Y3);
+      l = 1.;
+    }
+    if (d < threshold * l || levels[top] == 0) {
+      add(b.X4, b.Y4);
+      --top;
+      continue;
+    }
+    // The first half goes on top of the stack, the second below it.
+    const double x12 = (b.X1 + b.X2) * .5, y12 = (b.Y1 + b.Y2) * .5, x23 = (b.X2 + b.X3) * .5,
+                 y23 = (b.Y2 + b.Y3) * .5, x34 = (b.X3 + b.X4) * .5, y34 = (b.Y3 + b.Y4) * .5;
+    const double x123 = (x12 + x23) * .5, y123 = (y12 + y23) * .5, x234 = (x23 + x34) * .5, y234 = (y23 + y34) * .5;
+    const double xm = (x123 + x234) * .5, ym = (y123 + y234) * .5;
+    curves[top + 1] = {b.X1, b.Y1, x12, y12, x123, y123, xm, ym};
+    curves[top] = {xm, ym, x234, y234, x34, y34, b.X4, b.Y4};
+    levels[top + 1] = --levels[top];
+    ++top;
+  }
+}
+
 // The device points of the figure in 26.6 fixed point as the painter's outline
-// holds them, figure by figure (starts gives where each begins); false for curves
-// or positions out of range.
+// holds them, figure by figure (starts gives where each begins), curves flattened as
+// the painter flattens them; false for positions out of range.
 bool DevicePoints(const TFigure& figure, const QTransform& t, std::vector<QPoint>& points,
                   std::vector<uint32_t>& starts) {
   points.clear();
@@ -79,11 +135,22 @@ bool DevicePoints(const TFigure& figure, const QTransform& t, std::vector<QPoint
   }
   const QPainterPath& path = figure.Path();
   const int n = path.elementCount();
+  const double threshold = CurveThreshold(t);
+  QPointF last;
   for (int i = 0; i < n && inRange; ++i) {
     const QPainterPath::Element e = path.elementAt(i);
-    if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement) return false;
+    if (e.isCurveTo()) {
+      if (i + 2 >= n || i == 0) return false;
+      const QPointF curve[4] = {last, e, path.elementAt(i + 1), path.elementAt(i + 2)};
+      FlattenCurve(curve, threshold, add);
+      last = curve[3];
+      i += 2;
+      continue;
+    }
+    if (e.type == QPainterPath::CurveToDataElement) return false;
     if (e.isMoveTo()) starts.push_back(uint32_t(points.size()));
     add(e.x, e.y);
+    last = e;
   }
   return inRange;
 }

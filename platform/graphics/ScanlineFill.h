@@ -25,11 +25,11 @@ TScanlineUse ScanlineUse();
 // Fills done here so far, for tests.
 uint64_t ScanlineFills();
 
-// Fills the figure (straight lines only; each figure closed back to its start) with
-// brush through the painter's transform, clip, composition mode and device, as
+// Fills the figure (each figure closed back to its start, curves flattened as the
+// painter flattens them) with brush through the painter's transform, clip, composition mode and device, as
 // painter.fillPath would fill it without antialiasing; with direct given, a solid
 // fill writes its pixels there. False, drawing nothing, where the figure is left to
-// Qt: curves, antialiasing, perspective, positions past what the rasterizer's
+// Qt: antialiasing, perspective, positions past what the rasterizer's
 // fixed point holds, or, unless told otherwise, few crossings per row.
 bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct);
 

@@ -6,6 +6,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/OutlineCache.h"
 
+#include <QPainterPathStroker>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -335,7 +336,9 @@ TEST(ScanlineFillCanvas, EveryCanvasFillPaintsTheRasterizersPixels) {
       const QImage expected = DrawOnCanvas(c, points, TScanlineUse::Never);
       const QImage actual = DrawOnCanvas(c, points, TScanlineUse::WhenFaster);
       ASSERT_EQ(expected, actual) << "round " << round << ": " << FirstDifference(expected, actual);
-      if (round == 0) EXPECT_GT(canvasdetail::ScanlineFills(), before) << "the zigzag went to Qt's fill";
+      if (round == 0) {
+        EXPECT_GT(canvasdetail::ScanlineFills(), before) << "the zigzag went to Qt's fill";
+      }
       const QImage always = DrawOnCanvas(c, points, TScanlineUse::Always);
       ASSERT_EQ(expected, always) << "round " << round << ": " << FirstDifference(expected, always);
     }
@@ -369,6 +372,48 @@ TEST(ScanlineFillCanvas, AZigzagOfTwoThousandPointsFillsWithinABoundOfProcessorT
   canvas.Polygon(zigzag);
   canvas.ReleaseDevice();
   EXPECT_LT(CpuSeconds() - start, 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Curves are flattened as the painter flattens them before filling: random cubic
+// paths, ellipses, and the outlines wide pens with round joins and ends stroke
+// around zigzags, under every kind of transform.
+TEST(ScanlineFill, CurvesAndPenOutlinesFillQtsPixels) {
+  QRandomGenerator random(42);
+  for (int round = 0; round < 300; ++round) {
+    TFillCase c;
+    c.Path.setFillRule(round % 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    const QPolygonF poly = RandomPolygon(random, 4 + int(random.bounded(30)), 180, round % 3 != 0);
+    switch (round % 3) {
+      case 0: {
+        c.Path.moveTo(poly[0]);
+        for (int i = 1; i + 2 < poly.size(); i += 3) c.Path.cubicTo(poly[i], poly[i + 1], poly[i + 2]);
+        c.Path.lineTo(poly.back());
+        break;
+      }
+      case 1:
+        c.Path.addEllipse(QRectF(poly[0], poly[1]).normalized());
+        c.Path.addRoundedRect(QRectF(poly[2], poly[3]).normalized(), 12, 7);
+        break;
+      default: {
+        QPainterPath line;
+        line.addPolygon(poly);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1 + random.bounded(12));
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(round % 2 ? Qt::RoundCap : Qt::SquareCap);
+        c.Path = stroker.createStroke(line);
+        break;
+      }
+    }
+    c.Transform = RandomTransform(random);
+    c.Brush = QBrush(Qt::darkBlue);
+    const auto [expected, actual] = FillBothWays(c, round % 2 == 0);
+    ASSERT_EQ(expected, actual) << "round " << round << ": " << FirstDifference(expected, actual);
+  }
 }
 
 }  // namespace
