@@ -127,8 +127,7 @@ bool DevicePoints(const TFigure& figure, const QTransform& t, std::vector<QPoint
     }
     points.emplace_back(qRound(px * 64), qRound(py * 64));
   };
-  if (figure.KeyedByPoints() || !figure.Path().elementCount()) {
-    if (!figure.KeyedByPoints()) return false;
+  if (figure.KeyedByPoints()) {
     starts.push_back(0);
     for (const QPointF& p : std::span(figure.Points(), size_t(figure.Count()))) add(p.x(), p.y());
     return inRange;
@@ -261,26 +260,49 @@ class TSpanWriter {
   QVector<QRect> FRects;
 };
 
+struct TActive {
+  uint32_t X;
+  int32_t Slope, Bottom, Winding;
+  int32_t At() const { return int32_t(X) >> 16; }  // the pixel it crosses the row at
+};
+
+bool CrossesBefore(const TActive& a, const TActive& b) { return a.At() < b.At(); }
+
+// Puts edges that have stepped to the next row back in the order of where they
+// cross it. Between two rows few change places, and these are moved along one by
+// one; where many do (edges crossing in a bundle), the rest is sorted instead, so
+// that a row never costs more than a sort.
+void KeepInOrder(std::vector<TActive>& active) {
+  size_t moves = 0;
+  const size_t budget = 4 * active.size() + 64;
+  for (size_t i = 1; i < active.size(); ++i) {
+    const TActive a = active[i];
+    size_t j = i;
+    for (; j > 0 && CrossesBefore(a, active[j - 1]); --j) active[j] = active[j - 1];
+    active[j] = a;
+    moves += i - j;
+    if (moves > budget) {
+      std::sort(active.begin(), active.end(), CrossesBefore);
+      return;
+    }
+  }
+}
+
 // The rows top..bottom: the edges crossing each, kept in the order of where they
 // cross it, and the spans between crossings inside by the fill rule.
 void FillRows(const std::vector<TEdge>& edges, int top, int bottom, Qt::FillRule rule, TSpanWriter& out) {
-  struct TActive {
-    uint32_t X;
-    int32_t Slope, Bottom, Winding;
-  };
   thread_local std::vector<TActive> active;
   active.clear();
   const int32_t mask = rule == Qt::OddEvenFill ? 1 : -1;
-  auto at = [](uint32_t x) { return int32_t(x) >> 16; };
   size_t next = 0;
   for (int32_t y = top; y <= bottom; ++y) {
-    // Edges starting here go in where they cross, after those crossing at the same place.
-    for (; next < edges.size() && edges[next].Top == y; ++next) {
-      const TEdge& e = edges[next];
-      const TActive a{e.X, e.Slope, e.Bottom, e.Winding};
-      auto place = std::upper_bound(active.begin(), active.end(), at(a.X),
-                                    [&](int32_t x, const TActive& b) { return x < at(b.X); });
-      active.insert(place, a);
+    // Edges starting on this row join the others in order.
+    if (next < edges.size() && edges[next].Top == y) {
+      const size_t joined = active.size();
+      for (; next < edges.size() && edges[next].Top == y; ++next)
+        active.push_back({edges[next].X, edges[next].Slope, edges[next].Bottom, edges[next].Winding});
+      std::sort(active.begin() + ptrdiff_t(joined), active.end(), CrossesBefore);
+      std::inplace_merge(active.begin(), active.begin() + ptrdiff_t(joined), active.end(), CrossesBefore);
     }
     if (active.empty()) {
       if (next == edges.size()) break;
@@ -291,23 +313,20 @@ void FillRows(const std::vector<TEdge>& edges, int top, int bottom, Qt::FillRule
     // their windings in one place.
     int32_t winding = 0, from = 0;
     for (size_t i = 0; i < active.size();) {
-      const int32_t x = at(active[i].X);
+      const int32_t x = active[i].At();
       if ((winding & mask) != 0 && from < x) out.Span(y, from, x);
-      for (; i < active.size() && at(active[i].X) == x; ++i) winding += active[i].Winding;
+      for (; i < active.size() && active[i].At() == x; ++i) winding += active[i].Winding;
       from = x;
     }
-    // On to the next row: ended edges leave, the others step and are put back in
-    // order, which they keep but where they cross.
+    // On to the next row: ended edges leave, the others step.
     size_t kept = 0;
-    for (size_t i = 0; i < active.size(); ++i) {
-      TActive a = active[i];
+    for (const TActive& a : active) {
       if (a.Bottom <= y) continue;
-      a.X += uint32_t(a.Slope);
-      size_t j = kept++;
-      for (; j > 0 && at(active[j - 1].X) > at(a.X); --j) active[j] = active[j - 1];
-      active[j] = a;
+      active[kept] = a;
+      active[kept++].X += uint32_t(a.Slope);
     }
     active.resize(kept);
+    KeepInOrder(active);
   }
 }
 
@@ -326,6 +345,8 @@ bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& bru
   if (!engine || engine->type() != QPaintEngine::Raster || !device) return false;
   const QTransform t = painter.transform();
   if (t.type() == QTransform::TxProject) return false;
+  // Spans drawn on the device would move a pattern that starts elsewhere.
+  if (!painter.brushOrigin().isNull()) return false;
   // A figure with fewer edges than this is never worth it: its path is made and
   // filled faster than its points are looked at here.
   if (use == TScanlineUse::WhenFaster && (figure.KeyedByPoints() ? figure.Count() : figure.Path().elementCount()) < 32)
