@@ -290,7 +290,8 @@ void KeepInOrder(std::vector<TActive>& active) {
 
 // The rows top..bottom: the edges crossing each, kept in the order of where they
 // cross it, and the spans between crossings inside by the fill rule.
-void FillRows(const std::vector<TEdge>& edges, int top, int bottom, Qt::FillRule rule, TSpanWriter& out) {
+template <class TSink>
+void FillRows(const std::vector<TEdge>& edges, int top, int bottom, Qt::FillRule rule, TSink& out) {
   thread_local std::vector<TActive> active;
   active.clear();
   const int32_t mask = rule == Qt::OddEvenFill ? 1 : -1;
@@ -336,17 +337,13 @@ void SetScanlineUse(TScanlineUse use) { Use.store(use, std::memory_order_relaxed
 TScanlineUse ScanlineUse() { return Use.load(std::memory_order_relaxed); }
 uint64_t ScanlineFills() { return Fills.load(std::memory_order_relaxed); }
 
-bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct) {
-  const TScanlineUse use = ScanlineUse();
-  if (use == TScanlineUse::Never || brush.style() == Qt::NoBrush) return false;
-  if (painter.renderHints() & QPainter::Antialiasing) return false;
-  const QPaintEngine* engine = painter.paintEngine();
-  const QPaintDevice* device = painter.device();
-  if (!engine || engine->type() != QPaintEngine::Raster || !device) return false;
-  const QTransform t = painter.transform();
-  if (t.type() == QTransform::TxProject) return false;
-  // Spans drawn on the device would move a pattern that starts elsewhere.
-  if (!painter.brushOrigin().isNull()) return false;
+namespace {
+
+// The edges of the figure under t on the rows within bounds, when the scanlines are
+// to fill it (for use); false where Qt fills it.
+bool ScanEdges(const TFigure& figure, const QTransform& t, const QRect& bounds, TScanlineUse use,
+               std::vector<TEdge>& edges, int& top, int& bottom) {
+  if (use == TScanlineUse::Never || t.type() == QTransform::TxProject) return false;
   // A figure with fewer edges than this is never worth it: its path is made and
   // filled faster than its points are looked at here.
   if (use == TScanlineUse::WhenFaster && (figure.KeyedByPoints() ? figure.Count() : figure.Path().elementCount()) < 32)
@@ -354,22 +351,69 @@ bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& bru
   thread_local std::vector<QPoint> points;
   thread_local std::vector<uint32_t> starts;
   if (!DevicePoints(figure, t, points, starts) || points.empty()) return false;
-  QRect rows(0, 0, device->width(), device->height());
-  if (direct) rows &= direct->Clip;
   int minY = points[0].y(), maxY = minY;
   for (const QPoint& p : points) minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
-  const int top = std::max(rows.top(), (minY + 32) >> 6), bottom = std::min(rows.bottom(), (maxY - 32) >> 6);
-  thread_local std::vector<TEdge> edges;
-  if (top > bottom) {
-    edges.clear();
-  } else {
-    MakeEdges(points, starts, top, bottom, edges);
-    if (use == TScanlineUse::WhenFaster && !ManyCrossings(edges, top, bottom)) return false;
+  top = std::max(bounds.top(), (minY + 32) >> 6);
+  bottom = std::min(bounds.bottom(), (maxY - 32) >> 6);
+  edges.clear();
+  if (top > bottom) return true;
+  MakeEdges(points, starts, top, bottom, edges);
+  return use != TScanlineUse::WhenFaster || ManyCrossings(edges, top, bottom);
+}
+
+// Spans gathered as one-pixel-high rectangles in the order a region keeps them:
+// by rows, then from the left, those that touch joined.
+class TSpanRects {
+ public:
+  TSpanRects(QVector<QRect>& rects, int left, int right) : FRects(rects), FLeft(left), FRight(right) {}
+  void Span(int y, int from, int to) {
+    from = std::max(from, FLeft);
+    to = std::min(to, FRight + 1);
+    if (from >= to) return;
+    if (!FRects.isEmpty() && FRects.back().top() == y && FRects.back().right() + 1 >= from) {
+      FRects.back().setRight(to - 1);
+      return;
+    }
+    FRects.append(QRect(from, y, to - from, 1));
   }
+
+ private:
+  QVector<QRect>& FRects;
+  int FLeft, FRight;
+};
+
+}  // namespace
+
+bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct) {
+  if (brush.style() == Qt::NoBrush) return false;
+  if (painter.renderHints() & QPainter::Antialiasing) return false;
+  const QPaintEngine* engine = painter.paintEngine();
+  const QPaintDevice* device = painter.device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device) return false;
+  // Spans drawn on the device would move a pattern that starts elsewhere.
+  if (!painter.brushOrigin().isNull()) return false;
+  QRect rows(0, 0, device->width(), device->height());
+  if (direct) rows &= direct->Clip;
+  thread_local std::vector<TEdge> edges;
+  int top = 0, bottom = 0;
+  if (!ScanEdges(figure, painter.transform(), rows, ScanlineUse(), edges, top, bottom)) return false;
   Fills.fetch_add(1, std::memory_order_relaxed);
   if (edges.empty()) return true;
   TSpanWriter out(painter, brush, direct, rows.left(), rows.right());
   FillRows(edges, top, bottom, figure.KeyedByPoints() ? figure.Rule() : figure.Path().fillRule(), out);
+  return true;
+}
+
+bool RegionByScanlines(const QPainterPath& device, const QRect& bounds, QRegion& region) {
+  thread_local std::vector<TEdge> edges;
+  int top = 0, bottom = 0;
+  if (!ScanEdges(device, QTransform(), bounds, ScanlineUse(), edges, top, bottom)) return false;
+  Fills.fetch_add(1, std::memory_order_relaxed);
+  QVector<QRect> rects;
+  TSpanRects out(rects, bounds.left(), bounds.right());
+  if (!edges.empty()) FillRows(edges, top, bottom, device.fillRule(), out);
+  region = QRegion();
+  region.setRects(rects.constData(), int(rects.size()));
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QRegion>
 
 #include <cstdint>
 
@@ -32,5 +33,10 @@ uint64_t ScanlineFills();
 // Qt: antialiasing, perspective, positions past what the rasterizer's
 // fixed point holds, or, unless told otherwise, few crossings per row.
 bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& brush, const TDirectFill* direct);
+
+// The pixels within bounds that a fill of the path (device pixels) covers, as a
+// region, for a clip of many crossings per row: clipping to it clips as clipping to
+// the path does. False where Qt is left to rasterize the path, as above.
+bool RegionByScanlines(const QPainterPath& device, const QRect& bounds, QRegion& region);
 
 }  // namespace canvasdetail

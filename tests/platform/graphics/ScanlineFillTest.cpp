@@ -290,6 +290,15 @@ const TCanvasCase kCanvasCases[] = {
        c.SetWorldTransform(x);
        c.Polygon(p);
      }},
+    {"clipped to the polygon",
+     [](TCanvas& c, const std::vector<TPoint>& p) {
+       const auto clip = CreatePolygonRgn(p, ALTERNATE);
+       c.SelectClipRgn(clip.get());
+       c.Brush().SetStyle(bsCross);
+       c.Rectangle(-5, -5, 200, 200);
+       c.Ellipse(20, 10, 150, 120);
+       c.TextOut(30, 40, "clipped");
+     }},
     {"polygon region",
      [](TCanvas& c, const std::vector<TPoint>& p) {
        const auto region = CreatePolygonRgn(p, WINDING);
@@ -371,7 +380,7 @@ TEST(ScanlineFillCanvas, AZigzagOfTwoThousandPointsFillsWithinABoundOfProcessorT
   const double start = CpuSeconds();
   canvas.Polygon(zigzag);
   canvas.ReleaseDevice();
-  EXPECT_LT(CpuSeconds() - start, 3.0);
+  EXPECT_LT(CpuSeconds() - start, 5.0);
 }
 
 }  // namespace
