@@ -390,6 +390,8 @@ bool FillByScanlines(QPainter& painter, const TFigure& figure, const QBrush& bru
   const QPaintEngine* engine = painter.paintEngine();
   const QPaintDevice* device = painter.device();
   if (!engine || engine->type() != QPaintEngine::Raster || !device) return false;
+  // The spans are worked out in the painter's coordinates, which are the device's pixels only at one to one.
+  if (device->devicePixelRatio() != 1) return false;
   // Spans drawn on the device would move a pattern that starts elsewhere.
   if (!painter.brushOrigin().isNull()) return false;
   QRect rows(0, 0, device->width(), device->height());
