@@ -29,30 +29,6 @@ int DarkPixels(const QImage& image) {
   return n;
 }
 
-// An enhanced metafile of one inch holding the given records (each a multiple of 4 bytes).
-std::vector<uint8_t> EmfOf(const std::vector<std::vector<uint8_t>>& records) {
-  std::vector<uint8_t> body;
-  for (const auto& r : records) body.insert(body.end(), r.begin(), r.end());
-  MetafileBytes e;
-  const uint32_t headerSize = 108, eofSize = 20;
-  e.u32(1);
-  e.u32(headerSize);
-  for (int32_t v : {0, 0, 95, 95}) e.i32(v);
-  for (int32_t v : {0, 0, 2540, 2540}) e.i32(v);
-  e.u32(0x464D4520u);
-  e.u32(0x10000);
-  e.u32(uint32_t(headerSize + body.size() + eofSize));
-  e.u32(uint32_t(records.size() + 2));
-  e.u16(1);
-  e.u16(0);
-  for (uint32_t v : {0u, 0u, 0u, 96u, 96u, 25u, 25u, 0u, 0u, 0u, 25400u, 25400u}) e.u32(v);
-  e.b.insert(e.b.end(), body.begin(), body.end());
-  e.u32(14);
-  e.u32(eofSize);
-  for (uint32_t v : {0u, 16u, 20u}) e.u32(v);
-  return e.b;
-}
-
 // A stretched-bits record drawing a picture over the whole inch: a PNG or JPEG
 // (Compression 5 or 4) or uncompressed bits, under a header declaring Width x Height.
 std::vector<uint8_t> StretchDibits(int32_t Width, int32_t Height, uint32_t Compression, uint16_t BitCount,
