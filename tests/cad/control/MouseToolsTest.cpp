@@ -50,6 +50,30 @@ class MouseTools : public ::testing::Test {
   TCadMouse mouse;
 };
 
+// A control of its own for one row of a table: snap as given, the tool chosen
+// before any shape is added, and the mouse recording the control's reports when
+// the row reads them.
+struct TToolHost {
+  explicit TToolHost(bool Snap = false, TDrawTool Tool = SpSelecting, bool Record = false) : m(h.CAD(), Record) {
+    cad.SetShapeTool(Tool);
+    cad.SetSnap(Snap);
+  }
+  TMyShape* Box(float l, float t, float r, float b) {
+    return h.AddShape({{l, t}, {r, t}, {r, b}, {l, b}}, std::make_unique<TMyRectangle>(&cad));
+  }
+  TCadHost h;
+  TMyCAD& cad = h.CAD();
+  TCadMouse m;
+};
+
+// A drag or resize handler moves the point 5 right and 10 up in its own axes; where
+// that correction lands in control pixels under each axis orientation.
+struct TModeShift {
+  TXYMode mode;
+  TPoint shift;
+};
+const TModeShift kHandlerShifts[] = {{Mode0, {5, 10}}, {Mode1, {5, -10}}, {Mode2, {-5, -10}}, {Mode3, {-5, 10}}};
+
 // ---- creation ----
 
 TEST_F(MouseTools, RectangleTakesTwoClicksAndReturnsToSelecting) {
@@ -398,16 +422,12 @@ TEST_F(MouseTools, DragAxesHoldEvenWhenTheSnapWouldPullAcross) {
     TPoint to;
   } cases[] = {{dgVert, {52, 85}}, {dgHorz, {87, 52}}};
   for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(true);
-    cad.SetDragMode(c.mode);
+    TToolHost t(true);
+    t.cad.SetDragMode(c.mode);
     // Left and top edges lie 2 pixels off the grid: a snap of the moved box pulls both.
-    TMyShape* s = h.AddShape({{22, 22}, {62, 22}, {62, 62}, {22, 62}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({40, 40});
-    m.Drag({40, 40}, c.to);
+    TMyShape* s = t.Box(22, 22, 62, 62);
+    t.m.Click({40, 40});
+    t.m.Drag({40, 40}, c.to);
     if (c.mode == dgVert) {
       EXPECT_EQ(At(s, 0).X, 22);
       EXPECT_NE(At(s, 0).Y, 22);
@@ -427,30 +447,21 @@ TEST_F(MouseTools, MoveSnapsTheSelectionBoxToTheGrid) {
 }
 
 TEST_F(MouseTools, DraggedHandlerCorrectionsFollowTheAxisOrientation) {
-  // The handler moves the point 5 right and 10 up in its own axes.
-  struct Case {
-    TXYMode mode;
-    TPoint shift;  // where the correction lands in control pixels
-  } cases[] = {{Mode0, {5, 10}}, {Mode1, {5, -10}}, {Mode2, {-5, -10}}, {Mode3, {-5, 10}}};
-  for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    cad.SetXYMode(c.mode);
+  for (const TModeShift& c : kHandlerShifts) {
+    TToolHost t;
+    t.cad.SetXYMode(c.mode);
     TPoint from, seen;
-    cad.OnShapeMouseDragged = [&](TMyShape*, TPoint f, TPoint& t) {
+    t.cad.OnShapeMouseDragged = [&](TMyShape*, TPoint f, TPoint& to) {
       from = f;
-      seen = t;
-      t.X += 5;
-      t.Y += 10;
+      seen = to;
+      to.X += 5;
+      to.Y += 10;
     };
-    TMyShape* s = h.AddShape({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({40, 40});
-    m.Drag({40, 40}, {70, 50});
-    EXPECT_EQ(from, cad.ToXYMode(Point(40, 40))) << int(c.mode);
-    EXPECT_EQ(seen, cad.ToXYMode(Point(70, 50))) << int(c.mode);
+    TMyShape* s = t.Box(20, 20, 60, 60);
+    t.m.Click({40, 40});
+    t.m.Drag({40, 40}, {70, 50});
+    EXPECT_EQ(from, t.cad.ToXYMode(Point(40, 40))) << int(c.mode);
+    EXPECT_EQ(seen, t.cad.ToXYMode(Point(70, 50))) << int(c.mode);
     EXPECT_EQ(At(s, 0), Point(50 + c.shift.X, 30 + c.shift.Y)) << int(c.mode);
   }
 }
@@ -514,32 +525,30 @@ TEST_F(MouseTools, CornerHandleResizesWithUndoAndEvents) {
 
 TEST_F(MouseTools, ResizeEnableOffKeepsTheSelectModeOnHandles) {
   cad().SetResizeEnable(false);
-  Box(100, 100, 200, 160);
+  TMyShape* s = Box(100, 100, 200, 160);
   mouse.Click({150, 130});
-  mouse.Press({200, 160});
+  mouse.TakeEvents();
+  mouse.Press({200, 160});  // on handle 2
   EXPECT_EQ(cad().InteractionMode, imSelect);
-  mouse.Release({200, 160});
+  mouse.Move({230, 190});
+  mouse.Release({240, 200});
+  // A drag from the corner is a rubber band, not a resize: the box stays as it was.
+  EXPECT_EQ(At(s, 0), Point(100, 100));
+  EXPECT_EQ(At(s, 2), Point(200, 160));
+  for (const std::string& e : ControlEvents()) EXPECT_EQ(e.find("Resize"), std::string::npos) << e;
 }
 
 TEST_F(MouseTools, ResizedHandlerCorrectionsFollowTheAxisOrientation) {
-  struct Case {
-    TXYMode mode;
-    TPoint shift;
-  } cases[] = {{Mode0, {5, 10}}, {Mode1, {5, -10}}, {Mode2, {-5, -10}}, {Mode3, {-5, 10}}};
-  for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    cad.SetXYMode(c.mode);
-    cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& t) {
-      t.X += 5;
-      t.Y += 10;
+  for (const TModeShift& c : kHandlerShifts) {
+    TToolHost t;
+    t.cad.SetXYMode(c.mode);
+    t.cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& to) {
+      to.X += 5;
+      to.Y += 10;
     };
-    TMyShape* s = h.AddShape({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({150, 130});
-    m.Drag({200, 160}, {240, 200});
+    TMyShape* s = t.Box(100, 100, 200, 160);
+    t.m.Click({150, 130});
+    t.m.Drag({200, 160}, {240, 200});
     EXPECT_EQ(At(s, 2), Point(240 + c.shift.X, 200 + c.shift.Y)) << int(c.mode);
     EXPECT_EQ(At(s, 0), Point(100, 100)) << int(c.mode);
   }
@@ -547,22 +556,17 @@ TEST_F(MouseTools, ResizedHandlerCorrectionsFollowTheAxisOrientation) {
 
 TEST_F(MouseTools, SideHandleIgnoresTheHandlerUnlessTheBoxAssociatesSides) {
   for (bool associate : {false, true}) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    auto box = std::make_unique<TMyRectangle>(&cad);
-    box->SetAssociateSideResizing(associate);
-    TMyShape* s = h.AddShape({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, std::move(box));
+    TToolHost t;
+    TMyShape* s = t.Box(100, 100, 200, 160);
+    static_cast<TMyRectangle*>(s)->SetAssociateSideResizing(associate);
     int resizing = 0;
-    cad.OnShapeMouseResizing = [&](TMyShape*, TPoint, TPoint& t) {
+    t.cad.OnShapeMouseResizing = [&](TMyShape*, TPoint, TPoint& to) {
       ++resizing;
-      t.Y += 10;
+      to.Y += 10;
     };
-    cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& t) { t.Y += 10; };
-    m.Click({150, 130});
-    m.Drag({150, 160}, {150, 180});  // handle 6: bottom side
+    t.cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& to) { to.Y += 10; };
+    t.m.Click({150, 130});
+    t.m.Drag({150, 160}, {150, 180});  // handle 6: bottom side
     EXPECT_GT(resizing, 0);
     EXPECT_EQ(At(s, 2).Y, associate ? 190 : 180) << associate;
   }
@@ -671,27 +675,23 @@ TEST_F(MouseTools, InfoHandleMovesTheInfoTextWithoutUndo) {
 
 TEST_F(MouseTools, ClickOnAMemberOfTheSelectedGroupPicksTheMember) {
   for (bool accept : {true, false}) {
-    TCadHost h;
-    TCadMouse m(h.CAD());
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    TMyShape* a = h.AddShape({{100, 100}, {150, 100}, {150, 150}, {100, 150}}, std::make_unique<TMyRectangle>(&cad));
-    TMyShape* b = h.AddShape({{160, 100}, {200, 100}, {200, 150}, {160, 150}}, std::make_unique<TMyRectangle>(&cad));
-    ASSERT_GE(cad.GroupShapes(TArrMyShape{a, b}, false), 0);
-    TMyShape* group = cad.GetShapeByIndex(2);
-    m.Click({120, 120});
-    ASSERT_EQ(cad.Selection, TArrMyShape{group});
-    m.TakeEvents();
-    cad.OnChildShapeSelected = [&](TMyShape* child, bool& ok) {
+    TToolHost t(false, SpSelecting, true);
+    TMyShape* a = t.Box(100, 100, 150, 150);
+    TMyShape* b = t.Box(160, 100, 200, 150);
+    ASSERT_GE(t.cad.GroupShapes(TArrMyShape{a, b}, false), 0);
+    TMyShape* group = t.cad.GetShapeByIndex(2);
+    t.m.Click({120, 120});
+    ASSERT_EQ(t.cad.Selection, TArrMyShape{group});
+    t.m.TakeEvents();
+    t.cad.OnChildShapeSelected = [&](TMyShape* child, bool& ok) {
       EXPECT_EQ(child, b);
       ok = accept;
     };
-    m.Click({180, 120});
-    EXPECT_EQ(cad.Selection, TArrMyShape{group}) << accept;
-    EXPECT_EQ(cad.SelectedChild, accept ? b : nullptr) << accept;
-    EXPECT_EQ(cad.InteractionMode, imSelect);
-    EXPECT_FALSE(cad.ButtonDown);
+    t.m.Click({180, 120});
+    EXPECT_EQ(t.cad.Selection, TArrMyShape{group}) << accept;
+    EXPECT_EQ(t.cad.SelectedChild, accept ? b : nullptr) << accept;
+    EXPECT_EQ(t.cad.InteractionMode, imSelect);
+    EXPECT_FALSE(t.cad.ButtonDown);
   }
 }
 
@@ -701,24 +701,20 @@ TEST_F(MouseTools, ClickThroughPicksTheShapeInsideAndKeepsTheToolMode) {
     uint8_t mode;
   } cases[] = {{SpSelecting, imSelect}, {SpRotateSelecting, imRotateSelect}, {SpBrowse, imBrowse}};
   for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD());
-    TMyCAD& cad = h.CAD();
-    cad.SetSnap(false);
-    cad.SetShapeTool(c.tool);
-    TMyShape* small = h.AddShape({{120, 120}, {160, 120}, {160, 160}, {120, 160}}, std::make_unique<TMyRectangle>(&cad));
-    TMyShape* big = h.AddShape({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, std::make_unique<TMyRectangle>(&cad));
-    m.WatchClicks(small);
-    m.WatchClicks(big);
-    m.Click({110, 110});  // only the big box lies here
-    ASSERT_EQ(cad.Selection, TArrMyShape{big}) << int(c.tool);
-    m.TakeEvents();
-    m.Click({140, 140});
-    EXPECT_EQ(cad.Selection, TArrMyShape{small}) << int(c.tool);
-    EXPECT_EQ(cad.InteractionMode, c.mode) << int(c.tool);
-    EXPECT_EQ(cad.ShapeTool(), c.tool);
+    TToolHost t(false, c.tool, true);
+    TMyShape* small = t.Box(120, 120, 160, 160);
+    TMyShape* big = t.Box(100, 100, 200, 200);
+    t.m.WatchClicks(small);
+    t.m.WatchClicks(big);
+    t.m.Click({110, 110});  // only the big box lies here
+    ASSERT_EQ(t.cad.Selection, TArrMyShape{big}) << int(c.tool);
+    t.m.TakeEvents();
+    t.m.Click({140, 140});
+    EXPECT_EQ(t.cad.Selection, TArrMyShape{small}) << int(c.tool);
+    EXPECT_EQ(t.cad.InteractionMode, c.mode) << int(c.tool);
+    EXPECT_EQ(t.cad.ShapeTool(), c.tool);
     Strings events;
-    for (const std::string& e : m.TakeEvents())
+    for (const std::string& e : t.m.TakeEvents())
       if (e.rfind("Mouse", 0) != 0) events.push_back(e);
     EXPECT_EQ(events, (Strings{"ShapeSelected(Shape1,Shape1)", "Click(Shape1)", "ShapeSelected(Shape1,Shape0)",
                                "Click(Shape0)"}))
