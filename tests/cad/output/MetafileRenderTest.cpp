@@ -151,16 +151,39 @@ TEST(MetafileRender, AHeaderDescriptionWithoutLengthOrEndIsNotReadPastTheFile) {
 }
 
 TEST(MetafileRender, GarbageRecordsNeverCrashTheCaller) {
-  // Valid headers followed by noise: the converter may give up or draw nothing,
-  // but the caller only ever sees an image or EInvalidGraphic.
-  for (unsigned seed = 1; seed <= 4; ++seed) {
-    auto emf = SmallEmf();
-    emf.resize(emf.size() + 256);
+  // Valid headers followed by noise: records whose sizes run past the file are
+  // refused; well-framed records of noise may be refused or drawn, and a picture
+  // drawn has the size its header gives.
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
     unsigned s = seed;
-    for (size_t i = 108; i < emf.size(); ++i) emf[i] = uint8_t((s = s * 1103515245u + 12345u) >> 16);
+    const auto noise = [&] { return (s = s * 1103515245u + 12345u) >> 16; };
+    const bool framed = seed > 4;
+    std::vector<uint8_t> emf;
+    if (!framed) {
+      emf = SmallEmf();
+      emf.resize(emf.size() + 256);
+      for (size_t i = 108; i < emf.size(); ++i) emf[i] = uint8_t(noise());
+    } else {
+      std::vector<std::vector<uint8_t>> records;
+      for (int r = 0; r < 8; ++r) {
+        MetafileBytes b;
+        const uint32_t size = 8 + 4 * (noise() % 12);
+        b.u32(2 + noise() % 120);  // any record type but the header and end of file
+        b.u32(size);
+        while (b.b.size() < size) b.b.push_back(uint8_t(noise()));
+        records.push_back(b.b);
+      }
+      emf = EmfOf(records);
+    }
     try {
-      (void)RenderMetafile(emf);
-    } catch (const EInvalidGraphic&) {
+      TMetafileInfo info;
+      const QImage image = RenderMetafile(emf, &info);
+      EXPECT_TRUE(framed) << "taken with records past its end";
+      EXPECT_EQ(image.size(), QSize(96, 96));
+      EXPECT_EQ(QSize(info.Width, info.Height), QSize(96, 96));
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("etafile"), std::string::npos) << e.what();
     }
   }
 }
