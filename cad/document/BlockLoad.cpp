@@ -183,7 +183,7 @@ bool TMyCAD::CheckBlockReferences() {
 }
 
 bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
-  Modified = true;
+  // Modified is set only once the block is in: a refused import changes nothing.
   if (!IsDrawingFile(FileName)) return false;
   TBlockContent block;
   try {
@@ -238,7 +238,10 @@ bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
     result = false;
   }
   ClipboardShapes.clear();
-  if (result) return true;
+  if (result) {
+    Modified = true;
+    return true;
+  }
 
   try {
     if (GetShapeCount() > kept.ShapeCount) {
