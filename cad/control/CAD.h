@@ -314,7 +314,8 @@ class TMyCAD : public TGraphicControl {
   // Writes a temporary file next to FileName and renames it over FileName only
   // when everything was written; EFCreateError when it cannot be created.
   bool SaveToFile(const std::string& FileName);
-  // False unless IsDrawingFile; file errors of that test reach the caller.
+  // False unless IsDrawingFile; file errors of that test reach the caller. The file
+  // is read as it goes, never held whole.
   bool LoadFromFile(const std::string& FileName);
   // The first 64 bytes, trimmed, are the drawing signature; file errors reach the caller.
   static bool IsDrawingFile(const std::string& FileName);

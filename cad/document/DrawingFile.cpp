@@ -231,9 +231,9 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
 bool TMyCAD::LoadFromFile(const std::string& FileName) {
   if (!IsDrawingFile(FileName)) return false;
   try {
-    // Read in one go: the records are then taken apart in memory, field by field.
-    TMemoryStream file;
-    file.LoadFromFile(FileName);
+    // Read from the file as it goes: the drawing may hold one picture that the file
+    // stores once per shape, so the file can be many times larger than the drawing.
+    TFileStream file(FileName, fmOpenRead);
     ClearShapes();
     return LoadFromStream(file);
   } catch (...) {
