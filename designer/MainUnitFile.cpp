@@ -144,10 +144,10 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
   // drawing that is open, with its name, as a file that is no drawing at all does.
   // Both reads go through the file as they go, since a file may be many times
   // larger than the drawing it holds.
-  std::unique_ptr<TFileStream> file;
+  std::unique_ptr<TBufferedFileReader> file;
   bool readable = false;
   try {
-    file = std::make_unique<TFileStream>(FileName, fmOpenRead);
+    file = std::make_unique<TBufferedFileReader>(FileName);
     TMyCAD trial(nullptr);
     readable = trial.LoadFromStream(*file);
   } catch (...) {

@@ -253,7 +253,7 @@ bool TMyCAD::LoadFromFile(const std::string& FileName) {
   try {
     // Read from the file as it goes: the drawing may hold one picture that the file
     // stores once per shape, so the file can be many times larger than the drawing.
-    TFileStream file(FileName, fmOpenRead);
+    TBufferedFileReader file(FileName);
     ClearShapes();
     return LoadFromStream(file);
   } catch (...) {
