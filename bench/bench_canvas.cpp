@@ -131,6 +131,47 @@ void BM_QPainterPolylines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFigures);
 }
 
+// A filled polygon whose points zigzag from the top of a 2048-px page to its bottom
+// and back: every edge crosses every row, where Qt's fill costs the square of the
+// crossings per row. The canvas's own scanlines against QPainter's fill of the same
+// polygon; the 2,000-point one only against its goal, Qt taking seconds for it.
+constexpr int kPage = 2048;
+
+std::vector<TPoint> MakeZigzag(int points) {
+  std::vector<TPoint> zigzag;
+  for (int i = 0; i < points; ++i) zigzag.push_back({i * (kPage - 1) / (points - 1), i % 2 ? kPage - 1 : 0});
+  return zigzag;
+}
+
+void BM_CanvasZigzagFill(benchmark::State& state) {
+  const auto zigzag = MakeZigzag(int(state.range(0)));
+  TQImageTarget target(kPage, kPage);
+  TCanvas canvas(&target);
+  canvas.Pen().SetStyle(psClear);
+  canvas.Brush().SetColor(clGreen);
+  for (auto _ : state) {
+    canvas.Polygon(zigzag);
+    canvas.ReleaseDevice();
+  }
+}
+
+// Reference: QPainter::drawPolygon, aliased and odd-even, on the same kind of image.
+void BM_QPainterZigzagFill(benchmark::State& state) {
+  std::vector<QPoint> zigzag;
+  for (const TPoint& p : MakeZigzag(int(state.range(0)))) zigzag.emplace_back(p.X, p.Y);
+  QImage image(kPage, kPage, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (auto _ : state) {
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(zigzag.data(), int(zigzag.size()), Qt::OddEvenFill);
+  }
+}
+
+BENCHMARK(BM_CanvasZigzagFill)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterZigzagFill)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_CanvasRectangles);
 BENCHMARK(BM_QPainterRectangles);
 BENCHMARK(BM_CanvasXorRubberBands);
@@ -146,5 +187,8 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_CanvasRectangles", "BM_QPainterRectangles"},
                                {"BM_CanvasXorRubberBands", "BM_QPainterXorRubberBands"},
-                               {"BM_CanvasPolylines", "BM_QPainterPolylines"}});
+                               {"BM_CanvasPolylines", "BM_QPainterPolylines"},
+                               {"BM_CanvasZigzagFill/500", "BM_QPainterZigzagFill/500/iterations:2", 4},
+                               {.Ours = "BM_CanvasZigzagFill/2000", .Reference = nullptr, .Goal = 1,
+                                .What = "of the 50 ms goal", .Fixed = 50}});
 }

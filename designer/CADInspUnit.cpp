@@ -1,7 +1,9 @@
 #include "CADInspUnit.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +13,7 @@
 #include "graphics/Bitmap.h"
 #include "CadPropEdit.h"
 #include "CompInsp.h"
+#include "InspEditors.h"
 #include "graphics/Jpeg.h"
 #include "components/Services.h"
 #include "io/TextUtils.h"
@@ -76,6 +79,9 @@ TCADInspFrm::TCADInspFrm(TMyCAD* CAD, QWidget* Parent)
     return CallEditor(Row, EnableDefault);
   };
   connect(ComponentComboBox1, &QComboBox::activated, this, [this] { ComboChange(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{ComponentInspector1, ComponentInspector1->Edit(),
+                                                    ComponentInspector1->CheckBox(), ComponentInspector1->Button()})
+    w->installEventFilter(this);
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -345,6 +351,64 @@ void TCADInspFrm::showEvent(QShowEvent* e) {
   if (OnSyncInspector) OnSyncInspector();
 }
 bool TCADInspFrm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && OnSyncInspector) OnSyncInspector();
+  if (e->type() == QEvent::WindowActivate && OnSyncInspector) {
+    TShownRows before = ShownRows();
+    OnSyncInspector();
+    FRowsBeforeActivation.reset();
+    if (!(ShownRows() == before)) {
+      FRowsBeforeActivation = std::move(before);
+      FActivatedAt.start();
+    }
+  }
   return QWidget::event(e);
+}
+
+TCADInspFrm::TShownRows TCADInspFrm::ShownRows() const {
+  TShownRows rows;
+  rows.Instance = ComponentInspector1->Instance();
+  rows.TopIndex = ComponentInspector1->TopIndex();
+  for (int i = 0; i < ComponentInspector1->ItemCount(); ++i) {
+    TProperty* p = ComponentInspector1->GetProperty(i);
+    rows.Paths.push_back(p ? p->FullName() : std::string());
+  }
+  return rows;
+}
+
+bool TCADInspFrm::RowMovedUnder(int Y) const {
+  const TShownRows& before = *FRowsBeforeActivation;
+  if (before.Instance != ComponentInspector1->Instance()) return true;
+  const int h = std::max(1, ComponentInspector1->ItemHeight());
+  const int was = Y < 0 ? -1 : before.TopIndex + Y / h;
+  const int now = ComponentInspector1->ItemAtY(Y);
+  const auto path = [](const std::vector<std::string>& paths, int i) {
+    return i >= 0 && i < int(paths.size()) ? paths[size_t(i)] : std::string();
+  };
+  return path(before.Paths, was) != path(ShownRows().Paths, now);
+}
+
+bool TCADInspFrm::eventFilter(QObject* Watched, QEvent* e) {
+  // A click that activated the window was aimed at the rows shown before; when the
+  // activation changed them, it acts on no row that has moved under the pointer.
+  const QEvent::Type type = e->type();
+  if (type == QEvent::KeyPress) FRowsBeforeActivation.reset();
+  if (type == QEvent::MouseButtonRelease && FDropRelease) {
+    FDropRelease = false;
+    return true;
+  }
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && FRowsBeforeActivation) {
+    const bool fresh = FActivatedAt.isValid() && FActivatedAt.elapsed() <= QApplication::doubleClickInterval();
+    auto* widget = static_cast<QWidget*>(Watched);
+    const QPoint at = ComponentInspector1->mapFrom(widget, static_cast<QMouseEvent*>(e)->position().toPoint());
+    const bool moved = fresh && RowMovedUnder(at.y() - ComponentInspector1->BorderWidth());
+    FRowsBeforeActivation.reset();
+    if (moved) {
+      FDropRelease = true;
+      // Nor does the keyboard stay in a row the user did not pick: what they type
+      // next was meant for the row they aimed at.
+      QWidget* f = QApplication::focusWidget();
+      if (f && (f == ComponentInspector1 || ComponentInspector1->isAncestorOf(f))) f->clearFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(Watched, e);
 }

@@ -8,10 +8,13 @@
 // A modeless tool window that stays above its parent (the main window).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "InspCtrl.h"
 
@@ -81,13 +84,31 @@ class TCADInspFrm : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* Watched, QEvent* e) override;
 
  private:
   // The drawing painted again once the inspector stored a value: a shape's edit
   // has only that shape measured anew; an edit of the control, everything.
   void RepaintEdited();
+  // The rows as the user last saw them: the inspected object, the first row shown
+  // and each row's property path.
+  struct TShownRows {
+    TObject* Instance = nullptr;
+    int TopIndex = 0;
+    std::vector<std::string> Paths;
+    bool operator==(const TShownRows&) const = default;
+  };
+  TShownRows ShownRows() const;
+  // Whether the row under a client y of the inspector is another than the one the
+  // rows before the activation showed there.
+  bool RowMovedUnder(int Y) const;
 
   TMyCAD* FCAD;
+  // Set when activating the window re-pointed the inspector: the click that
+  // activated the window arrives just after and was aimed at these rows.
+  std::optional<TShownRows> FRowsBeforeActivation;
+  QElapsedTimer FActivatedAt;
+  bool FDropRelease = false;
 };
 
 // The program's one inspector window; the program start creates it.

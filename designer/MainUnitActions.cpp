@@ -237,7 +237,14 @@ void TMainFrm::CreateToolBar() {
 void TMainFrm::EditCopy1Execute() { MyCAD1->CopyToClipboard(); }
 void TMainFrm::EditCut1Execute() { MyCAD1->CutToClipboard(); }
 void TMainFrm::EditPaste1Execute() { MyCAD1->PasteFromClipboard(); }
-void TMainFrm::EditUndo1Execute() { EditUndo1->setEnabled(MyCAD1->Undo() != -1); }
+void TMainFrm::EditUndo1Execute() {
+  const int left = MyCAD1->Undo();
+  // The step taken back may have changed the selection and the shapes: the actions
+  // and the inspector follow, as after Delete, before Undo's own state is set.
+  UpdateActions();
+  SyncInspector();
+  EditUndo1->setEnabled(left != -1);
+}
 void TMainFrm::EditDelete1Execute() { MyCAD1->DeleteSelectedShapes(); }
 void TMainFrm::EditGroupShapeExecute() { MyCAD1->GroupSelectedShapes(); }
 

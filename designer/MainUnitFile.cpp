@@ -142,12 +142,14 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
   }
   // The file is read on the side first: one that does not read whole leaves the
   // drawing that is open, with its name, as a file that is no drawing at all does.
-  TMemoryStream bytes;
+  // Both reads go through the file as they go, since a file may be many times
+  // larger than the drawing it holds.
+  std::unique_ptr<TBufferedFileReader> file;
   bool readable = false;
   try {
-    bytes.LoadFromFile(FileName);
+    file = std::make_unique<TBufferedFileReader>(FileName);
     TMyCAD trial(nullptr);
-    readable = trial.LoadFromStream(bytes);
+    readable = trial.LoadFromStream(*file);
   } catch (...) {
     readable = false;
   }
@@ -156,7 +158,7 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
     return;
   }
   MyCAD1->ClearShapes();
-  if (!MyCAD1->LoadFromStream(bytes)) {
+  if (!MyCAD1->LoadFromStream(*file)) {
     // Read well on the side, yet not here (no memory left): never keep a half-read
     // drawing under any name a later save would write over.
     MyCAD1->ClearShapes();
@@ -173,6 +175,8 @@ void TMainFrm::FileOpenAccept(const std::string& FileName) {
     RepointInspector();
     return;
   }
+  // What shows now equals the file: only a later change asks to be saved.
+  MyCAD1->Modified = false;
   ZoomCmbBox->setCurrentIndex(2);
   CentreDrawing();
   RefreshLayerWindow();

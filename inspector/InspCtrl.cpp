@@ -405,9 +405,44 @@ bool TCustomInspector::ChildKey(int Key, Qt::KeyboardModifiers Modifiers) {
       RevertEdit();
       Update();
       return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (alt || ctrl || !valid) return false;
+      if (!LeaveRowByTab()) return true;
+      return Key == Qt::Key_Backtab && FocusBeforeControl();
     default:
       return false;
   }
+}
+
+bool TCustomInspector::LeaveRowByTab() {
+  // Tab leaves the row as a click elsewhere does, so the typed text is checked on
+  // the way out; a refused one is reported, the row shows its stored value again
+  // and the keyboard stays on it, since a row that looks changed but is not misleads.
+  if (!FEdit->isModified()) return true;
+  try {
+    ApplyEdit();
+  } catch (const std::exception& ex) {
+    if (Application) Application->HandleException(ex);
+    RevertEdit();
+    FocusEditor();
+    return false;
+  }
+  Update();
+  return true;
+}
+
+bool TCustomInspector::FocusBeforeControl() {
+  // Shift+Tab from an editor would reach the control itself, which hands the
+  // keyboard straight back to the editor: it goes to what comes before the control.
+  for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    if (isAncestorOf(w) || w->window() != window() || !w->isVisible() || !w->isEnabled() ||
+        !(w->focusPolicy() & Qt::TabFocus))
+      continue;
+    w->setFocus(Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
 }
 
 void TCustomInspector::keyPressEvent(QKeyEvent* e) {

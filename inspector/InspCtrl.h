@@ -117,6 +117,12 @@ class TCustomInspector : public TControl {
   void RevertEdit();
   bool DoubleClickAction();
   void ToggleExpand();
+  // Applies the edit of a row the keyboard leaves by Tab; false when the text was
+  // refused and the keyboard stays on the row.
+  bool LeaveRowByTab();
+  // Gives the keyboard to the widget before the control in its window's Tab
+  // order; false when there is none.
+  bool FocusBeforeControl();
   void PlaceEditors();
   void FocusEditor();
   bool AnyFocused() const;

@@ -306,7 +306,9 @@ class TMyCAD : public TGraphicControl {
   void ResetHoverLinkPoint();
 
   // ---- the drawing file ----
-  // Writes the whole drawing at the stream's position; false on any failure.
+  // Writes the whole drawing at the stream's position; false on any failure. A
+  // drawing whose groups nest deeper than files load is refused with a message,
+  // before anything is written (SaveToFile alike, leaving the file as it was).
   bool SaveToStream(TStream& Stream);
   // Replaces the drawing by the one read from the start of the stream; false on
   // any failure, leaving what was read before it (checked and made safe).
@@ -314,7 +316,8 @@ class TMyCAD : public TGraphicControl {
   // Writes a temporary file next to FileName and renames it over FileName only
   // when everything was written; EFCreateError when it cannot be created.
   bool SaveToFile(const std::string& FileName);
-  // False unless IsDrawingFile; file errors of that test reach the caller.
+  // False unless IsDrawingFile; file errors of that test reach the caller. The file
+  // is read as it goes, never held whole.
   bool LoadFromFile(const std::string& FileName);
   // The first 64 bytes, trimmed, are the drawing signature; file errors reach the caller.
   static bool IsDrawingFile(const std::string& FileName);
@@ -817,7 +820,6 @@ class TMyCAD : public TGraphicControl {
   // tool): the shapes stay as they are, and so does what the indexes know of them.
   void RepaintView();
   void FlipShapeTree(TMyShape* Shape, bool Horizontal);
-  void MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth);
   // Steps of the mouse release (CADMouseUp.cpp).
   void CompleteCreation(TMouseButton Button, TShiftState Shift);
   void RemoveNodeAtPress();

@@ -6,13 +6,11 @@
 #include <unordered_set>
 
 #include "control/CAD.h"
+#include "control/ShapeTree.h"
 #include "document/StreamHelpers.h"
 #include "links/LinkLine.h"
 
 namespace {
-
-// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = kMaxGroupDepth;
 
 // Which class each tool creates by code, and how many points it takes.
 struct TToolRule {
@@ -120,13 +118,12 @@ namespace {
 // shape of the tree is locked: a tree is deleted whole or not at all, so that no
 // locked member is left pointing at a group that has gone.
 bool CollectTree(const TMyCAD& CAD, TMyShape* Shape, std::vector<TMyShape*>& Out,
-                 std::unordered_set<TMyShape*>& Seen, int Depth) {
-  if (!Shape || Depth > kMaxTreeDepth || !Seen.insert(Shape).second) return true;
-  for (uint32_t index : Shape->Children)
-    if (!CollectTree(CAD, CAD.GetShapeByIndex(static_cast<int>(index)), Out, Seen, Depth + 1)) return false;
-  if (Shape->Locked()) return false;
-  Out.push_back(Shape);
-  return true;
+                 std::unordered_set<TMyShape*>& Seen) {
+  return WalkShapeTree(CAD, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) {
+    if (s->Locked()) return false;
+    if (Seen.insert(s).second) Out.push_back(s);
+    return true;
+  });
 }
 
 // Before Shape leaves the list: link lines attached to it keep a free end there,
@@ -153,7 +150,7 @@ bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
   if (!shape) return false;
   std::vector<TMyShape*> tree;
   std::unordered_set<TMyShape*> seen;
-  if (!CollectTree(*this, shape, tree, seen, 0)) return false;
+  if (!CollectTree(*this, shape, tree, seen)) return false;
 
   if (OnShapeDeleted && !FDestroying) {
     OnShapeDeleted(shape);
@@ -161,20 +158,18 @@ bool TMyCAD::DeleteShapeByNumber(int Number, bool RecordUndo) {
     shape = GetShapeByIndex(IndexOfShapeNumber(Number));
     tree.clear();
     seen.clear();
-    if (!shape || !CollectTree(*this, shape, tree, seen, 0)) return false;
+    if (!shape || !CollectTree(*this, shape, tree, seen)) return false;
   }
   if (RecordUndo) SaveUndoStep(TArrMyShape{shape}, "ACT_DELETE");
 
-  std::vector<int32_t> numbers;
-  numbers.reserve(tree.size());
+  for (TMyShape* s : tree) DetachGoingShape(*this, *s);
+  // The whole tree leaves in one pass over the list, however many shapes it holds.
+  std::vector<char> going(Shapes.size(), 0);
   for (TMyShape* s : tree) {
-    DetachGoingShape(*this, *s);
-    numbers.push_back(s->Number);
+    const int index = IndexOfShapeNumber(s->Number);
+    if (index >= 0) going[size_t(index)] = 1;
   }
-  for (int32_t number : numbers) {
-    const int index = IndexOfShapeNumber(number);
-    if (index >= 0) RemoveShapeAt(index);
-  }
+  RemoveShapesAt(going);
   ClearSelection();
   ActiveShape = nullptr;
   SelectedChild = nullptr;
@@ -203,7 +198,7 @@ void TMyCAD::DeleteShapesByNumbers(const std::vector<int32_t>& Numbers) {
     if (!shape || going.count(shape)) continue;
     std::vector<TMyShape*> tree;
     std::unordered_set<TMyShape*> seen;
-    if (!CollectTree(*this, shape, tree, seen, 0)) continue;
+    if (!CollectTree(*this, shape, tree, seen)) continue;
     for (TMyShape* s : tree)
       if (going.insert(s).second) order.push_back(s);
   }
@@ -312,7 +307,7 @@ bool TMyCAD::DeleteSelectedShapes() {
     for (TMyShape* s : doomed) {
       std::vector<TMyShape*> tree;
       std::unordered_set<TMyShape*> seen;
-      if (!s || !CollectTree(*this, s, tree, seen, 0)) return false;
+      if (!s || !CollectTree(*this, s, tree, seen)) return false;
     }
     SaveUndoStep(doomed, "ACT_DELETE");
     std::vector<int32_t> numbers;

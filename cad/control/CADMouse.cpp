@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "control/CADMouse.h"
+#include "control/ShapeTree.h"
 #include "document/StreamHelpers.h"
 #include "shapes/Rectangle.h"
 #include "components/Services.h"
@@ -13,13 +14,6 @@
 #include "shapes/TextShape.h"
 
 using cadmouse::IsKindOf;
-
-namespace {
-
-// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = kMaxGroupDepth;
-
-}  // namespace
 
 void TMyCAD::ShowXYText(int X, int Y) {
   if (!FLabelXY) return;
@@ -69,19 +63,10 @@ void TMyCAD::DrawDragOutline(TCanvas& ACanvas, TMyShape* Shape, TPoint P1, TPoin
 }
 
 void TMyCAD::DrawRotateOutlineTree(TCanvas& ACanvas, TMyShape* Shape, double Angle, TMyPoint ACentre) {
-  std::function<void(TMyShape*, int)> walk = [&](TMyShape* s, int depth) {
-    if (!s || depth > kMaxTreeDepth) return;
-    if (s->Children.empty()) {
-      if (!s->Locked()) s->DrawRotateOutline(ACanvas, ACentre, Angle);
-      return;
-    }
-    // A group has no outline of its own: its members show the turn.
-    for (uint32_t index : s->Children) {
-      TMyShape* member = GetShapeByIndex(static_cast<int>(index));
-      if (member != s) walk(member, depth + 1);
-    }
-  };
-  walk(Shape, 0);
+  // A group has no outline of its own: its members show the turn.
+  WalkShapeTree(*this, Shape, TTreeOrder::GroupFirst, [&](TMyShape* s) {
+    if (s->Children.empty() && !s->Locked()) s->DrawRotateOutline(ACanvas, ACentre, Angle);
+  });
 }
 
 void TMyCAD::AskTextLines(TMyShape*& Shape) {
@@ -125,15 +110,9 @@ void TMyCAD::ResizeShapeByHandle(TMyShape* Shape, TMyPoint From, TMyPoint To) {
       // A flat group has no extent to scale along that axis: it keeps it.
       const double sx = (w1 != 0 && std::isfinite(w2 / w1)) ? w2 / w1 : 1.0;
       const double sy = (h1 != 0 && std::isfinite(h2 / h1)) ? h2 / h1 : 1.0;
-      std::function<void(TMyShape*, int)> scaleTree = [&](TMyShape* s, int depth) {
-        if (!s || depth > kMaxTreeDepth) return;
-        for (uint32_t index : s->Children) {
-          TMyShape* member = GetShapeByIndex(static_cast<int>(index));
-          if (member != s) scaleTree(member, depth + 1);
-        }
+      WalkShapeTree(*this, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) {
         if (!s->Locked() && s->ResizeEnable()) s->ScaleBy(f, c1, sx, sy, c2);
-      };
-      scaleTree(Shape, 0);
+      });
       return;
     }
 

@@ -9,13 +9,11 @@
 
 #include "control/CAD.h"
 #include "control/PickIndex.h"
+#include "control/ShapeTree.h"
 #include "document/StreamHelpers.h"
 #include "components/Services.h"
 
 namespace {
-
-// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = kMaxGroupDepth;
 
 // The first entry of a change log (in generation order) made after generation Since.
 template <class TLog>
@@ -154,7 +152,9 @@ TMyShape* TMyCAD::GetShapeByName(const std::string& Name) const {
 
 TMyShape* TMyCAD::GetTopGroup(TMyShape* Shape) const {
   TMyShape* top = Shape;
-  for (int depth = 0; top && top->ParentIndex >= 0 && depth < kMaxTreeDepth; ++depth) {
+  // Up to the top however deep the tree; a chain of parents that loops stops after
+  // as many steps as there are shapes.
+  for (int steps = 0; top && top->ParentIndex >= 0 && steps < GetShapeCount(); ++steps) {
     TMyShape* parent = GetShapeByIndex(top->ParentIndex);
     if (!parent || parent == top) break;
     top = parent;
@@ -272,7 +272,11 @@ void TMyCAD::MoveShapeByCode(TMyShape* Shape, double dx, double dy) {
   if (!FDestroying) RepaintChangedShapes();
 }
 
-void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) { MoveShapeTreeDepth(Shape, dx, dy, 0); }
+void TMyCAD::MoveShapeTree(TMyShape* Shape, double dx, double dy) {
+  WalkShapeTree(*this, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) {
+    if (!s->Locked()) s->MoveBy(dx, dy);
+  });
+}
 
 void TMyCAD::TreesMoved(const TArrMyShape& Moved) { NoteTreesChanged(Moved, true); }
 
@@ -366,15 +370,6 @@ bool TMyCAD::ChangedSince(uint64_t Since, std::vector<int>& Positions) const {
   return true;
 }
 
-void TMyCAD::MoveShapeTreeDepth(TMyShape* Shape, double dx, double dy, int Depth) {
-  if (!Shape || Depth > kMaxTreeDepth) return;
-  for (uint32_t index : Shape->Children) {
-    TMyShape* member = GetShapeByIndex(static_cast<int>(index));
-    if (member && member != Shape) MoveShapeTreeDepth(member, dx, dy, Depth + 1);
-  }
-  if (!Shape->Locked()) Shape->MoveBy(dx, dy);
-}
-
 void TMyCAD::RotateShapeByCode(TMyShape* Shape, float Angle) {
   if (!Shape) return;
   if (OnShapeCodeRotating) {
@@ -387,18 +382,9 @@ void TMyCAD::RotateShapeByCode(TMyShape* Shape, float Angle) {
 }
 
 void TMyCAD::RotateShape(TMyShape* Shape, TMyPoint ACentre, double Angle) {
-  // Iterative over the tree so a looping member list cannot recurse without end.
-  std::vector<std::pair<TMyShape*, int>> stack{{Shape, 0}};
-  while (!stack.empty()) {
-    auto [s, depth] = stack.back();
-    stack.pop_back();
-    if (!s || depth > kMaxTreeDepth) continue;
+  WalkShapeTree(*this, Shape, TTreeOrder::GroupFirst, [&](TMyShape* s) {
     if (!s->Locked()) s->Rotate(ACentre, Angle);
-    for (auto it = s->Children.rbegin(); it != s->Children.rend(); ++it) {
-      TMyShape* member = GetShapeByIndex(static_cast<int>(*it));
-      if (member && member != s) stack.emplace_back(member, depth + 1);
-    }
-  }
+  });
 }
 
 void TMyCAD::FlipShapeHorz(TMyShape* Shape) { FlipShapeTree(Shape, true); }
@@ -411,36 +397,18 @@ void TMyCAD::FlipShapeTree(TMyShape* Shape, bool Horizontal) {
   SaveUndoStep(TArrMyShape{Shape}, "ACT_CHANGE");
   // Members before their group, so that each member turns about the top group's
   // centre while that group has not moved yet.
-  struct Local {
-    static void Walk(TMyCAD& cad, TMyShape* s, bool horizontal, int depth) {
-      if (!s || depth > kMaxTreeDepth) return;
-      for (uint32_t index : s->Children) {
-        TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
-        if (member && member != s) Walk(cad, member, horizontal, depth + 1);
-      }
-      if (s->Locked()) return;
-      if (horizontal)
-        s->FlipHorizontal();
-      else
-        s->FlipVertical();
-      cad.UpdateLinkLines(s);
-    }
-  };
-  Local::Walk(*this, Shape, Horizontal, 0);
+  WalkShapeTree(*this, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) {
+    if (s->Locked()) return;
+    if (Horizontal)
+      s->FlipHorizontal();
+    else
+      s->FlipVertical();
+    UpdateLinkLines(s);
+  });
 }
 
 bool TMyCAD::LockShape(TMyShape* Shape, bool ALocked) {
-  struct Local {
-    static void Walk(TMyCAD& cad, TMyShape* s, bool locked, int depth) {
-      if (!s || depth > kMaxTreeDepth) return;
-      for (uint32_t index : s->Children) {
-        TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
-        if (member && member != s) Walk(cad, member, locked, depth + 1);
-      }
-      s->FLocked = locked;
-    }
-  };
-  Local::Walk(*this, Shape, ALocked, 0);
+  WalkShapeTree(*this, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) { s->FLocked = ALocked; });
   return ALocked;
 }
 

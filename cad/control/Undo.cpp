@@ -10,13 +10,12 @@
 #include <utility>
 
 #include "control/CAD.h"
+#include "control/ShapeTree.h"
 #include "document/StreamHelpers.h"
 #include "io/Streams.h"
 
 namespace {
 
-// The one bound of nesting that drawing files keep to; it also stops a damaged tree that loops.
-constexpr int kMaxTreeDepth = kMaxGroupDepth;
 // The store keeps shape names in a short string.
 constexpr size_t kMaxShapeNameLength = 255;
 
@@ -120,14 +119,10 @@ void TMyCAD::SaveUndoStep(const TArrMyShape& AShapes, const std::string& ActionN
     r.ActionName = ActionName;
     UndoStore.push_back(std::move(r));
   };
-  auto saveTree = [&](auto& self, TMyShape* s, int depth) -> void {
-    if (!s || depth > kMaxTreeDepth || saved.count(s)) return;
-    save(s);
-    for (uint32_t index : s->Children) self(self, GetShapeByIndex(static_cast<int>(index)), depth + 1);
-  };
+  auto saveTree = [&](TMyShape* s) { WalkShapeTree(*this, s, TTreeOrder::GroupFirst, save); };
   TMyShape* first = AShapes.empty() ? nullptr : AShapes.front();
   if (ActionName == "ACT_DELETE" || ActionName == "ACT_CHANGE") {
-    for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) saveTree(saveTree, *it, 0);
+    for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) saveTree(*it);
   } else if (adding) {
     for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it) save(*it);
   } else if (ActionName == "ACT_GROUP" || ActionName == "ACT_BRINGTOFRONT" ||

@@ -40,34 +40,6 @@ int BlockLayerPosition(const std::vector<LayerRec>& BlockLayers, int32_t LayerId
   return -1;
 }
 
-// Whether some member of the block lies deeper below its top group than drawing
-// files load; members by their position in the block, each in its first group, as
-// the reference checks take them.
-bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
-  const size_t n = Shapes.size();
-  std::vector<size_t> group(n, n);
-  for (size_t k = 0; k < n; ++k)
-    for (uint32_t c : Shapes[k]->Children)
-      if (c < n && c != k && group[c] == n) group[c] = k;
-  // Depths from the top down, each shape once; a loop is the checks' to cut.
-  std::vector<int> depth(n, -1);
-  std::vector<size_t> path;
-  for (size_t k = 0; k < n; ++k) {
-    path.clear();
-    for (size_t x = k; x != n && depth[x] == -1; x = group[x]) {
-      depth[x] = -2;
-      path.push_back(x);
-    }
-    const size_t above = group[path.empty() ? k : path.back()];
-    int d = (path.empty() || above == n || depth[above] < 0) ? -1 : depth[above];
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      depth[*it] = ++d;
-      if (d > kMaxGroupDepth) return true;
-    }
-  }
-  return false;
-}
-
 // Puts a list in the control's shape list for a while and back again.
 class TSwappedList {
  public:
@@ -183,7 +155,7 @@ bool TMyCAD::CheckBlockReferences() {
 }
 
 bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
-  Modified = true;
+  // Modified is set only once the block is in: a refused import changes nothing.
   if (!IsDrawingFile(FileName)) return false;
   TBlockContent block;
   try {
@@ -238,7 +210,10 @@ bool TMyCAD::LoadBlockFromFile(const std::string& FileName, uint8_t Mode) {
     result = false;
   }
   ClipboardShapes.clear();
-  if (result) return true;
+  if (result) {
+    Modified = true;
+    return true;
+  }
 
   try {
     if (GetShapeCount() > kept.ShapeCount) {

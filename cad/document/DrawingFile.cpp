@@ -28,6 +28,18 @@ int64_t StoredPageSide(int Pixels, uint32_t MM, long double Zoom) {
   return Round(std::min<long double>(Pixels / Zoom, kMaxDrawingSide + 1.0L));
 }
 
+// Groups nested deeper than files load would make a file that does not open again:
+// the save is refused before anything is written. The reason, for messages.
+std::string GroupsTooDeepToSave(const TMyCAD& CAD) {
+  if (!NestsTooDeep(CAD.Shapes)) return std::string();
+  return "groups are nested more than " + std::to_string(kMaxGroupDepth) + " levels deep";
+}
+
+void TellGroupsTooDeepToSave(const std::string& Why) {
+  MessageBox("Error!The drawing was not saved: its " + Why + ", and a drawing file opens no deeper groups!", "",
+             MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 bool TMyCAD::WriteStringChars(TStream& Stream, const std::string& S, int Len) {
@@ -43,6 +55,10 @@ bool TMyCAD::ReadBitmapFromStream(TStream& Stream, std::unique_ptr<TBitmap>& Bit
 bool TMyCAD::SaveToStream(TStream& Stream) {
   // Texts longer than the file keeps are written shortened; the user hears which.
   TShortenedTexts shortened;
+  if (const std::string why = GroupsTooDeepToSave(*this); !why.empty()) {
+    TellGroupsTooDeepToSave(why);
+    return false;
+  }
   try {
     WriteDrawingHeader(Stream);
     Stream.WriteInt32(FColorOfBackGround);
@@ -212,6 +228,10 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
   // EFCreateError (no file can be created under that name) reaches the caller; a
   // failed write, or no room for a temporary beside an existing file, gives False
   // and leaves the old file and Modified as they were.
+  if (const std::string why = GroupsTooDeepToSave(*this); !why.empty()) {
+    TellGroupsTooDeepToSave(why);
+    return RefuseFileWrite(FileName, why);
+  }
   TShortenedTexts shortened;
   const bool ok = ReplaceFileSafely(FileName, [&](const std::string& path) {
     TFileStream file(path, fmCreate);
@@ -231,9 +251,9 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
 bool TMyCAD::LoadFromFile(const std::string& FileName) {
   if (!IsDrawingFile(FileName)) return false;
   try {
-    // Read in one go: the records are then taken apart in memory, field by field.
-    TMemoryStream file;
-    file.LoadFromFile(FileName);
+    // Read from the file as it goes: the drawing may hold one picture that the file
+    // stores once per shape, so the file can be many times larger than the drawing.
+    TBufferedFileReader file(FileName);
     ClearShapes();
     return LoadFromStream(file);
   } catch (...) {

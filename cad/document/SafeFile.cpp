@@ -76,6 +76,10 @@ bool Fail(const std::string& Temporary, const std::string& Why) {
 
 const std::string& LastSafeFileError() { return lastError; }
 
+bool RefuseFileWrite(const std::string& FileName, const std::string& Why) {
+  return Fail("", "\"" + FileName + "\" was not written (" + Why + "); the file was left unchanged.");
+}
+
 std::string TemporaryNameBeside(const std::string& Target) {
   static std::atomic<unsigned> counter{0};
   const fs::path path(Target);

@@ -23,6 +23,9 @@ bool ReplaceFileSafely(const std::string& FileName, const std::function<bool(con
 // Why the calling thread's last ReplaceFileSafely failed (returned False or threw),
 // in words for the user; empty after a success.
 const std::string& LastSafeFileError();
+// Records that FileName was not written, for Why, as LastSafeFileError tells it: a
+// writer that refuses before it touches any file. Returns False.
+bool RefuseFileWrite(const std::string& FileName, const std::string& Why);
 
 // A name for the temporary file beside Target (same folder), unique within the
 // process, whose own length stays within the file-name limit of the folder.

@@ -335,6 +335,32 @@ void RemoveMember(TMyShape& group, uint32_t member) {
 
 }  // namespace
 
+bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+  const size_t n = Shapes.size();
+  std::vector<size_t> group(n, n);
+  for (size_t k = 0; k < n; ++k)
+    if (Shapes[k])
+      for (uint32_t c : Shapes[k]->Children)
+        if (c < n && c != k && group[c] == n) group[c] = k;
+  // Depths from the top down, each shape once.
+  std::vector<int> depth(n, -1);
+  std::vector<size_t> path;
+  for (size_t k = 0; k < n; ++k) {
+    path.clear();
+    for (size_t x = k; x != n && depth[x] == -1; x = group[x]) {
+      depth[x] = -2;
+      path.push_back(x);
+    }
+    const size_t above = group[path.empty() ? k : path.back()];
+    int d = (path.empty() || above == n || depth[above] < 0) ? -1 : depth[above];
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      depth[*it] = ++d;
+      if (d > kMaxGroupDepth) return true;
+    }
+  }
+  return false;
+}
+
 bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
   const int n = static_cast<int>(Shapes.size());
   bool ok = true;

@@ -188,6 +188,11 @@ std::unique_ptr<TMyShape> ReadShapeWithClassName(TStream& Stream, TMyCAD& CAD);
 // references. Whatever is wrong is reset so that the list is safe to paint, edit
 // and save; the result is false when anything had to be reset.
 bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes);
-// Groups nest far less deeply than this in any real drawing; deeper trees come
-// from damaged files and would exhaust the stack of the recursive tree walks.
+// Groups nest far less deeply than this in any real drawing: files load no deeper
+// (deeper trees come from damaged files), so grouping, pasting and importing make
+// no deeper tree and a save refuses one that a host wrote itself.
 constexpr int kMaxGroupDepth = 256;
+// Whether some member of the list lies deeper below its top group than drawing
+// files load; members by their position in the list, each in the first group that
+// lists it, as CheckShapeReferences takes them. A loop is left to those checks.
+bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes);

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -34,7 +35,7 @@ namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
-constexpr size_t kMaxSvgBytes = 64u << 20;
+constexpr size_t kMaxOutputBytes = 64u << 20;  // of the SVG text, and of what a child hands back
 constexpr int kMaxSide = 8192;  // a picture larger than this is drawn scaled down
 
 uint16_t LeU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
@@ -131,7 +132,7 @@ std::string RunConverterIsolated(const std::function<bool(std::string&)>& conver
     } catch (...) {
       _exit(5);  // out of its memory, or any other failure: the parent reports it
     }
-    if (ok && !svg.empty() && svg.size() <= kMaxSvgBytes) {
+    if (ok && !svg.empty() && svg.size() <= kMaxOutputBytes) {
       const char* p = svg.data();
       size_t left = svg.size();
       while (left > 0) {
@@ -166,7 +167,7 @@ std::string RunConverterIsolated(const std::function<bool(std::string&)>& conver
       ended = n == 0;
       break;
     }
-    if (out.size() + size_t(n) > kMaxSvgBytes) {
+    if (out.size() + size_t(n) > kMaxOutputBytes) {
       tooLarge = true;
       break;
     }
@@ -529,6 +530,60 @@ std::string MetafileToSvg(const std::vector<uint8_t>& bytes, const TMetafileInfo
   return RunConverterIsolated([&](std::string& svg) { return WmfToSvg(bytes, info, svg); }, bound);
 }
 
+namespace {
+
+// What the child hands back: a tag, then the picture's sides and its 32-bit rows, or
+// the message of a refusal.
+constexpr char kPixelsTag = 'P', kRefusedTag = 'R';
+
+void AppendInt(std::string& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+// In the converter's child: the picture converted to SVG and drawn at its natural
+// size onto white, so that the drawing too ends within the child's time and memory.
+bool ConvertAndDraw(const std::vector<uint8_t>& bytes, const TMetafileInfo& info, std::string& out) {
+  std::string svg;
+  if (!(info.Kind == mkEmf ? EmfToSvg(bytes, info, svg) : WmfToSvg(bytes, info, svg))) return false;
+  if (svg.size() > kMaxOutputBytes) return false;
+  // Pictures in the converter's output are counted again before the renderer decodes them.
+  if (const int64_t pixels = SvgPicturePixels(svg); pixels > kMaxLoadedPixels) {
+    out = kRefusedTag + TooLargeMessage(pixels);
+    return true;
+  }
+  QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
+  if (!renderer.isValid()) return false;
+  QImage image(info.Width, info.Height, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(0, 0, info.Width, info.Height));
+  painter.end();
+  out.reserve(1 + 2 * sizeof(int32_t) + size_t(info.Width) * size_t(info.Height) * 4);
+  out = kPixelsTag;
+  AppendInt(out, info.Width);
+  AppendInt(out, info.Height);
+  for (int y = 0; y < image.height(); ++y)
+    out.append(reinterpret_cast<const char*>(image.constScanLine(y)), size_t(image.width()) * 4);
+  return true;
+}
+
+// The picture the child handed back; throws EInvalidGraphic for a refusal or for
+// anything that is not the picture of the size asked for.
+QImage PictureFromChild(const std::string& out, const TMetafileInfo& info) {
+  if (!out.empty() && out[0] == kRefusedTag) throw EInvalidGraphic(out.substr(1));
+  int32_t width = 0, height = 0;
+  if (out.size() < 1 + 2 * sizeof(int32_t) || out[0] != kPixelsTag) Invalid();
+  std::memcpy(&width, out.data() + 1, sizeof width);
+  std::memcpy(&height, out.data() + 1 + sizeof width, sizeof height);
+  const size_t rowBytes = size_t(info.Width) * 4, at = 1 + 2 * sizeof(int32_t);
+  if (width != info.Width || height != info.Height || out.size() - at != rowBytes * size_t(info.Height)) Invalid();
+  QImage image(info.Width, info.Height, QImage::Format_RGB32);
+  if (image.isNull()) Invalid();
+  for (int y = 0; y < info.Height; ++y) std::memcpy(image.scanLine(y), out.data() + at + size_t(y) * rowBytes, rowBytes);
+  return image;
+}
+
+}  // namespace
+
 QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* infoOut) {
   const TMetafileInfo info = ProbeMetafile(bytes);
   // The converters take time per record: more records than the file's time bound
@@ -537,19 +592,26 @@ QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* infoOut)
     throw EInvalidGraphic("Metafile has too many records: " + std::to_string(records) + ", at most " +
                           std::to_string(bound) + " for its size");
   // Pictures inside are counted before the converter expands them and again in its
-  // output before the SVG renderer decodes them here, all at their full size.
+  // output before the SVG renderer decodes them, all at their full size.
   if (const int64_t pixels = MetafilePicturePixels(bytes); pixels > kMaxLoadedPixels)
     throw EInvalidGraphic(TooLargeMessage(pixels));
-  const std::string svg = MetafileToSvg(bytes, info);
-  if (const int64_t pixels = SvgPicturePixels(svg); pixels > kMaxLoadedPixels) throw EInvalidGraphic(TooLargeMessage(pixels));
-  QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
-  if (!renderer.isValid()) Invalid();
-  QImage image(info.Width, info.Height, QImage::Format_RGB32);
-  if (image.isNull()) Invalid();
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  renderer.render(&painter, QRectF(0, 0, info.Width, info.Height));
-  painter.end();
+  // Converting and drawing both run in the child: a picture whose drawing costs more
+  // than its bound (thousands of full-picture figures, edges crossing every row) is
+  // stopped there like a converter that loops.
+  const int bound = ConverterTimeBoundMs(bytes.size());
+  // Qt scales and converts large images on its global thread pool. A child has none
+  // of this process's threads but the pool's record of them, and would wait for ever
+  // on work handed to a thread idle here: the idle ones are let go first.
+  QThreadPool::globalInstance()->waitForDone(bound);
+  std::string out;
+  try {
+    out = RunConverterIsolated([&](std::string& result) { return ConvertAndDraw(bytes, info, result); }, bound);
+  } catch (const EInvalidGraphic&) {
+    if (LastRun.OverTime)
+      throw EInvalidGraphic("Metafile takes longer than " + std::to_string(bound) + " ms to convert and draw");
+    throw;
+  }
+  QImage image = PictureFromChild(out, info);
   if (infoOut) *infoOut = info;
   return image;
 }

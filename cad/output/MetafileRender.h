@@ -73,8 +73,10 @@ int64_t ConverterRuns();
 
 // The whole road: probe, count the records, convert, and render at the natural size onto
 // white. A file with more records than MetafileRecordBound is refused without a converter.
-// Throws EInvalidGraphic when the picture cannot be decoded, and with the message of
-// every too large picture when the pictures it carries hold more than kMaxLoadedPixels
-// together: they are checked before the converter runs and again in the SVG before
-// anything decodes them here.
+// Converting and drawing both run in the converter's child, under its bounds: a picture
+// that takes longer than its time bound to draw is refused, saying so. Throws
+// EInvalidGraphic when the picture cannot be decoded, and with the message of every too
+// large picture when the pictures it carries hold more than kMaxLoadedPixels together:
+// they are checked before the converter runs and again in the SVG before anything
+// decodes them.
 QImage RenderMetafile(const std::vector<uint8_t>& bytes, TMetafileInfo* info = nullptr);

@@ -102,6 +102,51 @@ void CheckIconSize(const std::vector<uint8_t>& bytes) {
   }
 }
 
+// Why an icon gave no picture, for the message that refuses it: the decoder reads
+// the first picture its directory lists, only as many bytes as the directory gives
+// it, and says nothing of what it found wrong.
+std::string IconFault(const std::vector<uint8_t>& bytes) {
+  auto le16 = [&](size_t at) { return uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
+  auto le32 = [&](size_t at) { return le16(at) | (le16(at + 2) << 16); };
+  auto be32 = [&](size_t at) {
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+  };
+  if (bytes.size() < 6 || le16(0) != 0 || le16(2) != 1) return "the file is not an icon";
+  if (le16(4) == 0) return "its directory lists no picture";
+  if (bytes.size() < 22) return "its directory is cut short";
+  const size_t size = le32(14), offset = le32(18);
+  if (offset >= bytes.size()) return "its picture lies beyond the end of the file";
+  const size_t inFile = bytes.size() - offset;
+  if (inFile >= 8 && std::memcmp(&bytes[offset], "\x89PNG\r\n\x1a\n", 8) == 0) {
+    // The PNG's length is where its chunks end (the last one named IEND).
+    size_t end = offset + 8;
+    bool complete = false;
+    while (!complete && bytes.size() - end >= 12) {
+      const uint64_t next = uint64_t(end) + 12 + be32(end);
+      if (next > bytes.size()) break;
+      complete = std::memcmp(&bytes[end + 4], "IEND", 4) == 0;
+      end = size_t(next);
+    }
+    if (!complete) return "its PNG picture is cut short";
+    if (size < end - offset)
+      return "its directory gives its PNG picture " + std::to_string(size) + " bytes, but the picture takes " +
+             std::to_string(end - offset);
+    return "its PNG picture does not decode";
+  }
+  if (inFile < 16) return "its bitmap is cut short";
+  const uint32_t header = le32(offset);
+  if (header < 16 || header > 124 || header > inFile) return "its bitmap has no valid header";
+  // The pixels, then a mask of one bit a pixel, each row padded to four bytes; the
+  // header's height counts both.
+  const uint64_t w = le32(offset + 4), h = uint64_t(std::abs(int64_t(int32_t(le32(offset + 8))))) / 2;
+  const uint32_t bits = le16(offset + 14);
+  const uint64_t colours = bits <= 8 ? (header >= 36 && le32(offset + 32) ? le32(offset + 32) : 1u << bits) : 0;
+  const uint64_t needed = header + 4 * colours + h * ((w * bits + 31) / 32 * 4) + h * ((w + 31) / 32 * 4);
+  if (inFile < needed)
+    return "its bitmap ends after " + std::to_string(inFile) + " of the " + std::to_string(needed) + " bytes it needs";
+  return "its bitmap does not decode";
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead);
   const int64_t size = file.Size();
@@ -157,24 +202,18 @@ std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName) {
     bitmap->SetPixelFormat(pf24bit);
     bitmap->LoadFromFile(FileName);
   } else if (kind == "ICO") {
-    // A picture too large to load is refused with the message every format gives;
-    // anything else that goes wrong with an icon leaves the bitmap as far as it got.
-    std::vector<uint8_t> bytes;
-    try {
-      bytes = ReadWholeFile(FileName);
-    } catch (...) {
-      return bitmap;
-    }
+    // A picture too large to load is refused with the message every format gives,
+    // and an icon that gives no picture with what is wrong with it, never as an
+    // empty picture.
+    const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
     CheckIconSize(bytes);
-    try {
-      QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-      QBuffer buffer(&raw);
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer, "ico");
-      const QImage icon = reader.read();
-      if (!icon.isNull()) DrawPicture(*bitmap, icon);
-    } catch (...) {
-    }
+    QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&raw);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    const QImage icon = reader.read();
+    if (icon.isNull()) throw EInvalidGraphic("Icon image is not valid: " + IconFault(bytes));
+    DrawPicture(*bitmap, icon);
   } else if (kind == "JPG" || kind == "PEG") {
     TJPEGImage jpeg;
     jpeg.LoadFromFile(FileName);

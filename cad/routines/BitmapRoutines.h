@@ -14,7 +14,7 @@
 // characters of the name. A BMP keeps its own pixel format; the others are drawn on
 // a 24-bit bitmap. A missing file gives a 32 x 32 red cross; any other extension
 // raises EAssertionFailed; an unreadable BMP, JPEG or metafile raises the stream or
-// graphic error; an unreadable icon gives an empty bitmap.
+// graphic error; an icon that gives no picture raises EInvalidGraphic naming why.
 std::unique_ptr<TBitmap> LoadImageAsBitmap(const std::string& FileName);
 
 // Stretches Source onto W x H pixels and turns it by Angle (radians; positive turns

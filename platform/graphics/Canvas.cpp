@@ -20,6 +20,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/CanvasDetail.h"
+#include "graphics/ScanlineFill.h"
 
 namespace canvasdetail {
 
@@ -300,8 +301,12 @@ void TCanvas::UseClip() {
   const QPaintEngine* engine = FPainter.paintEngine();
   bool pixelRect = false;
   const QRect& rect = ClipPixels(pixelRect);
-  if (FHasClip && engine && engine->type() == QPaintEngine::Raster && pixelRect)
+  const bool raster = engine && engine->type() == QPaintEngine::Raster;
+  QRegion pixels;
+  if (FHasClip && raster && pixelRect)
     FPainter.setClipRect(rect, Qt::ReplaceClip);
+  else if (FHasClip && raster && RegionByScanlines(FClip, QRect(0, 0, FDevice->width(), FDevice->height()), pixels))
+    FPainter.setClipRegion(pixels, Qt::ReplaceClip);  // a clip of many crossings per row, as its path would clip
   else if (FHasClip)
     FPainter.setClipPath(FClip, Qt::ReplaceClip);
   else

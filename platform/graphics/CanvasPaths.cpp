@@ -12,6 +12,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/CanvasDetail.h"
 #include "graphics/OutlineCache.h"
+#include "graphics/ScanlineFill.h"
 
 using namespace canvasdetail;
 
@@ -94,6 +95,9 @@ void TCanvas::FillDevicePath(const QPainterPath& device) {
   FPainter.setTransform(QTransform());
   FTransformSet = false;
   brush.setTransform(QTransform());
+  TDirectFill target;
+  const bool direct = DirectFill(brush, target);
+  if (FillByScanlines(FPainter, TFigure(device), brush, direct ? &target : nullptr)) return;
   FPainter.fillPath(device, brush);
 }
 

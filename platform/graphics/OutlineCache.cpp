@@ -13,6 +13,7 @@
 #include "graphics/OutlineFills.h"
 #include "graphics/OutlineRuns.h"
 #include "graphics/OutlineSlots.h"
+#include "graphics/ScanlineFill.h"
 
 namespace canvasdetail {
 
@@ -436,6 +437,8 @@ const QPainterPath& TFigure::Path() const {
 
 void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, double threshold,
                      const QBrush& brush, const TDirectFill* direct) {
+  // Crossings so many that the rasterizer would take longer than the scanlines.
+  if (!pen && FillByScanlines(painter, figure, brush, direct)) return;
   if (!pen && !direct) {
     painter.fillPath(figure.Path(), brush);
     return;
@@ -447,18 +450,22 @@ void FillKeptOutline(QPainter& painter, const TFigure& figure, const QPen* pen, 
     WriteRuns(*kept.Runs, kept.X, kept.Y, *direct);
     return;
   }
+  // A pen's outline around a figure of many crossings crosses the rows as often.
+  auto fill = [&](const QPainterPath& outline) {
+    if (!FillByScanlines(painter, outline, brush, direct)) painter.fillPath(outline, brush);
+  };
   if (!pen) {
     painter.fillPath(figure.Path(), brush);
   } else if (kept.Origin.isNull()) {
-    painter.fillPath(*kept.Outline, brush);
+    fill(*kept.Outline);
   } else if (brush.style() == Qt::SolidPattern) {
     // The outline is relative to the figure's origin: filled there, then the
     // painter's own transform again (a plain colour does not move with it).
     painter.setTransform(QTransform::fromTranslate(kept.Origin.x(), kept.Origin.y()) * t);
-    painter.fillPath(*kept.Outline, brush);
+    fill(*kept.Outline);
     painter.setTransform(t);
   } else {
-    painter.fillPath(kept.Outline->translated(kept.Origin), brush);
+    fill(kept.Outline->translated(kept.Origin));
   }
 }
 

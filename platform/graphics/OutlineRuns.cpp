@@ -1,5 +1,8 @@
 #include "graphics/OutlineRuns.h"
 
+#include "graphics/OutlineCache.h"
+#include "graphics/ScanlineFill.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -151,7 +154,8 @@ TRunsPtr MakeRuns(const QPainterPath& outline, const TPlacement& under, QPainter
   if (!mask) return nullptr;
   mask->Painter.setRenderHints(hints);
   mask->Painter.setTransform(t * QTransform::fromTranslate(-left, -top));
-  mask->Painter.fillPath(outline, QColor(0, 0, 0));
+  const QBrush black(QColor(0, 0, 0));
+  if (!FillByScanlines(mask->Painter, outline, black, nullptr)) mask->Painter.fillPath(outline, black);
   uchar* const bits = const_cast<uchar*>(mask->Image.constBits());
   const qsizetype stride = mask->Image.bytesPerLine();
   thread_local std::vector<TRunBlock::TRun> runs;

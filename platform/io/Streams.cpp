@@ -466,3 +466,61 @@ bool TFileStream::Flush() {
     return false;
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// TBufferedFileReader
+
+namespace {
+constexpr size_t kReaderBuffer = 64 * 1024;
+}  // namespace
+
+TBufferedFileReader::TBufferedFileReader(const std::string& fileName)
+    : FFile(fileName, fmOpenRead), FSize(FFile.Size()), FBuffer(kReaderBuffer) {}
+
+int64_t TBufferedFileReader::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  if (uint64_t(count) <= FFill - FAt) {  // nearly every field of a record
+    std::memcpy(buffer, FBuffer.data() + FAt, size_t(count));
+    FAt += size_t(count);
+    return count;
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    if (FAt == FFill) {
+      // What is left asks for a buffer or more: straight from the file.
+      if (count - done >= int64_t(FBuffer.size())) {
+        FFile.Seek(FBufferStart + int64_t(FFill), soBeginning);
+        const int64_t n = FFile.Read(out + done, count - done);
+        FBufferStart += int64_t(FFill) + n;
+        FFill = FAt = 0;
+        return done + n;
+      }
+      FFile.Seek(FBufferStart + int64_t(FFill), soBeginning);
+      FBufferStart += int64_t(FFill);
+      FFill = size_t(FFile.Read(FBuffer.data(), int64_t(FBuffer.size())));
+      FAt = 0;
+      if (FFill == 0) break;
+    }
+    const size_t n = size_t(std::min<int64_t>(count - done, int64_t(FFill - FAt)));
+    std::memcpy(out + done, FBuffer.data() + FAt, n);
+    FAt += n;
+    done += int64_t(n);
+  }
+  return done;
+}
+
+int64_t TBufferedFileReader::Write(const void*, int64_t) { return 0; }
+
+int64_t TBufferedFileReader::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t position = FBufferStart + int64_t(FAt);
+  if (origin == soCurrent && offset == 0) return position;
+  const int64_t target = SeekTarget(position, FSize, offset, origin);
+  if (target >= FBufferStart && target <= FBufferStart + int64_t(FFill)) {
+    FAt = size_t(target - FBufferStart);
+  } else {
+    FBufferStart = target;
+    FFill = FAt = 0;
+  }
+  return target;
+}

@@ -144,3 +144,24 @@ class TFileStream : public TStream {
   int64_t FPosition = 0;
   int64_t FSize = -1;  // -1 until known
 };
+
+// Reads a file through a buffer of its own: readers of drawing files ask for a few
+// bytes at a time, and a call into the system's file functions per field costs more
+// than the field. Large reads go straight to the file. Read-only (EFOpenError as
+// TFileStream when the file cannot be opened); the file must not change meanwhile.
+class TBufferedFileReader : public TStream {
+ public:
+  explicit TBufferedFileReader(const std::string& fileName);
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;  // always 0
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+
+ private:
+  TFileStream FFile;
+  int64_t FSize;
+  std::vector<uint8_t> FBuffer;
+  int64_t FBufferStart = 0;  // the file position of FBuffer[0]
+  size_t FFill = 0;          // bytes of FBuffer that hold the file
+  size_t FAt = 0;            // the reading position within FBuffer
+};

@@ -194,8 +194,13 @@ TEST_F(DesignerTest, ActionsStartEnabledExceptTheSelectionOnes) {
                                           "EditLock",      "EditUnlock"};
   // A fresh window: UpdateActions has not run (the window was never activated).
   TMainFrm fresh;
-  for (QAction* a : fresh.Actions())
+  ASSERT_EQ(fresh.Actions().size(), frm->Actions().size());
+  std::set<std::string> off;
+  for (QAction* a : fresh.Actions()) {
     EXPECT_EQ(a->isEnabled(), !disabled.count(Text(a->objectName()))) << Text(a->objectName());
+    if (!a->isEnabled()) off.insert(Text(a->objectName()));
+  }
+  EXPECT_EQ(off, disabled);  // each of them is an action of the window
 }
 
 TEST_F(DesignerTest, MenuBarHoldsTheMenusInOrder) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 #include <functional>
@@ -12,31 +11,16 @@
 #include "CadHost.h"
 #include "CompInsp.h"
 #include "InspEditors.h"
+#include "InspectorFixture.h"
 #include "components/Services.h"
 #include "io/TextUtils.h"
 #include "shapes/Rectangle.h"
 
 namespace {
 
-struct Inspecting {
-  TCadHost cad;
-  QWidget window;
-  TComponentInspector* insp = new TComponentInspector();
-  TMyRectangle* rect = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
-  Inspecting() {
-    window.resize(320, 420);
-    insp->SetParent(&window);
-    insp->SetBounds(0, 0, 300, 400);
-    insp->SetRoot(&cad.CAD());
-    insp->SetInstance(rect);
-    window.show();
-    QApplication::processEvents();
-  }
-  int Row(const std::string& path) {
-    for (int i = 0; i < insp->ItemCount(); ++i)
-      if (insp->GetProperty(i)->FullName() == path) return i;
-    return -1;
-  }
+// The box shown in the inspector from the start.
+struct Inspecting : TInspecting {
+  Inspecting() { insp->SetInstance(rect); }
 };
 
 // Counts the paint events of a widget and its children.

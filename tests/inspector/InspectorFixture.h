@@ -1,6 +1,7 @@
-// A small host for inspector-control tests: an inspector whose events answer from
-// a property tree, the way a component inspector would, shown at a fixed size on
-// a top-level window under the offscreen platform.
+// Hosts for inspector tests, shown at a fixed size on a top-level window under the
+// offscreen platform: an inspector control whose events answer from a property
+// tree, the way a component inspector would, and a component inspector over a
+// drawing.
 #pragma once
 
 #include <QApplication>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "CadHost.h"
+#include "CompInsp.h"
 #include "InspCtrl.h"
 #include "InspEditors.h"
 #include "PropList.h"
 #include "components/Services.h"
+#include "shapes/Rectangle.h"
 
 // Steps an integer row's value in the edit, as a component inspector does.
 class TSteppingInspector : public TCustomInspector {
@@ -135,4 +139,34 @@ class TTreeHost {
       if (expanded.count(p->FullName())) AddRows(*p->PropertyList());
     }
   }
+};
+
+// A drawing with a box and a component inspector rooted at it, showing no instance
+// yet. Test files add the shapes they need beside the box.
+struct TInspecting {
+  TInspecting() {
+    window.resize(320, 420);
+    insp->SetParent(&window);
+    insp->SetBounds(0, 0, 300, 400);
+    insp->SetRoot(&cad.CAD());
+    window.show();
+    QApplication::processEvents();
+  }
+  // The full names of the rows, top to bottom.
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> r;
+    for (int i = 0; i < insp->ItemCount(); ++i) r.push_back(insp->GetProperty(i)->FullName());
+    return r;
+  }
+  // The row of a full name such as "Font.Name", -1 when none shows it.
+  int Row(const std::string& path) const {
+    for (int i = 0; i < insp->ItemCount(); ++i)
+      if (insp->GetProperty(i)->FullName() == path) return i;
+    return -1;
+  }
+
+  TCadHost cad;
+  QWidget window;
+  TComponentInspector* insp = new TComponentInspector();  // owned by the window
+  TMyRectangle* rect = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
 };

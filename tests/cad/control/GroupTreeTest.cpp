@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "CadMouse.h"
 #include "RenderHelper.h"
 #include "components/Services.h"
+#include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
 #include "io/Streams.h"
 #include "shapes/Ellipse.h"
@@ -61,6 +65,26 @@ std::string Describe(TMyCAD& cad) {
   EXPECT_TRUE(cad.SaveToStream(out));
   const std::vector<uint8_t> b = out.Bytes();
   return std::string(b.begin(), b.end());
+}
+
+// The shapes by number, each with its group and members by number, for a drawing
+// that may not save: an undo brings shapes back in an order of its own.
+std::string Snapshot(const TMyCAD& cad) {
+  std::map<int32_t, std::string> byNumber;
+  const auto number = [&](int64_t index) {
+    const TMyShape* s = cad.GetShapeByIndex(static_cast<int>(index));
+    return s ? std::to_string(s->Number) : std::string("-");
+  };
+  for (const auto& s : cad.Shapes) {
+    std::string line = s->ClassName() + " in " + number(s->ParentIndex) + " [";
+    for (uint32_t c : s->Children) line += number(c) + " ";
+    line += "]";
+    for (const TMyPoint& p : s->Points) line += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+    byNumber[s->Number] = line;
+  }
+  std::string out;
+  for (const auto& [n, line] : byNumber) out += std::to_string(n) + " " + line + "\n";
+  return out;
 }
 
 // A rectangle grouped with one more ellipse again and again through the Group
@@ -333,6 +357,94 @@ TEST_F(GroupTree, GroupingPastTheDepthFilesLoadIsRefusedAndEverythingThatSavesLo
   TMemoryStream in(saved.Bytes());
   EXPECT_TRUE(again.CAD().LoadFromStream(in));
   EXPECT_EQ(Describe(again.CAD()), Describe(cad));
+}
+
+// A host may write members deeper than files load: every edit still takes the
+// whole tree, at one level past the bound and far beyond it.
+TEST_F(GroupTree, EditsOfAHostsTreeDeeperThanFilesLoadTakeTheWholeTree) {
+  for (const int levels : {kMaxGroupDepth + 1, 20 * kMaxGroupDepth}) {
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    TCadHost host(Unpainted());
+    TMyCAD& cad = host.CAD();
+    TMyShape* top = NestDirectly(host, levels);
+    const int topNumber = top->Number;
+    const size_t n = cad.Shapes.size();
+    TMyShape* rectangle = cad.GetShapeByIndex(0);
+    EXPECT_EQ(cad.GetTopGroup(rectangle), top);
+
+    // Clicked on the rectangle: the top group is selected, and a drag moves it all.
+    TCadMouse mouse(cad, false);
+    mouse.Tool(SpSelecting);
+    mouse.Click({30, 20});
+    ASSERT_EQ(cad.Selection, TArrMyShape{top});
+    const TMyPoint before = rectangle->Points[0];
+    EXPECT_LE(Work(cad, [&] { mouse.Drag({30, 20}, {70, 60}); }), Budget(n));
+    EXPECT_EQ(rectangle->Points[0].X - before.X, top->Points[0].X - 10);
+    EXPECT_NE(rectangle->Points[0].X, before.X);
+    EXPECT_EQ(rectangle->Points[0].Y - before.Y, top->Points[0].Y - 10);
+
+    // Moved, turned, flipped and locked by code.
+    const TMyPoint moved = rectangle->Points[0];
+    cad.MoveShapeTree(top, 5, 7);
+    EXPECT_EQ(rectangle->Points[0], (TMyPoint{moved.X + 5, moved.Y + 7}));
+    const std::vector<TMyPoint> points = rectangle->Points;
+    cad.FlipShapeHorz(top);
+    EXPECT_NE(rectangle->Points, points);
+    cad.RotateShape(top, TMyPoint{0, 0}, 0.5);
+    EXPECT_NE(rectangle->Angle(), 0.f);
+    cad.LockShape(top, true);
+    EXPECT_TRUE(rectangle->Locked());
+    cad.LockShape(top, false);
+    EXPECT_FALSE(rectangle->Locked());
+
+    // Deleted whole and brought back whole.
+    const std::string drawn = Snapshot(cad);
+    cad.ClearSelection();
+    cad.SelectShape(top);
+    EXPECT_LE(Work(cad, [&] { EXPECT_TRUE(cad.DeleteSelectedShapes()); }), Budget(n));
+    EXPECT_TRUE(cad.Shapes.empty());
+    cad.Undo();
+    ASSERT_EQ(cad.Shapes.size(), n);
+    EXPECT_EQ(Snapshot(cad), drawn);
+    EXPECT_TRUE(cad.DeleteShapeByNumber(topNumber, false));
+    EXPECT_TRUE(cad.Shapes.empty());
+  }
+}
+
+// A drawing saves only what opens again: a host's tree one level deeper than files
+// load is refused with a message naming the bound, and the file keeps what it held.
+TEST_F(GroupTree, AHostsTreeDeeperThanFilesLoadIsNotSavedAndTheFileStaysAsItWas) {
+  TCadHost host(Unpainted());
+  TMyCAD& cad = host.CAD();
+  TMyShape* top = NestDirectly(host, kMaxGroupDepth);
+  const std::string file = File("deep.qirn");
+  ASSERT_TRUE(cad.SaveToFile(file));
+  {
+    TCadHost loaded(Unpainted());
+    ASSERT_TRUE(loaded.CAD().LoadFromFile(file));
+    EXPECT_EQ(Describe(loaded.CAD()), Describe(cad));
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(saved.empty());
+
+  TMyShape* group = host.AddShapeOf<TMyGroup>({{10, 10}, {200, 10}, {200, 55}, {10, 55}});
+  TCadHost::MakeGroup(group, {top});
+  cad.Modified = true;
+  EXPECT_FALSE(cad.SaveToFile(file));
+  ASSERT_EQ(host.Messages().Texts().size(), 1u);
+  EXPECT_NE(host.Messages().Texts().front().find(std::to_string(kMaxGroupDepth)), std::string::npos);
+  EXPECT_NE(LastSafeFileError().find("deep.qirn"), std::string::npos);
+  EXPECT_TRUE(cad.Modified);
+  std::ifstream again(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+
+  // Written to a stream, it writes nothing.
+  TMemoryStream out;
+  EXPECT_FALSE(cad.SaveToStream(out));
+  EXPECT_EQ(out.Size(), 0);
+  EXPECT_EQ(host.Messages().Texts().size(), 2u);
 }
 
 TEST_F(GroupTree, APasteOfTreesDeeperThanFilesLoadIsRefusedWholeWithAMessage) {

@@ -1,7 +1,7 @@
 // Scripted mouse sessions on the drawing control: creating, selecting, moving,
-// resizing, rotating, the Info handle, click-through, rubber bands, node editing
-// and dragging the whole drawing, with the events, labels, Modified flags and
-// undo steps each leaves behind.
+// resizing, rotating, the Info handle, click-through, rubber bands and dragging the
+// whole drawing, with the events, labels, Modified flags and undo steps each
+// leaves behind. Node editing is in MouseNodeEditTest.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "CadHost.h"
-#include "CadMouse.h"
+#include "MouseToolsFixture.h"
 #include "shapes/Group.h"
 #include "MouseStandIns.h"
 #include "shapes/Rectangle.h"
@@ -20,35 +19,7 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-class MouseTools : public ::testing::Test {
- protected:
-  MouseTools() : mouse(host.CAD()) {
-    cad().SetSnap(false);
-    cad().SetShapeTool(SpSelecting);
-  }
-  TMyCAD& cad() { return host.CAD(); }
-  // A box added by code (no undo step, Modified untouched).
-  TMyShape* Box(float l, float t, float r, float b) {
-    TMyShape* s = host.AddShape({{l, t}, {r, t}, {r, b}, {l, b}}, std::make_unique<TMyRectangle>(&cad()));
-    mouse.WatchClicks(s);
-    return s;
-  }
-  static TPoint At(const TMyShape* s, int i) { return MyPointToPoint(s->Points[i]); }
-  // The mouse events of the host are in the log too; most tests read only the
-  // control's own.
-  Strings ControlEvents() {
-    Strings out;
-    for (const std::string& e : mouse.TakeEvents())
-      if (e.rfind("MouseDown", 0) != 0 && e.rfind("MouseUp", 0) != 0) out.push_back(e);
-    return out;
-  }
-  std::string LastAction() { return cad().UndoStore.empty() ? "" : cad().UndoStore.back().ActionName; }
-
-  TCadHost host;
-  TCadMouse mouse;
-};
+using namespace mousetools;
 
 // ---- creation ----
 
@@ -398,16 +369,12 @@ TEST_F(MouseTools, DragAxesHoldEvenWhenTheSnapWouldPullAcross) {
     TPoint to;
   } cases[] = {{dgVert, {52, 85}}, {dgHorz, {87, 52}}};
   for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(true);
-    cad.SetDragMode(c.mode);
+    TToolHost t(true);
+    t.cad.SetDragMode(c.mode);
     // Left and top edges lie 2 pixels off the grid: a snap of the moved box pulls both.
-    TMyShape* s = h.AddShape({{22, 22}, {62, 22}, {62, 62}, {22, 62}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({40, 40});
-    m.Drag({40, 40}, c.to);
+    TMyShape* s = t.Box(22, 22, 62, 62);
+    t.m.Click({40, 40});
+    t.m.Drag({40, 40}, c.to);
     if (c.mode == dgVert) {
       EXPECT_EQ(At(s, 0).X, 22);
       EXPECT_NE(At(s, 0).Y, 22);
@@ -427,30 +394,21 @@ TEST_F(MouseTools, MoveSnapsTheSelectionBoxToTheGrid) {
 }
 
 TEST_F(MouseTools, DraggedHandlerCorrectionsFollowTheAxisOrientation) {
-  // The handler moves the point 5 right and 10 up in its own axes.
-  struct Case {
-    TXYMode mode;
-    TPoint shift;  // where the correction lands in control pixels
-  } cases[] = {{Mode0, {5, 10}}, {Mode1, {5, -10}}, {Mode2, {-5, -10}}, {Mode3, {-5, 10}}};
-  for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    cad.SetXYMode(c.mode);
+  for (const TModeShift& c : kHandlerShifts) {
+    TToolHost t;
+    t.cad.SetXYMode(c.mode);
     TPoint from, seen;
-    cad.OnShapeMouseDragged = [&](TMyShape*, TPoint f, TPoint& t) {
+    t.cad.OnShapeMouseDragged = [&](TMyShape*, TPoint f, TPoint& to) {
       from = f;
-      seen = t;
-      t.X += 5;
-      t.Y += 10;
+      seen = to;
+      to.X += 5;
+      to.Y += 10;
     };
-    TMyShape* s = h.AddShape({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({40, 40});
-    m.Drag({40, 40}, {70, 50});
-    EXPECT_EQ(from, cad.ToXYMode(Point(40, 40))) << int(c.mode);
-    EXPECT_EQ(seen, cad.ToXYMode(Point(70, 50))) << int(c.mode);
+    TMyShape* s = t.Box(20, 20, 60, 60);
+    t.m.Click({40, 40});
+    t.m.Drag({40, 40}, {70, 50});
+    EXPECT_EQ(from, t.cad.ToXYMode(Point(40, 40))) << int(c.mode);
+    EXPECT_EQ(seen, t.cad.ToXYMode(Point(70, 50))) << int(c.mode);
     EXPECT_EQ(At(s, 0), Point(50 + c.shift.X, 30 + c.shift.Y)) << int(c.mode);
   }
 }
@@ -514,32 +472,30 @@ TEST_F(MouseTools, CornerHandleResizesWithUndoAndEvents) {
 
 TEST_F(MouseTools, ResizeEnableOffKeepsTheSelectModeOnHandles) {
   cad().SetResizeEnable(false);
-  Box(100, 100, 200, 160);
+  TMyShape* s = Box(100, 100, 200, 160);
   mouse.Click({150, 130});
-  mouse.Press({200, 160});
+  mouse.TakeEvents();
+  mouse.Press({200, 160});  // on handle 2
   EXPECT_EQ(cad().InteractionMode, imSelect);
-  mouse.Release({200, 160});
+  mouse.Move({230, 190});
+  mouse.Release({240, 200});
+  // A drag from the corner is a rubber band, not a resize: the box stays as it was.
+  EXPECT_EQ(At(s, 0), Point(100, 100));
+  EXPECT_EQ(At(s, 2), Point(200, 160));
+  for (const std::string& e : ControlEvents()) EXPECT_EQ(e.find("Resize"), std::string::npos) << e;
 }
 
 TEST_F(MouseTools, ResizedHandlerCorrectionsFollowTheAxisOrientation) {
-  struct Case {
-    TXYMode mode;
-    TPoint shift;
-  } cases[] = {{Mode0, {5, 10}}, {Mode1, {5, -10}}, {Mode2, {-5, -10}}, {Mode3, {-5, 10}}};
-  for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    cad.SetXYMode(c.mode);
-    cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& t) {
-      t.X += 5;
-      t.Y += 10;
+  for (const TModeShift& c : kHandlerShifts) {
+    TToolHost t;
+    t.cad.SetXYMode(c.mode);
+    t.cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& to) {
+      to.X += 5;
+      to.Y += 10;
     };
-    TMyShape* s = h.AddShape({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, std::make_unique<TMyRectangle>(&cad));
-    m.Click({150, 130});
-    m.Drag({200, 160}, {240, 200});
+    TMyShape* s = t.Box(100, 100, 200, 160);
+    t.m.Click({150, 130});
+    t.m.Drag({200, 160}, {240, 200});
     EXPECT_EQ(At(s, 2), Point(240 + c.shift.X, 200 + c.shift.Y)) << int(c.mode);
     EXPECT_EQ(At(s, 0), Point(100, 100)) << int(c.mode);
   }
@@ -547,22 +503,17 @@ TEST_F(MouseTools, ResizedHandlerCorrectionsFollowTheAxisOrientation) {
 
 TEST_F(MouseTools, SideHandleIgnoresTheHandlerUnlessTheBoxAssociatesSides) {
   for (bool associate : {false, true}) {
-    TCadHost h;
-    TCadMouse m(h.CAD(), false);
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    auto box = std::make_unique<TMyRectangle>(&cad);
-    box->SetAssociateSideResizing(associate);
-    TMyShape* s = h.AddShape({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, std::move(box));
+    TToolHost t;
+    TMyShape* s = t.Box(100, 100, 200, 160);
+    static_cast<TMyRectangle*>(s)->SetAssociateSideResizing(associate);
     int resizing = 0;
-    cad.OnShapeMouseResizing = [&](TMyShape*, TPoint, TPoint& t) {
+    t.cad.OnShapeMouseResizing = [&](TMyShape*, TPoint, TPoint& to) {
       ++resizing;
-      t.Y += 10;
+      to.Y += 10;
     };
-    cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& t) { t.Y += 10; };
-    m.Click({150, 130});
-    m.Drag({150, 160}, {150, 180});  // handle 6: bottom side
+    t.cad.OnShapeMouseResized = [](TMyShape*, TPoint, TPoint& to) { to.Y += 10; };
+    t.m.Click({150, 130});
+    t.m.Drag({150, 160}, {150, 180});  // handle 6: bottom side
     EXPECT_GT(resizing, 0);
     EXPECT_EQ(At(s, 2).Y, associate ? 190 : 180) << associate;
   }
@@ -671,27 +622,23 @@ TEST_F(MouseTools, InfoHandleMovesTheInfoTextWithoutUndo) {
 
 TEST_F(MouseTools, ClickOnAMemberOfTheSelectedGroupPicksTheMember) {
   for (bool accept : {true, false}) {
-    TCadHost h;
-    TCadMouse m(h.CAD());
-    TMyCAD& cad = h.CAD();
-    cad.SetShapeTool(SpSelecting);
-    cad.SetSnap(false);
-    TMyShape* a = h.AddShape({{100, 100}, {150, 100}, {150, 150}, {100, 150}}, std::make_unique<TMyRectangle>(&cad));
-    TMyShape* b = h.AddShape({{160, 100}, {200, 100}, {200, 150}, {160, 150}}, std::make_unique<TMyRectangle>(&cad));
-    ASSERT_GE(cad.GroupShapes(TArrMyShape{a, b}, false), 0);
-    TMyShape* group = cad.GetShapeByIndex(2);
-    m.Click({120, 120});
-    ASSERT_EQ(cad.Selection, TArrMyShape{group});
-    m.TakeEvents();
-    cad.OnChildShapeSelected = [&](TMyShape* child, bool& ok) {
+    TToolHost t(false, SpSelecting, true);
+    TMyShape* a = t.Box(100, 100, 150, 150);
+    TMyShape* b = t.Box(160, 100, 200, 150);
+    ASSERT_GE(t.cad.GroupShapes(TArrMyShape{a, b}, false), 0);
+    TMyShape* group = t.cad.GetShapeByIndex(2);
+    t.m.Click({120, 120});
+    ASSERT_EQ(t.cad.Selection, TArrMyShape{group});
+    t.m.TakeEvents();
+    t.cad.OnChildShapeSelected = [&](TMyShape* child, bool& ok) {
       EXPECT_EQ(child, b);
       ok = accept;
     };
-    m.Click({180, 120});
-    EXPECT_EQ(cad.Selection, TArrMyShape{group}) << accept;
-    EXPECT_EQ(cad.SelectedChild, accept ? b : nullptr) << accept;
-    EXPECT_EQ(cad.InteractionMode, imSelect);
-    EXPECT_FALSE(cad.ButtonDown);
+    t.m.Click({180, 120});
+    EXPECT_EQ(t.cad.Selection, TArrMyShape{group}) << accept;
+    EXPECT_EQ(t.cad.SelectedChild, accept ? b : nullptr) << accept;
+    EXPECT_EQ(t.cad.InteractionMode, imSelect);
+    EXPECT_FALSE(t.cad.ButtonDown);
   }
 }
 
@@ -701,24 +648,20 @@ TEST_F(MouseTools, ClickThroughPicksTheShapeInsideAndKeepsTheToolMode) {
     uint8_t mode;
   } cases[] = {{SpSelecting, imSelect}, {SpRotateSelecting, imRotateSelect}, {SpBrowse, imBrowse}};
   for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD());
-    TMyCAD& cad = h.CAD();
-    cad.SetSnap(false);
-    cad.SetShapeTool(c.tool);
-    TMyShape* small = h.AddShape({{120, 120}, {160, 120}, {160, 160}, {120, 160}}, std::make_unique<TMyRectangle>(&cad));
-    TMyShape* big = h.AddShape({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, std::make_unique<TMyRectangle>(&cad));
-    m.WatchClicks(small);
-    m.WatchClicks(big);
-    m.Click({110, 110});  // only the big box lies here
-    ASSERT_EQ(cad.Selection, TArrMyShape{big}) << int(c.tool);
-    m.TakeEvents();
-    m.Click({140, 140});
-    EXPECT_EQ(cad.Selection, TArrMyShape{small}) << int(c.tool);
-    EXPECT_EQ(cad.InteractionMode, c.mode) << int(c.tool);
-    EXPECT_EQ(cad.ShapeTool(), c.tool);
+    TToolHost t(false, c.tool, true);
+    TMyShape* small = t.Box(120, 120, 160, 160);
+    TMyShape* big = t.Box(100, 100, 200, 200);
+    t.m.WatchClicks(small);
+    t.m.WatchClicks(big);
+    t.m.Click({110, 110});  // only the big box lies here
+    ASSERT_EQ(t.cad.Selection, TArrMyShape{big}) << int(c.tool);
+    t.m.TakeEvents();
+    t.m.Click({140, 140});
+    EXPECT_EQ(t.cad.Selection, TArrMyShape{small}) << int(c.tool);
+    EXPECT_EQ(t.cad.InteractionMode, c.mode) << int(c.tool);
+    EXPECT_EQ(t.cad.ShapeTool(), c.tool);
     Strings events;
-    for (const std::string& e : m.TakeEvents())
+    for (const std::string& e : t.m.TakeEvents())
       if (e.rfind("Mouse", 0) != 0) events.push_back(e);
     EXPECT_EQ(events, (Strings{"ShapeSelected(Shape1,Shape1)", "Click(Shape1)", "ShapeSelected(Shape1,Shape0)",
                                "Click(Shape0)"}))
@@ -783,121 +726,6 @@ TEST_F(MouseTools, DragWholeFollowsTheDragAxes) {
   mouse.Tool(SpDragWhole);
   mouse.Drag({200, 200}, {230, 240});
   EXPECT_EQ(At(a, 0), Point(50, 20));
-}
-
-// ---- node editing ----
-
-class NodeEditing : public MouseTools {
- protected:
-  NodeEditing()
-      : polygon("TMyPolygon", standin::Make<standin::TPolygon>),
-        polyline("TMyPolyLine", standin::Make<standin::TPolyLine>) {}
-  TMyShape* Add(std::unique_ptr<TMyShape> s, std::initializer_list<TMyPoint> pts) {
-    TMyShape* r = host.AddShape(pts, std::move(s));
-    cad().SelectShape(r);
-    return r;
-  }
-  standin::TRegisteredClass polygon, polyline;
-};
-
-TEST_F(NodeEditing, RemovingNodesReportsTheIndexOrWhyNot) {
-  struct Case {
-    bool isPolygon;
-    std::vector<TMyPoint> points;
-    TPoint press;
-    int reported;
-    size_t left;
-  } cases[] = {
-      {true, {{10, 10}, {100, 10}, {50, 80}, {10, 10}}, {100, 10}, -8, 4},                      // triangle
-      {true, {{10, 10}, {100, 10}, {120, 60}, {50, 80}, {0, 50}, {10, 10}}, {0, 50}, 4, 5},     // a corner
-      {false, {{10, 10}, {100, 10}}, {100, 10}, -8, 2},                                        // two points
-      {false, {{10, 10}, {100, 10}, {100, 90}}, {100, 10}, 1, 2},                              // polyline
-  };
-  for (const Case& c : cases) {
-    TCadHost h;
-    TCadMouse m(h.CAD());
-    TMyCAD& cad = h.CAD();
-    std::unique_ptr<TMyShape> shape;
-    if (c.isPolygon)
-      shape = std::make_unique<standin::TPolygon>(&cad);
-    else
-      shape = std::make_unique<standin::TPolyLine>(&cad);
-    TMyShape* s = h.AddShape({}, std::move(shape));
-    s->Points = c.points;
-    cad.SelectShape(s);
-    cad.SetShapeTool(SpPolylinePolygonPointRemoving);
-    m.Click(c.press);
-    Strings expected{"NodeDeleted(Shape0," + std::to_string(c.reported) + ")"};
-    Strings events;
-    for (const std::string& e : m.TakeEvents())
-      if (e.rfind("Mouse", 0) != 0) events.push_back(e);
-    EXPECT_EQ(events, expected);
-    EXPECT_EQ(s->Points.size(), c.left);
-    EXPECT_EQ(cad.UndoStore.empty(), c.reported < 0);
-    EXPECT_FALSE(cad.Modified);
-    EXPECT_EQ(cad.InteractionMode, imRemoveNode);
-  }
-}
-
-TEST_F(NodeEditing, PolygonKeepsItsClosingPoint) {
-  TMyShape* s = Add(std::make_unique<standin::TPolygon>(&cad()), {});
-  s->Points = {{10, 10}, {100, 10}, {120, 60}, {50, 80}, {0, 50}, {10, 10}};
-  mouse.Tool(SpPolylinePolygonPointRemoving);
-  // The closing point is refused (point 0 lies there too; the last handle found wins).
-  mouse.Click({10, 10});
-  EXPECT_EQ(ControlEvents(), (Strings{"NodeDeleted(Shape0,-7)"}));
-  EXPECT_EQ(s->Points.size(), 6u);
-  // Removing point 0 on its own makes the new point 0 the closing point too.
-  s->Points.front() = TMyPoint{30, 30};
-  mouse.Click({30, 30});
-  EXPECT_EQ(ControlEvents(), (Strings{"NodeDeleted(Shape0,0)"}));
-  ASSERT_EQ(s->Points.size(), 5u);
-  EXPECT_EQ(s->Points.front(), (TMyPoint{100, 10}));
-  EXPECT_EQ(s->Points.back(), s->Points.front());
-}
-
-TEST_F(NodeEditing, NothingHappensWithTwoSelectedOrAMissedHandle) {
-  TMyShape* a = Add(std::make_unique<standin::TPolyLine>(&cad()), {{10, 10}, {100, 10}, {100, 90}});
-  mouse.Tool(SpPolylinePolygonPointRemoving);
-  mouse.Click({50, 50});
-  EXPECT_TRUE(ControlEvents().empty());
-  Add(std::make_unique<standin::TPolyLine>(&cad()), {{200, 10}, {300, 10}, {300, 90}});
-  mouse.Click({100, 10});
-  EXPECT_TRUE(ControlEvents().empty());
-  EXPECT_EQ(a->Points.size(), 3u);
-}
-
-class SegmentCAD : public TMyCAD {
- public:
-  bool FindSegmentAt(TMyShape* Shape, int& Index, TPoint P) override {
-    Index = Shape->GetPointCount() - 1;
-    return P.X > 0;
-  }
-};
-
-TEST_F(NodeEditing, AddingANodeInsertsTheReleasePointBeforeTheSegmentEnd) {
-  SegmentCAD segCad;
-  segCad.SetBounds(0, 0, 400, 300);
-  segCad.SetZoom(2.0);
-  segCad.SetBounds(0, 0, 400, 300);
-  TCadMouse m(segCad);
-  std::unique_ptr<TMyShape> line = std::make_unique<standin::TPolyLine>(&segCad);
-  line->Points = {{10, 10}, {100, 10}};
-  line->SetName("Line");
-  TMyShape* s = line.get();
-  ASSERT_TRUE(segCad.AddShape(line));
-  segCad.SelectShape(s);
-  segCad.SetShapeTool(SpPolylinePolygonPointAdding);
-  m.Click({120, 60});
-  ASSERT_EQ(s->Points.size(), 3u);
-  EXPECT_EQ(s->Points[1], (TMyPoint{60, 30}));  // the release point in logical units
-  Strings events;
-  for (const std::string& e : m.TakeEvents())
-    if (e.rfind("Mouse", 0) != 0) events.push_back(e);
-  EXPECT_EQ(events, (Strings{"NodeAdded(Line,1)"}));
-  EXPECT_EQ(segCad.UndoStore.size(), 1u);
-  EXPECT_FALSE(segCad.Modified);
-  EXPECT_EQ(segCad.InteractionMode, imAddNode);
 }
 
 // ---- hover, read-outs ----

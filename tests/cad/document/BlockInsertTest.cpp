@@ -29,15 +29,6 @@ class BlockInsert : public testing::Test {
   TMyRect ScreenBox(TMyShape* s) { return cad.GetShapesScreenBounds(TArrMyShape{s}); }
 };
 
-TLibEntry Entry(const std::string& name, int32_t w, int32_t h, std::vector<TEntryShape> shapes) {
-  TLibEntry e;
-  e.Name = name;
-  e.Width = w;
-  e.Height = h;
-  e.Shapes = std::move(shapes);
-  return e;
-}
-
 TEST_F(BlockInsert, ASingleShapeArrivesAsACopyCentredOnThePoint) {
   TLibEntry e = Entry("Tank", 80, 40, {BoxShape("TMyEllipse", {0, 0}, {1, 1})});
   e.UserData = {{"volume", "10"}};

@@ -218,13 +218,16 @@ TEST_F(BlockLoad, AFileThatIsRefusedOrDamagedAddsNothing) {
   cases.insert(cases.begin(), {"not a drawing", std::vector<uint8_t>(100, 'x')});
   cases.push_back({"shape count beyond the data", huge});
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    cad.Modified = false;
-    EXPECT_FALSE(cad.LoadBlockFromFile(File(c.Bytes), 0));
-    EXPECT_TRUE(cad.Modified);
-    EXPECT_EQ(cad.GetShapeCount(), 1);
-    EXPECT_TRUE(cad.ClipboardShapes.empty());
-    EXPECT_FALSE(cad.Loading);
+    // A refused import leaves the modified flag as it was, either way.
+    for (bool modified : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (modified ? ", modified" : ", unmodified"));
+      cad.Modified = modified;
+      EXPECT_FALSE(cad.LoadBlockFromFile(File(c.Bytes), 0));
+      EXPECT_EQ(cad.Modified, modified);
+      EXPECT_EQ(cad.GetShapeCount(), 1);
+      EXPECT_TRUE(cad.ClipboardShapes.empty());
+      EXPECT_FALSE(cad.Loading);
+    }
   }
   // A refused or failed read leaves the undo history as it was.
   EXPECT_EQ(cad.UndoStore.size(), 1u);
@@ -233,7 +236,7 @@ TEST_F(BlockLoad, AFileThatIsRefusedOrDamagedAddsNothing) {
 TEST_F(BlockLoad, FileErrorsOfTheSignatureTestReachTheCaller) {
   EXPECT_THROW(cad.LoadBlockFromFile((dir / "missing.qirn").string(), 0), EFOpenError);
   EXPECT_THROW(cad.LoadBlockFromFile(File(std::vector<uint8_t>(20, ' ')), 0), EReadError);
-  EXPECT_TRUE(cad.Modified);
+  EXPECT_FALSE(cad.Modified);
 }
 
 TEST_F(BlockLoad, ADrawingWithoutLayersRefusesTheBlock) {
@@ -242,6 +245,7 @@ TEST_F(BlockLoad, ADrawingWithoutLayersRefusesTheBlock) {
   d.Shapes = {{"TMyRectangle", Box(0, 0, 0, 0, 5, 5)}};
   EXPECT_FALSE(cad.LoadBlockFromFile(File(d), 0));
   EXPECT_EQ(cad.GetShapeCount(), 0);
+  EXPECT_FALSE(cad.Modified);
   EXPECT_FALSE(host.Messages().Calls.empty());
 }
 
@@ -322,19 +326,16 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
   d.UserData = {{"block", "1"}};
   d.Layers = {{"Layer0", 0, 1}, {"Doors", 3, 1}, {"Walls", 4, 1}};
   d.Shapes = {{"TMyRectangle", Box(0, 0, 1, 2, 3, 4)}, {"TMyRectangle", Box(1, 3, 5, 6, 7, 8)}};
-  std::vector<uint8_t> tooDeep;
-  {
-    TCadHost source;
-    TMyShape* top = source.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
-    for (int level = 0; level <= kMaxGroupDepth; ++level) {
-      TMyShape* group = source.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
-      TCadHost::MakeGroup(group, {top});
-      top = group;
-    }
-    TBitmap picture(37, 23);
-    source.CAD().SetBkBitmap(&picture);
-    tooDeep = Saved(source.CAD());
+  // Each shape a group of the one before: the first lies a level deeper than files load.
+  TDrawingValues deep;
+  deep.BackgroundBmp = SmallBmp(37, 23);
+  for (int level = 0; level <= kMaxGroupDepth + 1; ++level) {
+    TRecordValues r = Box(level, 0, 0, 0, 5, 5);
+    if (level > 0) r.Children = {uint32_t(level - 1)};
+    if (level <= kMaxGroupDepth) r.ParentIndex = level + 1;
+    deep.Shapes.emplace_back("TMyRectangle", r);
   }
+  const std::vector<uint8_t> tooDeep = WriteDrawing(deep);
   std::vector<TDamagedBlock> cases = DamagedCopies(d);
   cases.push_back({"groups nested deeper than drawings load", tooDeep, true});
 
@@ -363,7 +364,7 @@ TEST_F(BlockLoad, AnImportThatFailsLeavesTheDrawingExactlyAsItWas) {
       cad.Modified = false;
       host.Messages().Calls.clear();
       EXPECT_FALSE(cad.LoadBlockFromFile(File(c.Bytes), mode));
-      EXPECT_TRUE(cad.Modified);
+      EXPECT_FALSE(cad.Modified);
       ASSERT_EQ(host.Messages().Texts().size(), c.Told ? 1u : 0u);
       if (c.Told) {
         EXPECT_NE(host.Messages().Texts().front().find("256"), std::string::npos);

@@ -51,15 +51,6 @@ class LibManager : public testing::Test {
   }
 };
 
-TLibEntry Entry(const std::string& name, int32_t w, int32_t h, std::vector<TEntryShape> shapes) {
-  TLibEntry e;
-  e.Name = name;
-  e.Width = w;
-  e.Height = h;
-  e.Shapes = std::move(shapes);
-  return e;
-}
-
 TEST_F(LibManager, ANewLibraryHoldsOnlyItsSignature) {
   EXPECT_EQ(manager.LibStream->Bytes(), (std::vector<uint8_t>{'Q', 'I', 'R', 'N', 'L', 'I', 'B', 'X', '.', 'j'}));
   EXPECT_EQ(manager.GetShapeCount(), 0);

@@ -29,30 +29,6 @@ int DarkPixels(const QImage& image) {
   return n;
 }
 
-// An enhanced metafile of one inch holding the given records (each a multiple of 4 bytes).
-std::vector<uint8_t> EmfOf(const std::vector<std::vector<uint8_t>>& records) {
-  std::vector<uint8_t> body;
-  for (const auto& r : records) body.insert(body.end(), r.begin(), r.end());
-  MetafileBytes e;
-  const uint32_t headerSize = 108, eofSize = 20;
-  e.u32(1);
-  e.u32(headerSize);
-  for (int32_t v : {0, 0, 95, 95}) e.i32(v);
-  for (int32_t v : {0, 0, 2540, 2540}) e.i32(v);
-  e.u32(0x464D4520u);
-  e.u32(0x10000);
-  e.u32(uint32_t(headerSize + body.size() + eofSize));
-  e.u32(uint32_t(records.size() + 2));
-  e.u16(1);
-  e.u16(0);
-  for (uint32_t v : {0u, 0u, 0u, 96u, 96u, 25u, 25u, 0u, 0u, 0u, 25400u, 25400u}) e.u32(v);
-  e.b.insert(e.b.end(), body.begin(), body.end());
-  e.u32(14);
-  e.u32(eofSize);
-  for (uint32_t v : {0u, 16u, 20u}) e.u32(v);
-  return e.b;
-}
-
 // A stretched-bits record drawing a picture over the whole inch: a PNG or JPEG
 // (Compression 5 or 4) or uncompressed bits, under a header declaring Width x Height.
 std::vector<uint8_t> StretchDibits(int32_t Width, int32_t Height, uint32_t Compression, uint16_t BitCount,
@@ -175,16 +151,39 @@ TEST(MetafileRender, AHeaderDescriptionWithoutLengthOrEndIsNotReadPastTheFile) {
 }
 
 TEST(MetafileRender, GarbageRecordsNeverCrashTheCaller) {
-  // Valid headers followed by noise: the converter may give up or draw nothing,
-  // but the caller only ever sees an image or EInvalidGraphic.
-  for (unsigned seed = 1; seed <= 4; ++seed) {
-    auto emf = SmallEmf();
-    emf.resize(emf.size() + 256);
+  // Valid headers followed by noise: records whose sizes run past the file are
+  // refused; well-framed records of noise may be refused or drawn, and a picture
+  // drawn has the size its header gives.
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
     unsigned s = seed;
-    for (size_t i = 108; i < emf.size(); ++i) emf[i] = uint8_t((s = s * 1103515245u + 12345u) >> 16);
+    const auto noise = [&] { return (s = s * 1103515245u + 12345u) >> 16; };
+    const bool framed = seed > 4;
+    std::vector<uint8_t> emf;
+    if (!framed) {
+      emf = SmallEmf();
+      emf.resize(emf.size() + 256);
+      for (size_t i = 108; i < emf.size(); ++i) emf[i] = uint8_t(noise());
+    } else {
+      std::vector<std::vector<uint8_t>> records;
+      for (int r = 0; r < 8; ++r) {
+        MetafileBytes b;
+        const uint32_t size = 8 + 4 * (noise() % 12);
+        b.u32(2 + noise() % 120);  // any record type but the header and end of file
+        b.u32(size);
+        while (b.b.size() < size) b.b.push_back(uint8_t(noise()));
+        records.push_back(b.b);
+      }
+      emf = EmfOf(records);
+    }
     try {
-      (void)RenderMetafile(emf);
-    } catch (const EInvalidGraphic&) {
+      TMetafileInfo info;
+      const QImage image = RenderMetafile(emf, &info);
+      EXPECT_TRUE(framed) << "taken with records past its end";
+      EXPECT_EQ(image.size(), QSize(96, 96));
+      EXPECT_EQ(QSize(info.Width, info.Height), QSize(96, 96));
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("etafile"), std::string::npos) << e.what();
     }
   }
 }

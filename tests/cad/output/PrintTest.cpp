@@ -153,14 +153,32 @@ TEST_F(TPrintPage, PrintedPageIsThePreviewMovedByThePrinterOffset) {
   EXPECT_GT(CountColor(printed, Rect(0, 0, W, H), clBlack), 100);  // the border and texts are there
 }
 
+// A tiled background scaled below one pixel lays no tiles (and has no tile count to
+// divide by): the page keeps its own colour. From one pixel up the tiles cover it.
 TEST_F(TPrintPage, TinyTiledBackgroundBitmapIsSkippedNotDividedByZero) {
+  PlainPage();
+  cad.SetPrintBackground(true);
+  cad.SetColorOfBackGround(clYellow);
   auto bk = std::make_unique<TBitmap>(2, 2);
+  bk->Canvas().Brush().SetColor(clRed);
+  bk->Canvas().FillRect(Rect(0, 0, 2, 2));
   cad.SetBkBitmap(bk.get());
   cad.SetBkBitmapMode(Tiled);
-  cad.SetZoom(0.1);  // 2 * 0.1 rounds to no pixel at all
-  TBitmap page(50, 50);
-  cad.PrintPageOn(page.Canvas(), 50, 50, {}, 0, 0);
-  SUCCEED();
+  const struct {
+    double Zoom;
+    TColor Page;
+  } cases[] = {
+      {0.1, clYellow},   // 2 * 0.1 rounds to no pixel at all
+      {0.25, clYellow},  // 0.5 rounds to even: none either
+      {0.5, clRed},      // one-pixel tiles
+      {1.5, clRed},      // three-pixel tiles, the last ones cut by the page's edge
+  };
+  for (const auto& c : cases) {
+    cad.SetZoom(c.Zoom);
+    TBitmap page(50, 50);
+    cad.PrintPageOn(page.Canvas(), 50, 50, {}, 0, 0);
+    EXPECT_EQ(CountColor(page.ToImage(), Rect(0, 0, 50, 50), c.Page), 50 * 50) << c.Zoom;
+  }
 }
 
 TEST_F(TPrintPage, ShapesAreShiftedWhileDrawnAndRestoredExactly) {

@@ -128,7 +128,8 @@ TEST_F(BitmapRoutines, IconsBeyondThePictureBoundAreRefusedBeforeDecoding) {
 
 // An icon is refused naming the size its PNG declares, also when the directory
 // gives the entry fewer bytes than the PNG's header takes; and a small PNG icon with
-// such an entry is not mistaken for a bitmap of absurd size.
+// such an entry is not mistaken for a bitmap of absurd size, but refused for the
+// bytes its directory gives it.
 TEST_F(BitmapRoutines, IconsAreRefusedNamingTheSizeTheirPngDeclares) {
   const TQtAllocationLimit unlimited(0);
   for (const uint32_t entrySize : {0u, 16u, 23u}) {
@@ -145,7 +146,14 @@ TEST_F(BitmapRoutines, IconsAreRefusedNamingTheSizeTheirPngDeclares) {
     } catch (const EInvalidGraphic& e) {
       EXPECT_EQ(std::string(e.what()), TooLargeMessage(6000, 6000));
     }
-    EXPECT_NO_THROW((void)LoadImageAsBitmap(PathOf("small.ico")));
+    try {
+      (void)LoadImageAsBitmap(PathOf("small.ico"));
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), "Icon image is not valid: its directory gives its PNG picture " +
+                                           std::to_string(entrySize) + " bytes, but the picture takes " +
+                                           std::to_string(small.size() - 22));
+    }
   }
 }
 
@@ -200,7 +208,50 @@ TEST_F(BitmapRoutines, DamagedPicturesFailAsTheirKindSays) {
   WriteBytes("bad.emf", {1, 0, 0, 0});
   EXPECT_THROW(LoadImageAsBitmap(PathOf("bad.emf")), EInvalidGraphic);
   WriteBytes("bad.ico", {0, 0, 1, 0, 9, 9, 9});
-  EXPECT_TRUE(LoadImageAsBitmap(PathOf("bad.ico"))->Empty());  // swallowed
+  EXPECT_THROW(LoadImageAsBitmap(PathOf("bad.ico")), EInvalidGraphic);
+}
+
+// An icon that gives no picture is refused, saying what is wrong with it, instead of
+// becoming an empty picture; the same icon whole loads.
+TEST_F(BitmapRoutines, IconsThatGiveNoPictureAreRefusedNamingWhy) {
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QDir(dir.path()).filePath("whole.ico"), "ico"));
+  std::ifstream in(PathOf("whole.ico"), std::ios::binary);
+  const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(whole.size(), 22u + 40 + 16 * 16 * 4 + 16 * 4);  // a 32-bit bitmap and its mask
+  EXPECT_EQ(LoadImageAsBitmap(PathOf("whole.ico"))->Pixel(8, 8), clRed);
+
+  const std::vector<uint8_t> png = IconOf(hostile::BlankPng(16, 16, 6));
+  const auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  std::vector<uint8_t> none = whole;
+  none[4] = 0;
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    std::string Why;
+  } cases[] = {
+      {"bitmap cut in its mask", cut(whole, whole.size() - 1),
+       "its bitmap ends after " + std::to_string(whole.size() - 23) + " of the " + std::to_string(whole.size() - 22) +
+           " bytes it needs"},
+      {"bitmap cut in its header", cut(whole, 22 + 10), "its bitmap is cut short"},
+      {"PNG cut", cut(png, png.size() - 5), "its PNG picture is cut short"},
+      {"no picture listed", none, "its directory lists no picture"},
+      {"picture beyond the end", cut(whole, 22), "its picture lies beyond the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes("bad.ico", c.Bytes);
+    try {
+      (void)LoadImageAsBitmap(PathOf("bad.ico"));
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), "Icon image is not valid: " + c.Why);
+    }
+  }
 }
 
 TEST(BitmapFilters, RotateStretchesAndTurns) {

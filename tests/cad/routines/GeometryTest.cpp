@@ -433,17 +433,19 @@ TEST(Geometry, PolygonPartInRectKeepsThePartInside) {
   const TArrPoint inside{{10, 10}, {90, 10}, {50, 90}};
   EXPECT_EQ(PolygonPartInRect(inside, r), inside);
   EXPECT_TRUE(PolygonPartInRect({{200, 200}, {300, 200}, {250, 300}}, r).empty());
+  // The cut may repeat a corner where two edges meet it: compared as vertex sets.
+  const auto corners = [](TArrPoint poly) {
+    std::sort(poly.begin(), poly.end(), [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
+    poly.erase(std::unique(poly.begin(), poly.end()), poly.end());
+    return poly;
+  };
   // A huge triangle over the whole rectangle becomes the rectangle.
-  TArrPoint all = PolygonPartInRect({{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}}, r);
-  std::sort(all.begin(), all.end(), [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
-  all.erase(std::unique(all.begin(), all.end()), all.end());
-  EXPECT_EQ(all, (TArrPoint{{0, 0}, {0, 100}, {100, 0}, {100, 100}}));
-  // Half of the rectangle under a diagonal edge.
+  EXPECT_EQ(corners(PolygonPartInRect({{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}}, r)),
+            (TArrPoint{{0, 0}, {0, 100}, {100, 0}, {100, 100}}));
+  // Half of the rectangle under a diagonal edge: the triangle left of the diagonal.
   const TArrPoint half = PolygonPartInRect({{-50, -50}, {150, 150}, {-50, 150}}, r);
-  for (const TPoint& p : half) {
-    EXPECT_GE(p.Y, p.X);
-    EXPECT_TRUE(p.X >= 0 && p.X <= 100 && p.Y >= 0 && p.Y <= 100);
-  }
+  ASSERT_GE(half.size(), 3u);
+  EXPECT_EQ(corners(half), (TArrPoint{{0, 0}, {0, 100}, {100, 100}}));
 }
 
 }  // namespace

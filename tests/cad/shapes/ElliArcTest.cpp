@@ -469,7 +469,10 @@ TEST(ElliArc, FlipsMirrorAndExchangeTheEnds) {
   const TArc before{{{20, 60}, {50, 20}, {100, 50}}};
   const TArrPoint a = TMyElliArc::EllipticArcPolyline(before);
   const TArrPoint b = TMyElliArc::EllipticArcPolyline(TArc{{{100, 30}, {50, 60}, {20, 20}}});
+  ASSERT_GE(a.size(), 8u);
+  ASSERT_GE(b.size(), 8u);
   for (const TPoint& v : a) EXPECT_LE(NearestVertex(b, TPoint{v.X, 80 - v.Y}), 1.5);
+  for (const TPoint& v : b) EXPECT_LE(NearestVertex(a, TPoint{v.X, 80 - v.Y}), 1.5);
 }
 
 TEST(ElliArc, ResizeMovesTheGrabbedPointAndRecentres) {

@@ -610,8 +610,11 @@ TEST(ImagePaint, HugeZoomsAndDegenerateBoxesNeverBuildHugeBitmaps) {
   const Case cases[] = {
       {1e4, 0.3f, {100, 100}}, {1e9, 1.0f, {100, 100}}, {1e-9, 0, {100, 100}},
       {1, 0, {0, 100}},        {1, 0, {1e9f, 1e9f}},    {50, 0.0f, {1e6f, 1e6f}},
+      {50, 0, {100, 100}},     // 5000 x 5000: just over the work budget
+      {40, 0.5f, {100, 100}},  // 4000 x 4000 fits the budget, turned it does not
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Zoom << " " << c.Angle << " " << c.Far.X);
     TCadHost host;
     SetLargeZoom(host, c.Zoom);
     TMyImage* image = AddImage(host, 0, 0, c.Far.X, c.Far.Y);
@@ -620,7 +623,12 @@ TEST(ImagePaint, HugeZoomsAndDegenerateBoxesNeverBuildHugeBitmaps) {
     image->SetBitmap(picture.get());
     image->Points = box;
     if (c.Angle != 0) image->Rotate(TMyPoint{c.Far.X / 2, c.Far.Y / 2}, c.Angle);
-    EXPECT_NO_THROW(RenderShape(*image, 400, 300)) << c.Zoom;
+    // Only the 400 x 300 pixels shown are built; the picture at the work budget
+    // alone would take 48 MB.
+    const int64_t grown = hostile::PeakResidentGrowth([&] { EXPECT_NO_THROW(RenderShape(*image, 400, 300)); });
+    if (grown >= 0) {
+      EXPECT_LT(grown, 16 << 20);
+    }
   }
 }
 

@@ -106,11 +106,19 @@ TEST(ShapeFactory, ByToolGoesThroughTheClassTable) {
 
 TEST(ShapeFactory, UnbuiltClassesGiveNothing) {
   TCadHost host;
+  TMyCAD& cad = host.CAD();
+  ASSERT_EQ(ShapeClassNames().size(), 17u);
   for (const std::string& n : ShapeClassNames()) {
+    SCOPED_TRACE(n);
+    std::unique_ptr<TMyShape> built = cad.CreateShapeByClassName(n);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->ClassName(), n);
     TShapeCreator previous = nullptr;
-    RegisterShapeClass(n, nullptr, &previous);
-    EXPECT_EQ(host.CAD().CreateShapeByClassName(n), nullptr) << n;
+    ASSERT_TRUE(RegisterShapeClass(n, nullptr, &previous));
+    EXPECT_NE(previous, nullptr);
+    EXPECT_EQ(cad.CreateShapeByClassName(n), nullptr);
     RegisterShapeClass(n, previous);
+    EXPECT_NE(cad.CreateShapeByClassName(n), nullptr);  // built again once its maker is back
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../InspectorFixture.h"
 #include "CadHost.h"
 #include "CadPropEdit.h"
 #include "CompInsp.h"
@@ -34,26 +35,9 @@ std::string Chinese(int n) {
   return s;
 }
 
-// A drawing with two boxes and a component inspector on a shown window.
-struct Inspecting {
-  TCadHost cad;
-  QWidget window;
-  TComponentInspector* insp = new TComponentInspector();
-  TMyShape* rect = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
+// A second box beside the inspected one.
+struct Inspecting : TInspecting {
   TMyShape* other = cad.AddShapeOf<TMyRectangle>({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
-  Inspecting() {
-    window.resize(320, 420);
-    insp->SetParent(&window);
-    insp->SetBounds(0, 0, 300, 400);
-    insp->SetRoot(&cad.CAD());
-    window.show();
-    QApplication::processEvents();
-  }
-  int Row(const std::string& path) {
-    for (int i = 0; i < insp->ItemCount(); ++i)
-      if (insp->GetProperty(i)->FullName() == path) return i;
-    return -1;
-  }
 };
 
 TEST(StoredTextEntry, TheInspectorRefusesAStringRowLongerThanTheFileKeeps) {

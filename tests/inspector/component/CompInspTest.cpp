@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "../InspectorFixture.h"
 #include "CadHost.h"
 #include "CadPropEdit.h"
 #include "CollEdit.h"
@@ -13,6 +14,7 @@
 #include "InspEditors.h"
 #include "components/Menus.h"
 #include "MouseDriver.h"
+#include "NamedItem.h"
 #include <QDialog>
 #include "components/Services.h"
 #include "io/Streams.h"
@@ -27,33 +29,9 @@
 
 namespace {
 
-// A drawing with a rectangle and a line, and a component inspector rooted at it
-// on a shown window.
-struct Inspecting {
-  TCadHost cad;
-  QWidget window;
-  TComponentInspector* insp = new TComponentInspector();
-  TMyShape* rect = cad.AddShapeOf<TMyRectangle>({{10, 10}, {60, 10}, {60, 40}, {10, 40}});
+// A line beside the box.
+struct Inspecting : TInspecting {
   TMyShape* line = cad.AddShapeOf<TMyLine>({{100, 100}, {150, 120}});
-  Inspecting() {
-    window.resize(320, 420);
-    insp->SetParent(&window);
-    insp->SetBounds(0, 0, 300, 400);
-    insp->SetRoot(&cad.CAD());
-    window.show();
-    QApplication::processEvents();
-  }
-  std::vector<std::string> Rows() {
-    std::vector<std::string> r;
-    for (int i = 0; i < insp->ItemCount(); ++i) r.push_back(insp->GetProperty(i)->FullName());
-    return r;
-  }
-  int Row(const std::string& path) {
-    for (int i = 0; i < insp->ItemCount(); ++i) {
-      if (insp->GetProperty(i)->FullName() == path) return i;
-    }
-    return -1;
-  }
 };
 
 }  // namespace
@@ -572,22 +550,6 @@ TEST(CompInsp, AHostsComparerNeverWalksOutOfTheListAndIsAskedPerLevel) {
 }
 
 namespace {
-
-class TNamedItem : public TCollectionItem {
- public:
-  explicit TNamedItem(TCollection* c = nullptr) : TCollectionItem(c) {}
-  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-  static const TClassInfo& StaticClassInfo() {
-    static const TClassInfo info = TClassInfo::Derive<TNamedItem>("TNamedItem", TCollectionItem::StaticClassInfo())
-                                       .Property("Text", &TNamedItem::Text, &TNamedItem::SetText);
-    return info;
-  }
-  std::string Text() const { return FText; }
-  void SetText(const std::string& v) { FText = v; }
-
- private:
-  std::string FText;
-};
 
 // A component with a collection property, as a host's own row would have.
 class TCollectionHolder : public TComponent {

@@ -1,27 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "NamedItem.h"
 #include "components/Collections.h"
 #include "io/SysUtils.h"
 #include "types/TypInfo.h"
 
 namespace {
-
-class TNamedItem : public TCollectionItem {
- public:
-  explicit TNamedItem(TCollection* c = nullptr) : TCollectionItem(c) {}
-  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-  static const TClassInfo& StaticClassInfo() {
-    static const TClassInfo info = TClassInfo::Derive<TNamedItem>("TNamedItem", TCollectionItem::StaticClassInfo())
-                                       .Property("Text", &TNamedItem::Text, &TNamedItem::SetText);
-    return info;
-  }
-  std::string Text() const { return FText; }
-  void SetText(const std::string& v) { FText = v; }
-  std::string DisplayName() const override { return FText.empty() ? TCollectionItem::DisplayName() : FText; }
-
- private:
-  std::string FText;
-};
 
 std::vector<std::string> Texts(const TCollection& c) {
   std::vector<std::string> out;

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -311,7 +313,12 @@ TEST(Services, ScreenCursors) {
 
 TEST(Services, ScreenFontsAreSortedNames) {
   const std::vector<std::string> fonts = Screen->Fonts();
+  std::vector<std::string> families;
+  for (const QString& f : QFontDatabase::families()) families.push_back(f.toStdString());
+  ASSERT_FALSE(families.empty());
+  // The font database's families, in byte order (the database's own order is not).
   EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+  EXPECT_TRUE(std::is_permutation(fonts.begin(), fonts.end(), families.begin(), families.end()));
 }
 
 namespace {

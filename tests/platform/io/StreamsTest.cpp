@@ -462,3 +462,42 @@ TEST(MemoryStream, FileRoundTrip) {
   EXPECT_THROW(back.LoadFromFile(TempPath(dir, "nope")), EFOpenError);
   EXPECT_EQ(back.Bytes(), data) << "a failed load keeps the old content";
 }
+
+// The buffered reader gives the file's bytes whatever the mix of small reads, reads
+// larger than its buffer, reads across its edge and seeks back and forth.
+TEST(BufferedFileReader, ReadsAndSeeksAsTheFileHoldsIt) {
+  QTemporaryDir dir;
+  const std::string name = TempPath(dir, "bytes.bin");
+  std::vector<uint8_t> bytes(300000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 251);
+  {
+    TFileStream out(name, fmCreate);
+    out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    out.Close();
+  }
+  TBufferedFileReader in(name);
+  ASSERT_EQ(in.Size(), int64_t(bytes.size()));
+  const auto expectAt = [&](int64_t position, int64_t count) {
+    SCOPED_TRACE(testing::Message() << position << " + " << count);
+    in.SetPosition(position);
+    std::vector<uint8_t> got(static_cast<size_t>(count));
+    in.ReadBuffer(got.data(), count);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + position));
+    EXPECT_EQ(in.Position(), position + count);
+  };
+  int64_t at = 0;
+  for (int64_t count : {4, 1, 65530, 20, 200000, 3, 8}) {
+    expectAt(at, count);
+    at += count;
+  }
+  expectAt(10, 100);              // back within what was read
+  expectAt(299990, 10);           // to the end
+  expectAt(65534, 4);             // across the buffer's edge
+  expectAt(1000, 150000);         // more than a buffer from the middle of one
+  in.SetPosition(int64_t(bytes.size()) - 2);
+  uint8_t tail[4];
+  EXPECT_EQ(in.Read(tail, 4), 2);
+  EXPECT_THROW(in.ReadInt32(), EReadError);
+  EXPECT_EQ(in.Remaining(), 0);
+  EXPECT_EQ(in.Write(tail, 1), 0);
+}

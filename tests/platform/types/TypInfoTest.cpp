@@ -5,6 +5,7 @@
 
 #include "components/Components.h"
 #include "components/Cursors.h"
+#include "graphics/Graphics.h"
 #include "types/TypInfo.h"
 #include "types/Types.h"
 
@@ -301,8 +302,19 @@ TEST(TypInfoRegistry, DeducedAndDeclaredTypes) {
   EXPECT_EQ(probe.GetPropInfo("Next")->PropType().ClassType(), &probe);
   EXPECT_EQ(&probe.GetPropInfo("Next")->PropType(), &TypeInfoOf<TProbe*>());
   EXPECT_EQ(TypeInfoNotifyEvent().ParamText(), "(Sender: TObject)");
-  // Declaring the same enumeration twice through the trait gives one record.
-  EXPECT_EQ(&TypeInfoOf<TProbeKind>(), &TypeInfoOf<TProbeKind>());
+  // One record per enumeration, however many places ask for it: the property's record
+  // is the trait's, also for an enumeration declared in a header and registered in
+  // the library's own translation unit.
+  EXPECT_EQ(&kind, &TypeInfoOf<TProbeKind>());
+  EXPECT_EQ(&TPen::StaticClassInfo().GetPropInfo("Style")->PropType(), &TypeInfoOf<TPenStyle>());
+  // An enumeration declared a second time, elsewhere and with other names, keeps the
+  // record of its first declaration.
+  const TTypeInfo& first = TTypeInfo::Enumeration<TProbeKind>("TProbeKind", {"pkNone", "pkSmall", "pkLarge"});
+  const TTypeInfo& again = TTypeInfo::Enumeration<TProbeKind>("TProbeKindAgain", {"a", "b"});
+  EXPECT_EQ(&again, &first);
+  EXPECT_EQ(again.Name(), "TProbeKind");
+  EXPECT_EQ(again.EnumNames(), kind.EnumNames());
+  EXPECT_NE(&TTypeInfo::Enumeration<TProbeFlag>("TProbeFlag", {"pfRed", "pfGreen", "pfBlue"}), &first);
 }
 
 TEST(TypInfoRegistry, FlagsDefaultsAndStorage) {
