@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -55,9 +56,9 @@ inline void PrintGoal(const TRatio& ratio, double x) {
   std::printf("\n");
 }
 
-// Prints nothing when either case was filtered out or failed. With repetitions
-// (--benchmark_repetitions=N) the medians are compared.
-inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
+// The ratio of a pair from the runs reported; false when either case was filtered
+// out or failed. With repetitions (--benchmark_repetitions=N) the medians are compared.
+inline bool RatioOf(const TRatioReporter& rep, const TRatio& ratio, double& x) {
   const std::map<std::string, double>& figures = ratio.Counter ? rep.Counters : rep.Times;
   const std::string counters = ratio.Counter ? ratio.Counter : "";
   const size_t slash = counters.find('/');
@@ -69,37 +70,54 @@ inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
     return median != figures.end() ? median : figures.find(name + suffix);
   };
   const auto a = find(ratio.Ours, oursCounter);
-  if (a == figures.end()) return;
+  if (a == figures.end()) return false;
   if (!ratio.Reference) {
-    if (ratio.Fixed <= 0) return;
-    const double x = a->second / ratio.Fixed;
-    std::printf("ratio %s / %g = %.*f", ratio.Ours, ratio.Fixed, ratio.Digits, x);
-    PrintGoal(ratio, x);
-    return;
+    if (ratio.Fixed <= 0) return false;
+    x = a->second / ratio.Fixed;
+    return true;
   }
   const auto b = find(ratio.Reference, referenceCounter);
-  if (b == figures.end() || b->second <= 0) return;
-  const double x = a->second / b->second;
-  if (slash == std::string::npos)
+  if (b == figures.end() || b->second <= 0) return false;
+  x = a->second / b->second;
+  return true;
+}
+
+// Prints nothing when either case was filtered out or failed.
+inline void PrintRatio(const TRatioReporter& rep, const TRatio& ratio) {
+  double x = 0;
+  if (!RatioOf(rep, ratio, x)) return;
+  if (!ratio.Reference) {
+    std::printf("ratio %s / %g = %.*f", ratio.Ours, ratio.Fixed, ratio.Digits, x);
+  } else if (!ratio.Counter || !std::strchr(ratio.Counter, '/')) {
     std::printf("ratio %s / %s = %.*f", ratio.Ours, ratio.Reference, ratio.Digits, x);
-  else
-    std::printf("ratio %s#%s / %s#%s = %.*f", ratio.Ours, oursCounter.c_str(), ratio.Reference,
-                referenceCounter.c_str(), ratio.Digits, x);
+  } else {
+    const std::string counters = ratio.Counter;
+    const size_t slash = counters.find('/');
+    std::printf("ratio %s#%s / %s#%s = %.*f", ratio.Ours, counters.substr(0, slash).c_str(), ratio.Reference,
+                counters.substr(slash + 1).c_str(), ratio.Digits, x);
+  }
   PrintGoal(ratio, x);
 }
 
 // Reads the benchmark arguments, runs check (when given; false ends the program with
 // 1 before anything is timed), runs the benchmarks and prints the ratios.
-inline int RunWithRatios(int argc, char** argv, std::initializer_list<TRatio> ratios,
-                         const std::function<bool()>& check = nullptr) {
+inline int RunWithRatios(int argc, char** argv, const std::vector<TRatio>& ratios,
+                         const std::function<bool()>& check = nullptr,
+                         const std::function<void(const TRatioReporter&)>& after = nullptr) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (check && !check()) return 1;
   TRatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   for (const TRatio& ratio : ratios) PrintRatio(rep, ratio);
+  if (after) after(rep);
   benchmark::Shutdown();
   return 0;
+}
+
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<TRatio> ratios,
+                         const std::function<bool()>& check = nullptr) {
+  return RunWithRatios(argc, argv, std::vector<TRatio>(ratios), check);
 }
 
 }  // namespace bench

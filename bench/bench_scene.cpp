@@ -29,6 +29,7 @@
 #include "control/CAD.h"
 #include "scene/SceneDrawing.h"
 #include "scene/SceneMemory.h"
+#include "scene/SceneDesigner.h"
 #include "scene/ScenePictures.h"
 #include "scene/SceneSparse.h"
 
@@ -383,21 +384,23 @@ bool CompareSides(const QString& dir) {
   // The sparse drawing of the designer cases, checked as those cases check it (each
   // of them fails on its own when its sides differ).
   constexpr int kSparse = 20000;
-  std::printf("both sides, sparse, %d shapes:", kSparse);
-  for (double zoom : {1.0, 1.2, 2.0, 4.0}) {
-    QImage ours, theirs;
-    SparsePictures(kSparse, zoom, ours, theirs);
-    const TPictureMatch m = MatchPictures(ours, theirs);
-    std::printf(" at zoom %g ours inks %.2f%% (edges %.2f%%), QGV %.2f%% (edges %.2f%%), %.2f%% differ%s%s;", zoom,
-                100 * m.OursInk, 100 * m.OursEdges, 100 * m.TheirInk, 100 * m.TheirEdges, 100 * m.Differ,
-                m.Alike ? "" : ": ", m.Why.c_str());
-    if (!dir.isEmpty()) {
-      const QString tag = QString::number(zoom);
-      ours.save(dir + "/sparse-ours-" + tag + ".png");
-      theirs.save(dir + "/sparse-qgv-" + tag + ".png");
+  for (TCaptions captions : kAllCaptions) {
+    std::printf("both sides, sparse, %s, %d shapes:", CaptionsName(captions), kSparse);
+    for (double zoom : {1.0, 1.2, 2.0, 4.0}) {
+      QImage ours, theirs;
+      SparsePictures(kSparse, captions, zoom, ours, theirs);
+      const TPictureMatch m = MatchPictures(ours, theirs);
+      std::printf(" at zoom %g ours inks %.2f%% (edges %.2f%%), QGV %.2f%% (edges %.2f%%), %.2f%% differ%s%s;", zoom,
+                  100 * m.OursInk, 100 * m.OursEdges, 100 * m.TheirInk, 100 * m.TheirEdges, 100 * m.Differ,
+                  m.Alike ? "" : ": ", m.Why.c_str());
+      if (!dir.isEmpty()) {
+        const QString tag = QString::number(int(captions)) + "-" + QString::number(zoom);
+        ours.save(dir + "/sparse-ours-" + tag + ".png");
+        theirs.save(dir + "/sparse-qgv-" + tag + ".png");
+      }
     }
+    std::printf("\n");
   }
-  std::printf("\n");
   return true;
 }
 
@@ -411,9 +414,7 @@ int main(int argc, char** argv) {
   constexpr double kFirst = 1.0, kPartialGoal = 1.0, kZoomGoal = 1.0, kDragGoal = 2.0, kRepaintGoal = 0.8,
                    kScrollGoal = 1.0, kFileGoal = 1.0, kMemoryGoal = 1.1, kHostGoal = 1.0, kBuildLinear = 6.0,
                    kBuildSecond = 1.0, kOneSecond = 1000;  // ms, the unit of the cases
-  return bench::RunWithRatios(
-      argc, argv,
-      {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time", 2, kRepaintGoal, nullptr,
+  std::vector<bench::TRatio> ratios = {{"BM_OursRepaint/10000/manual_time", "BM_QtRepaint/10000/manual_time", 2, kRepaintGoal, nullptr,
         "full repaint, unchanged drawing, 10k"},
        {"BM_OursRepaint/100000/manual_time", "BM_QtRepaint/100000/manual_time", 2, kRepaintGoal, nullptr,
         "full repaint, unchanged drawing, 100k"},
@@ -459,38 +460,6 @@ int main(int argc, char** argv) {
        {"BM_OursPeakMemory/100000/iterations:1/repeats:1/manual_time",
         "BM_QtPeakMemory/100000/iterations:1/repeats:1/manual_time", 2, kMemoryGoal, "peak_MB",
         "peak memory after 20 repaints at 5 zooms, 100k"},
-       {"BM_HostZoomStepInTurns/20000/0/manual_time", "BM_HostZoomStepInTurns/20000/0/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2, with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/20000/1/manual_time", "BM_HostZoomStepInTurns/20000/1/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 2, with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/20000/2/manual_time", "BM_HostZoomStepInTurns/20000/2/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 4, with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/20000/3/manual_time", "BM_HostZoomStepInTurns/20000/3/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> 2, shown before, with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/20000/4/manual_time", "BM_HostZoomStepInTurns/20000/4/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 2 -> 4, shown before, with SetZoom, in turns, 20k"},
-       {"BM_HostZoomStepInTurns/100000/0/manual_time", "BM_HostZoomStepInTurns/100000/0/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 1.2, with SetZoom, in turns, 100k"},
-       {"BM_HostZoomStepInTurns/100000/1/manual_time", "BM_HostZoomStepInTurns/100000/1/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 2, with SetZoom, in turns, 100k"},
-       {"BM_HostZoomStepInTurns/100000/2/manual_time", "BM_HostZoomStepInTurns/100000/2/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> a new zoom near 4, with SetZoom, in turns, 100k"},
-       {"BM_HostZoomStepInTurns/100000/3/manual_time", "BM_HostZoomStepInTurns/100000/3/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 1 -> 2, shown before, with SetZoom, in turns, 100k"},
-       {"BM_HostZoomStepInTurns/100000/4/manual_time", "BM_HostZoomStepInTurns/100000/4/manual_time", 2, kHostGoal,
-        "ours_ms/qt_ms", "designer host, sparse: zoom step 2 -> 4, shown before, with SetZoom, in turns, 100k"},
-       {"BM_HostScrollInTurns/20000/100/manual_time", "BM_HostScrollInTurns/20000/100/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: scroll by 40 px at 100%, both views in turns, 20k"},
-       {"BM_HostScrollInTurns/20000/200/manual_time", "BM_HostScrollInTurns/20000/200/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: scroll by 40 px at 200%, both views in turns, 20k"},
-       {"BM_HostScrollInTurns/100000/100/manual_time", "BM_HostScrollInTurns/100000/100/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: scroll by 40 px at 100%, both views in turns, 100k"},
-       {"BM_HostScrollInTurns/100000/200/manual_time", "BM_HostScrollInTurns/100000/200/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: scroll by 40 px at 200%, both views in turns, 100k"},
-       {"BM_HostInvalidateInTurns/20000/manual_time", "BM_HostInvalidateInTurns/20000/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: the whole window invalidated and painted at 100%, in turns, 20k"},
-       {"BM_HostInvalidateInTurns/100000/manual_time", "BM_HostInvalidateInTurns/100000/manual_time", 2, kHostGoal, "ours_ms/qt_ms",
-        "designer host, sparse: the whole window invalidated and painted at 100%, in turns, 100k"},
        {"BM_OursHostMoveLinked/20000/manual_time", "BM_QtHostMoveLinked/20000/manual_time", 2, 0, nullptr,
         "designer host, sparse: move a linked rectangle / item moved and its link path laid again, 20k"},
        {"BM_OursHostMoveLinked/100000/manual_time", "BM_QtHostMoveLinked/100000/manual_time", 2, kHostGoal, nullptr,
@@ -517,6 +486,7 @@ int main(int argc, char** argv) {
        {"BM_OursPick/100000/manual_time", "BM_OursPick/10000/manual_time"},
        {"BM_OursLoad/100000/manual_time", "BM_ReadAndSplitRecords/100000/manual_time"},
        {"BM_OursRepaintLinked/10000/manual_time", "BM_OursRepaintUnlinked/10000/manual_time"},
-       {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}},
-      [] { return CompareSides(QString()); });
+       {"BM_OursRepaintLinked/100000/manual_time", "BM_OursRepaintUnlinked/100000/manual_time"}};
+  for (const bench::TRatio& r : HostRatios()) ratios.push_back(r);
+  return bench::RunWithRatios(argc, argv, ratios, [] { return CompareSides(QString()); }, PrintHostTable);
 }

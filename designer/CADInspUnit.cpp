@@ -136,7 +136,14 @@ void TCADInspFrm::SetValue(int Row, std::string& Value, bool&) {
   if (ComponentInspector1->Instance() && p && p->Name() == "Angle")
     Value = AngleTaken(Value, double(p->GetAsFloat()));
   // The paint comes once the inspector has stored the value.
-  FCAD->Invalidate();
+  RepaintEdited();
+}
+
+void TCADInspFrm::RepaintEdited() {
+  if (auto* shape = dynamic_cast<TMyShape*>(ComponentInspector1->Instance()))
+    FCAD->InvalidateShape(shape);
+  else
+    FCAD->Invalidate();
 }
 
 void TCADInspFrm::GetButtonType(int Row, TButtonType& Value) {
@@ -161,7 +168,7 @@ bool TCADInspFrm::CallEditor(int Row, bool& EnableDefault) {
   CheckStoredTextLength(ComponentInspector1->Instance(), p->FullName(), text);
   p->SetAsString(text);
   if (p->GetAsString() == old) return false;
-  FCAD->Invalidate();
+  RepaintEdited();
   return true;
 }
 

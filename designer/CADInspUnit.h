@@ -87,6 +87,9 @@ class TCADInspFrm : public QWidget {
   bool eventFilter(QObject* Watched, QEvent* e) override;
 
  private:
+  // The drawing painted again once the inspector stored a value: a shape's edit
+  // has only that shape measured anew; an edit of the control, everything.
+  void RepaintEdited();
   // The rows as the user last saw them: the inspected object, the first row shown
   // and each row's property path.
   struct TShownRows {

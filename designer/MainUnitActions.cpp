@@ -287,20 +287,20 @@ void TMainFrm::AlignAlignBottomExecute() { MyCAD1->AlignBottom(); }
 void TMainFrm::AlignAlignHorCenterExecute() { MyCAD1->AlignHorzCenter(); }
 void TMainFrm::AlignAlignVertCenterExecute() { MyCAD1->AlignVertCenter(); }
 
-// ---- options: the grid's setters only store, so the page is painted again here;
-// snapping shows nothing ----
+// ---- options: the grid's setters only store, so the page is painted again here
+// (no shape moved: the boxes are not compared); snapping shows nothing ----
 
 void TMainFrm::opToggleGridExecute() {
   MyCAD1->GridOperation()->SetGridShow(!MyCAD1->GridOperation()->GridShow());
-  MyCAD1->Invalidate();
+  MyCAD1->InvalidateView();
 }
 void TMainFrm::opLineGridExecute() {
   MyCAD1->GridOperation()->SetGridType(gLine);
-  MyCAD1->Invalidate();
+  MyCAD1->InvalidateView();
 }
 void TMainFrm::opPixelGridExecute() {
   MyCAD1->GridOperation()->SetGridType(gPixel);
-  MyCAD1->Invalidate();
+  MyCAD1->InvalidateView();
 }
 void TMainFrm::opSnaptoGridExecute() { MyCAD1->SetSnap(!MyCAD1->Snap()); }
 void TMainFrm::opSnaptoShapeExecute() { MyCAD1->SetSnapShape(!MyCAD1->SnapShape()); }

@@ -191,7 +191,7 @@ TSetupFrm::TSetupFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
   connect(SpinEdit6, &QSpinBox::valueChanged, this, [this] { GridHeightChange(); });
   connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
     FCAD->GridOperation()->SetGridShow(on);
-    FCAD->Invalidate();
+    FCAD->InvalidateView();
   });
   connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
     FCAD->SetSnap(on);
@@ -242,12 +242,12 @@ void TSetupFrm::ReadFromControl() {
 
 void TSetupFrm::GridWidthChange() {
   FCAD->GridOperation()->SetGridWidth(SpinEdit5->value());
-  FCAD->Invalidate();
+  FCAD->InvalidateView();
 }
 
 void TSetupFrm::GridHeightChange() {
   FCAD->GridOperation()->SetGridHeight(SpinEdit6->value());
-  FCAD->Invalidate();
+  FCAD->InvalidateView();
 }
 
 void TSetupFrm::SnapPixelsChange() {

@@ -147,7 +147,7 @@ TLayerFrm::TLayerFrm(TMyCAD* CAD, QWidget* Parent) : QWidget(Parent, Qt::Tool), 
     const int id = FCAD->GetLayerIdByIndex(LayerTreeView->indexOfTopLevelItem(item));
     if (id < 0) return;
     FCAD->SetCurrentLayer(id);
-    FCAD->Invalidate();  // the handles of the emptied selection go
+    FCAD->InvalidateView();  // the handles of the emptied selection go
   });
 }
 

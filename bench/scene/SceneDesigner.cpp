@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <map>
+#include <string>
+#include <tuple>
 
+#include "scene/SceneDesigner.h"
 #include "scene/SceneDrawing.h"
 #include "scene/ScenePictures.h"
 #include "scene/SceneSparse.h"
@@ -74,7 +78,11 @@ class TPictureCheck {
   void Report(benchmark::State& state) const {
     state.counters[FCounter] = double(FStale);
     if (FUnchanged > 0) state.SkipWithError("a step did not change the window's pixels");
-    if (FPixels > 0 && FStale * 1000 > FPixels) state.SkipWithError("a step left pixels a repaint does not show");
+    if (FPixels > 0 && FStale * 1000 > FPixels) {
+      const std::string why = "a step left pixels a repaint does not show (" + std::string(FCounter) + " " +
+                              std::to_string(FStale) + ")";
+      state.SkipWithError(why.c_str());
+    }
   }
 
  private:
@@ -108,15 +116,15 @@ void CheckBoth(benchmark::State& state, bool oursFirstNext, TPictureCheck& oursC
 // giving a ratio. Each size and zoom is checked once a run, before the case's
 // windows are made. Counters: each side's inked share and the share that differs, in
 // per cent, at the worst zoom.
-bool SidesAlike(benchmark::State& state, int count, std::initializer_list<double> zooms) {
-  static std::map<std::pair<int, double>, TPictureMatch> checked;
+bool SidesAlike(benchmark::State& state, int count, TCaptions captions, std::initializer_list<double> zooms) {
+  static std::map<std::tuple<int, int, double>, TPictureMatch> checked;
   double worst = -1;
   for (double zoom : zooms) {
-    auto [at, fresh] = checked.try_emplace({count, zoom});
+    auto [at, fresh] = checked.try_emplace({count, captions, zoom});
     TPictureMatch& m = at->second;
     if (fresh) {
       QImage ours, theirs;
-      SparsePictures(count, zoom, ours, theirs);
+      SparsePictures(count, captions, zoom, ours, theirs);
       m = MatchPictures(ours, theirs);
     }
     if (m.Differ > worst) {
@@ -159,9 +167,10 @@ double NewZoomNear(double target, int k) { return target * (1.0 + k / 1024.0); }
 void BM_HostZoomStepInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
   const THostZoomStep step = kHostZoomSteps[state.range(1)];
-  if (!SidesAlike(state, count, {step.From, step.To})) return;
-  THostView ours(SparseOurs(count));
-  TQtView qt(SparseTheirs(count).Scene.get());
+  const auto captions = TCaptions(state.range(2));
+  if (!SidesAlike(state, count, captions, {step.From, step.To})) return;
+  THostView ours(SparseOurs(count, captions));
+  TQtView qt(SparseTheirs(count, captions).Scene.get());
   // A kept zoom has been shown, painted whole, before the steps to it.
   if (!step.New) {
     ours.Settle(step.To);
@@ -191,28 +200,90 @@ void BM_HostZoomStepInTurns(benchmark::State& state) {
 
 // ---- repainting the whole window ----
 
-// The drawing unchanged, the whole window invalidated and painted anew (ours:
-// Invalidate of the control; QGV: an update of the viewport), both views in turns
-// at 100%. Counters: ours_ms and qt_ms per step.
-void BM_HostInvalidateInTurns(benchmark::State& state) {
+int MoveTarget(int count, TCaptions captions = kCentred);
+
+// What changes before the whole window is painted again.
+enum THostRepaint : int {
+  kHostInvalidate = 0,  // nothing: a host's Invalidate (ours) / an update of the viewport (QGV)
+  kHostGridToggle = 1,  // the grid shown and hidden by turns, as the designer's menu does
+  kHostShapeEdit = 2,   // one rectangle's fill colour, as the inspector sets it
+};
+
+constexpr double kGridStep = 10;  // pixels at 100%, our grid's default
+constexpr TColor kGridColour = clSilver;
+
+// Both views in turns at 100%, each step a change and the whole window painted
+// anew. Counters: ours_ms and qt_ms per step.
+void BM_HostRepaintInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
-  if (!SidesAlike(state, count, {kHostZoom})) return;
-  THostView ours(SparseOurs(count));
+  const auto change = THostRepaint(state.range(1));
+  const auto captions = TCaptions(state.range(2));
+  if (!SidesAlike(state, count, captions, {kHostZoom})) return;
+  TMyCAD& cad = SparseOurs(count, captions);
+  TSparseQt& d = SparseTheirs(count, captions);
+  const int cell = change == kHostShapeEdit ? MoveTarget(count, captions) : 0;
+  if (cell < 0) {
+    state.SkipWithError("no rectangle to change");
+    return;
+  }
+  TMyShape& shape = *cad.Shapes[size_t(cell) * kShapesPerCell];
+  QGraphicsRectItem& item = *d.Left[size_t(cell)];
+  const TColor colour = shape.Brush()->Color();
+  const QBrush brush = item.brush();
+  TGridObject& grid = *cad.GridOperation();
+  grid.SetGridType(gLine);
+  grid.SetGridWidth(kGridStep);
+  grid.SetGridHeight(kGridStep);
+  grid.SetGridColor(kGridColour);
+  grid.SetGridShow(false);
+  THostView ours(cad);
   ours.Settle(kHostZoom);
-  TQtView qt(SparseTheirs(count).Scene.get());
+  TQtView qt(d.Scene.get());
   qt.Settle(kHostZoom);
   int turn = 0;
+  bool gridShown = false, edited = false;
+  auto stepOurs = [&] {
+    switch (change) {
+      case kHostInvalidate: cad.Invalidate(); break;
+      case kHostGridToggle:
+        grid.SetGridShow(!grid.GridShow());
+        cad.InvalidateView();
+        break;
+      case kHostShapeEdit:
+        shape.Brush()->SetColor(shape.Brush()->Color() == colour ? clFuchsia : colour);
+        cad.InvalidateShape(&shape);
+        break;
+    }
+  };
+  auto stepQt = [&] {
+    switch (change) {
+      case kHostInvalidate: qt.View().viewport()->update(); break;
+      case kHostGridToggle:
+        gridShown = !gridShown;
+        qt.ShowGrid(gridShown ? kGridStep : 0, QColor(192, 192, 192));
+        break;
+      case kHostShapeEdit:
+        edited = !edited;
+        item.setBrush(edited ? QBrush(QColor(255, 0, 255)) : brush);
+        qt.View().viewport()->update();
+        break;
+    }
+  };
   TInTurns turns;
-  TPictureCheck oursCheck("ours_stale_px", false), qtCheck("qt_stale_px", false);
+  TPictureCheck oursCheck("ours_stale_px", change != kHostInvalidate), qtCheck("qt_stale_px", change != kHostInvalidate);
   for (auto _ : state) {
     state.SetIterationTime(turns.Step(
-        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, [&] { ours.CAD().Invalidate(); }); },
-        [&] { return TimeSteps(state, qt, [&] { qt.View().viewport()->update(); }); }));
+        turn++ % 2 == 0, [&] { return TimeSteps(state, ours, stepOurs); },
+        [&] { return TimeSteps(state, qt, stepQt); }));
     CheckBoth(state, turn % 2 == 0, oursCheck, ours, qtCheck, qt);
   }
   turns.Report(state);
   oursCheck.Report(state);
   qtCheck.Report(state);
+  grid.SetGridShow(false);
+  grid.SetGridType(gNone);
+  shape.Brush()->SetColor(colour);
+  item.setBrush(brush);
 }
 
 // ---- scrolling by 40 pixels ----
@@ -235,10 +306,11 @@ void HostScrollStep(QScrollBar* horizontal, QScrollBar* vertical, int k, int (&d
 void BM_HostScrollInTurns(benchmark::State& state) {
   const int count = int(state.range(0));
   const double zoom = double(state.range(1)) / 100;
-  if (!SidesAlike(state, count, {zoom})) return;
-  THostView ours(SparseOurs(count));
+  const auto captions = TCaptions(state.range(2));
+  if (!SidesAlike(state, count, captions, {zoom})) return;
+  THostView ours(SparseOurs(count, captions));
   ours.Settle(zoom);
-  TQtView qt(SparseTheirs(count).Scene.get());
+  TQtView qt(SparseTheirs(count, captions).Scene.get());
   qt.Settle(zoom);
   int k = 0, oursDirection[2] = {1, 1}, qtDirection[2] = {1, 1};
   TInTurns turns;
@@ -264,10 +336,10 @@ void BM_HostScrollInTurns(benchmark::State& state) {
 
 // The cell whose left rectangle lies nearest the window's middle at kHostZoom, and
 // which our control finds on top there; -1 for none.
-int MoveTarget(int count) {
-  static std::map<int, int> targets;
-  if (auto t = targets.find(count); t != targets.end()) return t->second;
-  THostView view(SparseOurs(count));
+int MoveTarget(int count, TCaptions captions) {
+  static std::map<std::pair<int, int>, int> targets;
+  if (auto t = targets.find({count, captions}); t != targets.end()) return t->second;
+  THostView view(SparseOurs(count, captions));
   view.SetZoom(kHostZoom);
   Flush();
   TMyCAD& cad = view.CAD();
@@ -286,7 +358,7 @@ int MoveTarget(int count) {
     best = c;
     bestDistance = distance;
   }
-  return targets[count] = best;
+  return targets[{count, captions}] = best;
 }
 
 // Where the rectangle is pressed: left of its centre, where its caption's handle lies
@@ -298,7 +370,7 @@ QPoint GripPoint(TMyShape& shape) { return ControlCentre(shape, kHostZoom) - QPo
 // the steps go to and fro.
 void BM_OursHostMoveLinked(benchmark::State& state) {
   const int count = int(state.range(0));
-  if (!SidesAlike(state, count, {kHostZoom})) return;
+  if (!SidesAlike(state, count, kCentred, {kHostZoom})) return;
   const int cell = MoveTarget(count);
   if (cell < 0) {
     state.SkipWithError("no rectangle to move");
@@ -330,7 +402,7 @@ void BM_OursHostMoveLinked(benchmark::State& state) {
 // the changed region repainted.
 void BM_QtHostMoveLinked(benchmark::State& state) {
   const int count = int(state.range(0));
-  if (!SidesAlike(state, count, {kHostZoom})) return;
+  if (!SidesAlike(state, count, kCentred, {kHostZoom})) return;
   const int cell = MoveTarget(count);
   if (cell < 0) {
     state.SkipWithError("no rectangle to move");
@@ -386,17 +458,99 @@ void BM_OursBuildSparseByCode(benchmark::State& state) {
 }  // namespace
 
 #define HOST_SIZES Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
-// Arguments: the shapes, then the step of kHostZoomSteps.
+// Arguments: the shapes, the step of kHostZoomSteps, then the drawing's TCaptions.
 BENCHMARK(BM_HostZoomStepInTurns)
-    ->ArgsProduct({{20000, 100000}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{20000, 100000}, {0, 1, 2, 3, 4}, {kNoCaptions, kCentred, kLabels}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK(BM_HostInvalidateInTurns)->HOST_SIZES;
-// Arguments: the shapes, then the zoom in per cent.
-BENCHMARK(BM_HostScrollInTurns)->ArgsProduct({{20000, 100000}, {100, 200}})->Unit(benchmark::kMillisecond)->UseManualTime();
+// Arguments: the shapes, the THostRepaint, then the drawing's TCaptions.
+BENCHMARK(BM_HostRepaintInTurns)
+    ->ArgsProduct({{20000, 100000}, {kHostInvalidate, kHostGridToggle, kHostShapeEdit}, {kNoCaptions, kCentred, kLabels}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// Arguments: the shapes, the zoom in per cent, then the drawing's TCaptions.
+BENCHMARK(BM_HostScrollInTurns)
+    ->ArgsProduct({{20000, 100000}, {100, 200}, {kNoCaptions, kCentred, kLabels}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_OursHostMoveLinked)->HOST_SIZES;
 BENCHMARK(BM_QtHostMoveLinked)->HOST_SIZES;
 BENCHMARK(BM_OursBuildSparseByCode)->HOST_SIZES->Iterations(1);
 BENCHMARK(BM_QtBuildSparse)->HOST_SIZES->Iterations(1);
+
+}  // namespace scene
+
+namespace scene {
+
+namespace {
+
+// A host case in turns: its name's start and arguments before the drawing's, and a
+// few words for the table.
+struct THostCase {
+  const char* Name;
+  const char* Args;
+  const char* What;
+};
+constexpr THostCase kHostCases[] = {
+    {"BM_HostZoomStepInTurns", "0", "zoom step 100% -> new zoom near 120%"},
+    {"BM_HostZoomStepInTurns", "1", "zoom step 100% -> new zoom near 200%"},
+    {"BM_HostZoomStepInTurns", "2", "zoom step 100% -> new zoom near 400%"},
+    {"BM_HostZoomStepInTurns", "3", "zoom step to kept zoom 100% -> 200%"},
+    {"BM_HostZoomStepInTurns", "4", "zoom step to kept zoom 200% -> 400%"},
+    {"BM_HostScrollInTurns", "100", "scroll 40 px at 100%"},
+    {"BM_HostScrollInTurns", "200", "scroll 40 px at 200%"},
+    {"BM_HostRepaintInTurns", "0", "whole window, host's Invalidate"},
+    {"BM_HostRepaintInTurns", "1", "whole window after grid toggle"},
+    {"BM_HostRepaintInTurns", "2", "whole window after a shape's colour set"},
+};
+constexpr int kHostSizes[] = {20000, 100000};
+// The goal on the machine measured: another machine of the kind read up to 0.17 worse.
+constexpr double kHostTurnsGoal = 0.9;
+
+// The names and descriptions the ratios point to, kept for the run.
+const char* Kept(std::string text) {
+  static std::deque<std::string> kept;
+  return kept.emplace_back(std::move(text)).c_str();
+}
+
+bench::TRatio HostRatio(const THostCase& c, int size, TCaptions captions) {
+  const std::string name = std::string(c.Name) + "/" + std::to_string(size) + "/" + c.Args + "/" +
+                           std::to_string(int(captions)) + "/manual_time";
+  const char* run = Kept(name);
+  return bench::TRatio{run, run, 2, kHostTurnsGoal, "ours_ms/qt_ms",
+                       Kept(std::string("designer host, ") + CaptionsName(captions) + ": " + c.What + ", in turns, " +
+                            std::to_string(size / 1000) + "k")};
+}
+
+}  // namespace
+
+std::vector<bench::TRatio> HostRatios() {
+  std::vector<bench::TRatio> ratios;
+  for (TCaptions captions : kAllCaptions)
+    for (int size : kHostSizes)
+      for (const THostCase& c : kHostCases) ratios.push_back(HostRatio(c, size, captions));
+  return ratios;
+}
+
+void PrintHostTable(const bench::TRatioReporter& rep) {
+  std::printf("\n| designer host, ours / QGV |");
+  for (TCaptions captions : kAllCaptions)
+    for (int size : kHostSizes) std::printf(" %s %dk |", CaptionsName(captions), size / 1000);
+  std::printf(" goal |\n|---|");
+  for (size_t i = 0; i < std::size(kAllCaptions) * std::size(kHostSizes); ++i) std::printf("---|");
+  std::printf("---|\n");
+  for (const THostCase& c : kHostCases) {
+    std::printf("| %s |", c.What);
+    for (TCaptions captions : kAllCaptions)
+      for (int size : kHostSizes) {
+        double x = 0;
+        if (bench::RatioOf(rep, HostRatio(c, size, captions), x))
+          std::printf(" %.2f |", x);
+        else
+          std::printf(" - |");
+      }
+    std::printf(" <= %.2f |\n", kHostTurnsGoal);
+  }
+}
 
 }  // namespace scene

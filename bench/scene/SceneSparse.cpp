@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
@@ -12,12 +13,65 @@
 #include <map>
 #include <string>
 
+#include "routines/TextRoutines.h"
 #include "scene/SceneDrawing.h"
 #include "scene/SceneViews.h"
 
 namespace scene {
 
 namespace {
+
+// The text font as our control draws it at a zoom (its height scaled, then the
+// nearest font the system has), kept per zoom.
+const QFont& FontAtZoom(double zoom) {
+  static std::map<double, QFont> fonts;
+  auto [at, fresh] = fonts.try_emplace(zoom);
+  if (fresh) {
+    std::unique_ptr<TMyCAD> cad = NewControl();
+    TFont drawn;
+    drawn.SetLogFont(RotatedLogFont(cad->Canvas(), *cad->Font(), 0, zoom, true));
+    at->second = drawn.ToQFont();
+  }
+  return at->second;
+}
+
+// A label as a diagram program on Graphics View draws it to read well at every
+// zoom: in the font of the view's scale, on whole device pixels, centred on its
+// point, as our control draws a caption (a scaled text item spaces its glyphs apart
+// from the font of the larger size).
+class TDeviceLabel : public QGraphicsItem {
+ public:
+  TDeviceLabel(QString text, QPointF centre, QGraphicsItem* parent)
+      : QGraphicsItem(parent), FText(std::move(text)), FCentre(centre) {
+    const QFontMetricsF m(TextFont());
+    // Ample for the font at any zoom: the box grows with the scale as the text does.
+    FBox = QRectF(centre.x() - m.horizontalAdvance(FText), centre.y() - 2 * m.height(), 2 * m.horizontalAdvance(FText),
+                  4 * m.height());
+  }
+  QRectF boundingRect() const override { return FBox; }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    const QTransform t = painter->worldTransform();
+    const QFont& font = FontAtZoom(t.m11());
+    const QFontMetrics m(font);
+    // The point on the page's pixels at this scale, then the page's place in the
+    // window: a scroll moves the text by whole pixels.
+    const double cx = std::round(FCentre.x() * t.m11()) + std::round(t.dx());
+    const double cy = std::round(FCentre.y() * t.m22()) + std::round(t.dy());
+    const int x = int(std::lround(cx - m.horizontalAdvance(FText) / 2.0));
+    const int y = int(std::lround(cy - m.height() / 2.0));
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    painter->drawText(x, y + m.ascent(), FText);
+    painter->restore();
+  }
+
+ private:
+  QString FText;
+  QPointF FCentre;
+  QRectF FBox;
+};
 
 // A cell of the page: two rectangles side by side at one height, so that their link
 // line runs straight across, an ellipse below the left one and a polyline beside it.
@@ -47,6 +101,20 @@ TCell CellAt(int c, int columns) {
 
 std::string Caption(int c) { return std::to_string(c % 100); }
 
+// A label below a shape, longer than a rectangle's number.
+std::string Label(int c, int k) { return (k ? "Review " : "Step ") + std::to_string(c % 1000); }
+
+// Where a label below a shape is centred: under the middle of its points' box,
+// a little below them (labels sit between the cell and the next one down).
+TMyPoint LabelCentre(const TArrMyPoint& points) {
+  float left = points[0].X, right = left, bottom = points[0].Y;
+  for (const TMyPoint& p : points) left = std::min(left, p.X), right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
+  return TMyPoint{std::round((left + right) / 2), bottom + 7};
+}
+
+// Which of a cell's ellipse (k = 0) and polyline (k = 1) show a label.
+bool Labelled(int c, int k) { return k == 0 || c % 2 == 0; }
+
 QColor QtColour(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 TArrMyPoint Box(float x, float y, float w, float h) { return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}; }
@@ -62,6 +130,10 @@ TArrMyPoint PolylinePoints(const TCell& cell) {
 
 int CellCount(int count) { return count / kShapesPerCell; }
 
+const char* CaptionsName(TCaptions captions) {
+  return captions == kNoCaptions ? "no captions" : captions == kCentred ? "centred numbers" : "labels below";
+}
+
 QSize SparsePage(int count) {
   const int columns = Columns(count), rows = (CellCount(count) + columns - 1) / columns;
   return QSize(2 * kMargin + columns * kCellWidth, 2 * kMargin + rows * kCellHeight);
@@ -74,7 +146,7 @@ std::unique_ptr<TMyCAD> NewSparseControl(int count) {
   return cad;
 }
 
-void AddSparseShapes(TMyCAD& cad, int count, bool captions) {
+void AddSparseShapes(TMyCAD& cad, int count, TCaptions captions) {
   const int columns = Columns(count);
   for (int c = 0; c < CellCount(count); ++c) {
     const TCell cell = CellAt(c, columns);
@@ -86,7 +158,7 @@ void AddSparseShapes(TMyCAD& cad, int count, bool captions) {
       ends[k]->Brush()->SetColor(TColor(cell.Colour));
       // The caption as a host gives it, through the shape's Info, centred in the
       // rectangle (a new shape shows it below itself).
-      if (captions) {
+      if (captions == kCentred) {
         ends[k]->SetInfo(Caption(c));
         ends[k]->InfoPos = ends[k]->Centre;
       }
@@ -94,15 +166,23 @@ void AddSparseShapes(TMyCAD& cad, int count, bool captions) {
       ends[k]->LinkPoints = {{x + kRectWidth, y + kRectHeight / 2.0f}, {x, y + kRectHeight / 2.0f}};
     }
     cad.AddLinkLineByCode("", ends[0], 0, ends[1], 1);
-    if (cad.AddShapeByCode(&cad, SpEllipse, "", EllipseBox(cell), 0, "") >= 0)
+    auto label = [&](int k) {
+      TMyShape* s = cad.GetSelectedShape();
+      if (captions != kLabels || !s || !Labelled(c, k)) return;
+      s->SetInfo(Label(c, k));
+      s->InfoPos = LabelCentre(s->Points);
+    };
+    if (cad.AddShapeByCode(&cad, SpEllipse, "", EllipseBox(cell), 0, "") >= 0) {
       cad.GetSelectedShape()->Brush()->SetColor(TColor(~cell.Colour & 0xFFFFFF));
-    cad.AddShapeByCode(&cad, SpPolyLine, "", PolylinePoints(cell), 0, "");
+      label(0);
+    }
+    if (cad.AddShapeByCode(&cad, SpPolyLine, "", PolylinePoints(cell), 0, "") >= 0) label(1);
   }
   cad.ClearSelection();
   cad.ClearUndo();
 }
 
-std::unique_ptr<TMyCAD> BuildSparseOurs(int count, bool captions) {
+std::unique_ptr<TMyCAD> BuildSparseOurs(int count, TCaptions captions) {
   std::unique_ptr<TMyCAD> cad = NewSparseControl(count);
   AddSparseShapes(*cad, count, captions);
   return cad;
@@ -123,7 +203,7 @@ void RouteLink(TSparseQt& d, int cell) {
   d.Links[size_t(cell)]->setPath(path);
 }
 
-TSparseQt BuildSparseQt(int count, bool captions) {
+TSparseQt BuildSparseQt(int count, TCaptions captions) {
   TSparseQt d;
   const QSize page = SparsePage(count);
   d.Scene = std::make_unique<QGraphicsScene>(0, 0, page.width(), page.height());
@@ -138,32 +218,41 @@ TSparseQt BuildSparseQt(int count, bool captions) {
   auto rectItem = [&](const TArrMyPoint& box, const QBrush& brush) {
     return scene.addRect(box[0].X, box[0].Y, box[2].X - box[0].X, box[2].Y - box[0].Y, pen, brush);
   };
+  // A text centred on a point, moved with its item.
+  auto caption = [&](QGraphicsItem* item, const std::string& words, QPointF centre) {
+    const QString text = QString::fromStdString(words);
+    auto* t = new QGraphicsSimpleTextItem(text, item);
+    t->setFont(font);
+    t->setBrush(Qt::black);
+    t->setPen(Qt::NoPen);
+    t->setPos(centre.x() - float(metrics.horizontalAdvance(text)) / 2, centre.y() - float(metrics.height()) / 2);
+  };
   for (int c = 0; c < cells; ++c) {
     const TCell cell = CellAt(c, columns);
     QGraphicsRectItem* ends[2] = {};
     for (int k = 0; k < 2; ++k) {
       const TArrMyPoint box = Box(cell.X + float(k * kRightOffset), cell.Y, kRectWidth, kRectHeight);
       ends[k] = rectItem(box, QtColour(cell.Colour));
-      if (!captions) continue;
       // The caption centred in its rectangle, moved with it.
-      const QString text = QString::fromStdString(Caption(c));
-      auto* caption = new QGraphicsSimpleTextItem(text, ends[k]);
-      caption->setFont(font);
-      caption->setBrush(Qt::black);
-      caption->setPen(Qt::NoPen);
-      caption->setPos(box[0].X + (kRectWidth - float(metrics.horizontalAdvance(text))) / 2,
-                      box[0].Y + (kRectHeight - float(metrics.height())) / 2);
+      if (captions == kCentred)
+        caption(ends[k], Caption(c), QPointF(box[0].X + kRectWidth / 2.0, box[0].Y + kRectHeight / 2.0));
     }
     d.Left.push_back(ends[0]);
     d.Right.push_back(ends[1]);
     d.Links.push_back(scene.addPath(QPainterPath(), pen));
     RouteLink(d, c);
+    auto label = [&](QGraphicsItem* item, const TArrMyPoint& points, int k) {
+      if (captions != kLabels || !Labelled(c, k)) return;
+      const TMyPoint at = LabelCentre(points);
+      new TDeviceLabel(QString::fromStdString(Label(c, k)), QPointF(at.X, at.Y), item);
+    };
     const TArrMyPoint e = EllipseBox(cell);
-    scene.addEllipse(e[0].X, e[0].Y, e[2].X - e[0].X, e[2].Y - e[0].Y, pen, QtColour(~cell.Colour & 0xFFFFFF));
+    label(scene.addEllipse(e[0].X, e[0].Y, e[2].X - e[0].X, e[2].Y - e[0].Y, pen, QtColour(~cell.Colour & 0xFFFFFF)),
+          e, 0);
     const TArrMyPoint p = PolylinePoints(cell);
     QPainterPath line(QPointF(p[0].X, p[0].Y));
     for (size_t i = 1; i < p.size(); ++i) line.lineTo(p[i].X, p[i].Y);
-    scene.addPath(line, pen);
+    label(scene.addPath(line, pen), p, 1);
   }
   return d;
 }
@@ -200,23 +289,23 @@ QImage QtPicture(QGraphicsScene& scene, double zoom, const QRect& part) {
 
 }  // namespace
 
-void SparsePictures(int count, double zoom, QImage& ours, QImage& theirs) {
+void SparsePictures(int count, TCaptions captions, double zoom, QImage& ours, QImage& theirs) {
   const QRect part = MiddlePart(count, zoom);
-  ours = OursPicture(SparseOurs(count), zoom, part);
-  theirs = QtPicture(*SparseTheirs(count).Scene, zoom, part);
+  ours = OursPicture(SparseOurs(count, captions), zoom, part);
+  theirs = QtPicture(*SparseTheirs(count, captions).Scene, zoom, part);
 }
 
-TMyCAD& SparseOurs(int count) {
-  static std::map<int, std::unique_ptr<TMyCAD>> drawings;
-  auto& d = drawings[count];
-  if (!d) d = BuildSparseOurs(count);
+TMyCAD& SparseOurs(int count, TCaptions captions) {
+  static std::map<std::pair<int, int>, std::unique_ptr<TMyCAD>> drawings;
+  auto& d = drawings[{count, captions}];
+  if (!d) d = BuildSparseOurs(count, captions);
   return *d;
 }
 
-TSparseQt& SparseTheirs(int count) {
-  static std::map<int, TSparseQt> scenes;
-  auto& s = scenes[count];
-  if (!s.Scene) s = BuildSparseQt(count);
+TSparseQt& SparseTheirs(int count, TCaptions captions) {
+  static std::map<std::pair<int, int>, TSparseQt> scenes;
+  auto& s = scenes[{count, captions}];
+  if (!s.Scene) s = BuildSparseQt(count, captions);
   return s;
 }
 

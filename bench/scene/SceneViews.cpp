@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPointingDevice>
@@ -220,6 +221,24 @@ bool InvalidateRegionOf(Control& cad, const TRect& r) {
 }
 
 bool InvalidateRegion(TMyCAD& cad, const TRect& r) { return InvalidateRegionOf<TMyCAD, TGraphicControl>(cad, r); }
+
+void TGridGraphicsView::drawBackground(QPainter* painter, const QRectF& rect) {
+  QGraphicsView::drawBackground(painter, rect);
+  if (GridStep <= 0) return;
+  QPen pen(GridColour, 0);
+  pen.setCosmetic(true);
+  painter->setPen(pen);
+  for (double x = std::floor(rect.left() / GridStep) * GridStep; x <= rect.right(); x += GridStep)
+    painter->drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
+  for (double y = std::floor(rect.top() / GridStep) * GridStep; y <= rect.bottom(); y += GridStep)
+    painter->drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+}
+
+void TQtView::ShowGrid(double step, QColor colour) {
+  FView.GridStep = step;
+  FView.GridColour = colour;
+  FView.viewport()->update();
+}
 
 TQtView::TQtView(QGraphicsScene* scene) : FPaints(FView.viewport()) {
   FView.resize(kViewWidth, kViewHeight);

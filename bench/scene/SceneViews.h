@@ -140,6 +140,18 @@ int64_t DifferentPixels(const QImage& a, const QImage& b);
 // where the control has one, else the whole control's.
 bool InvalidateRegion(TMyCAD& cad, const TRect& r);
 
+// A QGraphicsView that draws a grid of lines behind the items when asked, as a
+// diagram program built on it would.
+class TGridGraphicsView : public QGraphicsView {
+ public:
+  // Lines every Step scene units in Colour; 0 for none.
+  double GridStep = 0;
+  QColor GridColour;
+
+ protected:
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
+};
+
 // A QGraphicsView of the same size over a scene, without antialiasing (as our canvas).
 class TQtView {
  public:
@@ -150,6 +162,8 @@ class TQtView {
 
   QGraphicsView& View() { return FView; }
   QWidget& Window() { return FView; }
+  // The grid shown or hidden (lines every step scene units), and the window repainted.
+  void ShowGrid(double step, QColor colour);
   void SetZoom(double zoom);
   void Settle(double zoom);
   void Centre();
@@ -161,7 +175,7 @@ class TQtView {
   void RepaintAll();
 
  private:
-  QGraphicsView FView;
+  TGridGraphicsView FView;
   TPaintCounter FPaints;
 };
 

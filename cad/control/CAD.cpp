@@ -149,6 +149,16 @@ void TMyCAD::Invalidate() {
   TGraphicControl::Invalidate();
 }
 
+void TMyCAD::InvalidateShape(TMyShape* Shape) {
+  if (FDestroying) return;
+  if (!Shape || GetShapeByIndex(Shape->ListIndex) != Shape) {
+    Invalidate();
+    return;
+  }
+  NoteTreesChanged(TArrMyShape{Shape}, true);
+  TGraphicControl::Invalidate();
+}
+
 // ---- setters ----
 
 void TMyCAD::SetArrowAngle(int32_t Value) {

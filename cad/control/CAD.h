@@ -434,6 +434,14 @@ class TMyCAD : public TGraphicControl {
   void RepaintChangedShapes(const std::vector<TRect>& Extra = {});
   // Repaints the areas of the shapes and their handles (a selection change).
   void RepaintShapeAreas(const TArrMyShape& AShapes);
+  // The whole control painted again after a change that moves no shape (the grid,
+  // the page's colour, the layer chosen): unlike Invalidate, no shape's box is
+  // compared anew, so the cost does not grow with the drawing.
+  void InvalidateView() { RepaintView(); }
+  // The whole control painted again after a host changed one shape's properties (as
+  // the inspector does): only that shape's tree, the groups above it and the link
+  // lines it carries are measured anew. A shape not in the list: Invalidate.
+  void InvalidateShape(TMyShape* Shape);
 
   // ---- page printing and preview ----
   // Prints the page on the program's printer at Scale (1 = the page's real size).

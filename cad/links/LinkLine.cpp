@@ -358,7 +358,7 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, TMyPoint A, TMyPoint B) {
 
 void TMyLinkLine::Draw(TCanvas& Canvas) {
   PrepareCanvas(Canvas);
-  std::unique_ptr<TExtPen> newPen;
+  std::optional<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
   TLinkHopIndex* index = CAD() ? CAD()->PaintHops() : nullptr;

@@ -248,7 +248,7 @@ void TMyBLine::Draw(TCanvas& Canvas) {
   const TArrPoint curve = CurveThrough(ScreenPoints());
   if (!curve.empty()) {
     Canvas.BeginPath();
-    std::unique_ptr<TExtPen> newPen;
+    std::optional<TExtPen> newPen;
     TExtPen* oldPen = nullptr;
     SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
     StrokePolyline(Canvas, curve);

@@ -443,7 +443,7 @@ void TMyElliArc::Draw(TCanvas& Canvas) {
   if (!Points.empty()) {
     const TArcPoints pts = ScreenArcPoints();
     Canvas.BeginPath();
-    std::unique_ptr<TExtPen> newPen;
+    std::optional<TExtPen> newPen;
     TExtPen* oldPen = nullptr;
     SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
     if (FArcMode == amEllipse)

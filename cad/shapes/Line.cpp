@@ -187,7 +187,7 @@ bool TMyLine::FindSegmentAt(int& InsertIndex, TPoint P) {
 // ---- painting ----
 
 void TMyLine::DrawSegments(TCanvas& Canvas) {
-  std::unique_ptr<TExtPen> newPen;
+  std::optional<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
   for (int i = 0; i + 1 < GetPointCount(); ++i) DrawSegment(Canvas, ScreenPointOf(i), ScreenPointOf(i + 1));

@@ -194,7 +194,7 @@ void TMyPolyBezier::Draw(TCanvas& Canvas) {
   const TArrPoint pts = RoundedScreenPoints();
   PrepareCanvas(Canvas);
   Canvas.BeginPath();
-  std::unique_ptr<TExtPen> newPen;
+  std::optional<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, Pen()->Style(), Pen()->Color(), Pen()->Width(), newPen, oldPen);
   Canvas.PolyBezier(pts);

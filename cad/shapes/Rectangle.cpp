@@ -341,7 +341,9 @@ void TMyRectangle::SetAreaInfo(long double Area, std::string& Text) {
 void TMyRectangle::DrawBox(TCanvas& Canvas) {
   PrepareCanvas(Canvas);
   if (GetPointCount() < 4) return;
-  TArrPoint pts;
+  // Kept by the thread: the boxes of a paint are drawn one after another.
+  thread_local TArrPoint pts;
+  pts.clear();
   for (int i = 0; i < 4; ++i) {
     TMyPoint p;
     GetScreenPoint(i, p);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,9 +293,10 @@ class TMyShape : public TComponent {
 
   // ---- pen, text and canvas presets ----
   // Selects a geometric pen with the shape's join and end cap into Canvas. The
-  // caller strokes, selects OldPen back and lets NewPen go.
+  // caller strokes, selects OldPen back and lets NewPen go. The pen is held in
+  // place: painting a shape allocates nothing for it.
   void SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, TColor Color, int Width,
-                          std::unique_ptr<TExtPen>& NewPen, TExtPen*& OldPen);
+                          std::optional<TExtPen>& NewPen, TExtPen*& OldPen);
   void DrawRotatedText(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& AFont, double AAngle,
                        double Scale);
   void MeasureRotatedText(TCanvas& Canvas, const std::string& Text, const TFont& AFont, double AAngle, double Scale,

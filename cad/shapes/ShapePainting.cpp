@@ -247,9 +247,14 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
     if (Fill && Count > 0) Canvas.SelectClipRgn(nullptr);
     return;
   }
-  if (Fill && Count > 0) {
+  if (Fill && Count > 0 && !(FGradientStyle != gsNone && GradientBitmap && !GradientBitmap->Empty())) {
+    // A plain fill needs no region of its own: the canvas fills the points as the
+    // region would hold them.
+    Canvas.FillPolygonRgn(APoints.data(), Count, WINDING, *FBrush);
+    Canvas.SelectClipRgn(nullptr);
+  } else if (Fill && Count > 0) {
     std::unique_ptr<TRegion> region = CreatePolygonRgn(APoints.data(), Count, WINDING);
-    if (FGradientStyle != gsNone && GradientBitmap && !GradientBitmap->Empty()) {
+    {
       const long double z = Zoom();
       const int w = Round(z * GetUnrotatedWidth());
       const int h = Round(z * GetUnrotatedHeight());
@@ -280,7 +285,7 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
     Canvas.FillRgn(*region, *FBrush);
     Canvas.SelectClipRgn(nullptr);
   }
-  std::unique_ptr<TExtPen> newPen;
+  std::optional<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   SelectGeometricPen(Canvas, FPen->Style(), FPen->Color(), FPen->Width(), newPen, oldPen);
   Canvas.BeginPath();
@@ -293,15 +298,15 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
 // ---- pen, text and canvas presets ----
 
 void TMyShape::SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, TColor Color, int Width,
-                                  std::unique_ptr<TExtPen>& NewPen, TExtPen*& OldPen) {
+                                  std::optional<TExtPen>& NewPen, TExtPen*& OldPen) {
   if (!IsWindowsNT()) return;
   int width = Width;
   // Printer pixels are far smaller than screen pixels: the width follows the zoom.
   if (IsPrinterCanvas(Canvas)) width = std::max(1, Round(Zoom() * Width));
   const uint32_t style = PS_GEOMETRIC | PenJoinFlags[FPenStyleJoinType & 3] |
                          PenEndCapFlags[FPenStyleEndCapType & 3] | (static_cast<uint32_t>(Style) & PS_STYLE_MASK);
-  NewPen = ExtCreatePen(style, width, Color);
-  OldPen = Canvas.SelectExtPen(NewPen.get());
+  NewPen = ExtPenOf(style, width, Color);
+  OldPen = Canvas.SelectExtPen(NewPen ? &*NewPen : nullptr);
 }
 
 void TMyShape::DrawRotatedText(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& AFont,

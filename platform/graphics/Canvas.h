@@ -228,6 +228,8 @@ class TCanvas : public TPersistent {
   // Regions, in logical units.
   bool FillRgn(const TRegion& region, const TBrush& brush);
   bool FillRgn(const TRegion& region, TColor color, TBrushStyle style = bsSolid);
+  // FillRgn of CreatePolygonRgn(points, count, fillMode), without making the region.
+  bool FillPolygonRgn(const TPoint* points, int count, int fillMode, const TBrush& brush);
   bool PaintRgn(const TRegion& region) { return FillRgn(region, FBrush); }
   bool FrameRgn(const TRegion& region, const TBrush& brush, int width, int height);
   bool InvertRgn(const TRegion& region);
@@ -338,6 +340,9 @@ class TCanvas : public TPersistent {
   // path kept) when it is not one such figure.
   bool TakeOnePolygon(QPointF shift, std::vector<QPointF>& points, bool& closed);
   bool BeginPathDrawing();  // false: nothing to draw on, or pmNop
+  // FillRgn of a region, or of the polygon a polygon region keeps (region then unused).
+  bool FillRegionOrPolygon(const TRegion* region, const std::vector<QPointF>* polygon, Qt::FillRule rule,
+                           const TBrush& brush);
   void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
   QFont TextFont();
   double Escapement() const;
@@ -391,6 +396,8 @@ class TCanvas : public TPersistent {
   bool FHasClip = false;
   QPainterPath FClip;
   std::optional<QRect> FSystemClip;
+  // FHasClip and FClip are what SelectClipRgn(nullptr) makes of the system clip.
+  bool FClipIsSystem = true;
   // The clip cut to the system clip, if any.
   QPainterPath WithinSystemClip(const QPainterPath& clip) const;
   bool FClipKnown = false;  // FClipRect and FClipIsPixelRect follow FClip

@@ -58,6 +58,10 @@ bool IsPixelRect(const QPainterPath& path, QRect& rect);
 // (as lineTo would add them, without its checks), closed back to the first or not.
 QPainterPath PolygonPath(const QPointF* points, int count, bool closed, Qt::FillRule rule);
 
+// The points a polygon region keeps of count points: none below three, and no
+// point that repeats the one before (as lineTo would leave it out).
+void PolygonRgnPoints(const TPoint* points, int count, std::vector<QPointF>& polygon);
+
 // A 32-bit device image whose pixels a solid fill may be written into directly.
 struct TDirectFill {
   uchar* Bits = nullptr;

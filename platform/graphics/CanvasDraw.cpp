@@ -425,6 +425,11 @@ void TCanvas::LineTo(int x, int y) {
     UseTransform(false);
     FPainter.setPen(stroke.QtPen);
     FPainter.drawLine(QPointF(from.X, from.Y), QPointF(x, y));
+  } else if (!(from == TPoint{x, y})) {
+    // A segment is known by its two points: the outline kept for it is found by
+    // them, and no path is made (lines of shapes are drawn segment by segment).
+    const QPointF ends[2] = {QPointF(from.X, from.Y), QPointF(x, y)};
+    StrokeLogicalPath(TFigure(ends, 2, false, Qt::OddEvenFill), stroke);
   } else {
     QPainterPath path(QPointF(from.X, from.Y));
     path.lineTo(x, y);

@@ -262,23 +262,37 @@ std::unique_ptr<TRegion> TCanvas::PathToRegion() {
 // Regions and clipping
 
 bool TCanvas::FillRgn(const TRegion& region, const TBrush& brush) {
+  return FillRegionOrPolygon(&region, region.Polygon(), region.FillRule(), brush);
+}
+
+bool TCanvas::FillPolygonRgn(const TPoint* points, int count, int fillMode, const TBrush& brush) {
+  const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  // Kept by the thread, as the shapes fill one after another with no region of their own.
+  thread_local std::vector<QPointF> polygon;
+  canvasdetail::PolygonRgnPoints(points, count, polygon);
+  if (polygon.empty()) return FillRgn(TRegion(std::vector<QPointF>(), rule), brush);
+  return FillRegionOrPolygon(nullptr, &polygon, rule, brush);
+}
+
+bool TCanvas::FillRegionOrPolygon(const TRegion* region, const std::vector<QPointF>* polygon, Qt::FillRule rule,
+                                  const TBrush& brush) {
   if (!Begin()) return false;
   SyncBackground();
   UseClip();
   SetComposition(QPainter::CompositionMode_SourceOver);
   QBrush b = MakeBrush(brush);
   if (b.style() != Qt::NoBrush) {
-    if (const std::vector<QPointF>* polygon = region.Polygon()) {
+    if (polygon) {
       if (PointsMissClip(*polygon, 1)) {
         EndOfCall(BoundsOf(*polygon), false);
         return true;
       }
-      FillLogicalPath(TFigure(polygon->data(), int(polygon->size()), true, region.FillRule()), b);
+      FillLogicalPath(TFigure(polygon->data(), int(polygon->size()), true, rule), b);
       EndOfCall(BoundsOf(*polygon), false);
       return true;
     }
-    FillLogicalPath(region.Path(), b);
-    EndOfCall(region.Path().controlPointRect(), false);
+    FillLogicalPath(region->Path(), b);
+    EndOfCall(region->Path().controlPointRect(), false);
     return true;
   }
   EndOfCall();
@@ -333,6 +347,7 @@ QPainterPath TCanvas::WithinSystemClip(const QPainterPath& clip) const {
 
 void TCanvas::SetSystemClip(const QRect* device) {
   ClipChanged();
+  FClipIsSystem = false;
   FSystemClip.reset();
   if (!device) return;
   FSystemClip = *device;
@@ -341,13 +356,19 @@ void TCanvas::SetSystemClip(const QRect* device) {
 }
 
 int TCanvas::SelectClipRgn(const TRegion* region) {
+  const int none = FSystemClip && FSystemClip->isEmpty() ? NULLREGION : SIMPLEREGION;
+  // Shapes drop their clip after every fill: when none was set since, the clip
+  // stays as it is, and so does the painter's.
+  if (!region && FClipIsSystem) return none;
   ClipChanged();
   if (!region) {
     // What is left is the system clip, if a paint set one.
     FHasClip = FSystemClip.has_value();
     FClip = FSystemClip ? RectPath(*FSystemClip) : QPainterPath();
-    return FSystemClip && FSystemClip->isEmpty() ? NULLREGION : SIMPLEREGION;
+    FClipIsSystem = true;
+    return none;
   }
+  FClipIsSystem = false;
   FHasClip = true;
   FClip = DeviceTransform().map(region->Path());
   FClip.setFillRule(region->Path().fillRule());
@@ -367,6 +388,7 @@ int TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
   rect = DeviceTransform().map(rect);
   FClip = FHasClip ? Intersected(FClip, rect) : rect;
   FHasClip = true;
+  FClipIsSystem = false;
   ClipChanged();
   QRect device;
   return ClipKind(device);
@@ -387,6 +409,7 @@ int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom) {
   }
   FClip = base.subtracted(rect);
   FHasClip = true;
+  FClipIsSystem = false;
   ClipChanged();
   QRect device;
   return ClipKind(device);

@@ -195,7 +195,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
-  bool hadClip = FHasClip;
+  bool hadClip = FHasClip, wasSystem = FClipIsSystem;
   QPainterPath oldClip = FClip;
   IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
   SyncBackground();
@@ -213,5 +213,6 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   FBkMode = oldMode;
   FHasClip = hadClip;
   FClip = oldClip;
+  FClipIsSystem = wasSystem;
   ClipChanged();
 }

@@ -382,12 +382,17 @@ QFont TFont::ToQFont() const {
 // ---------------------------------------------------------------------------
 // Extended pens
 
-std::unique_ptr<TExtPen> ExtCreatePen(uint32_t style, int width, TColor color) {
+std::optional<TExtPen> ExtPenOf(uint32_t style, int width, TColor color) {
   bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-  if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME) return nullptr;
+  if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME) return std::nullopt;
   if (!geometric) width = 1;
-  if (width < 0) return nullptr;
-  return std::make_unique<TExtPen>(style, width, color);
+  if (width < 0) return std::nullopt;
+  return TExtPen(style, width, color);
+}
+
+std::unique_ptr<TExtPen> ExtCreatePen(uint32_t style, int width, TColor color) {
+  const std::optional<TExtPen> pen = ExtPenOf(style, width, color);
+  return pen ? std::make_unique<TExtPen>(*pen) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -623,17 +628,21 @@ std::unique_ptr<TRegion> CreateEllipticRgn(int left, int top, int right, int bot
   return std::make_unique<TRegion>(path);
 }
 
+void canvasdetail::PolygonRgnPoints(const TPoint* points, int count, std::vector<QPointF>& polygon) {
+  polygon.clear();
+  if (!points || count < 3) return;
+  // Repeated points left out here, as lineTo would (addPolygon keeps them).
+  polygon.resize(size_t(count));
+  size_t kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (i == 0 || !(points[i] == points[i - 1])) polygon[kept++] = QPointF(points[i].X, points[i].Y);
+  polygon.resize(kept);
+}
+
 std::unique_ptr<TRegion> CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
   const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
   std::vector<QPointF> polygon;
-  if (points && count >= 3) {
-    // Repeated points left out here, as lineTo would (addPolygon keeps them).
-    polygon.resize(size_t(count));
-    size_t kept = 0;
-    for (int i = 0; i < count; ++i)
-      if (i == 0 || !(points[i] == points[i - 1])) polygon[kept++] = QPointF(points[i].X, points[i].Y);
-    polygon.resize(kept);
-  }
+  canvasdetail::PolygonRgnPoints(points, count, polygon);
   return std::make_unique<TRegion>(std::move(polygon), rule);
 }
 

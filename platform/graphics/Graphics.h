@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,8 @@ class TExtPen {
 
 // Makes an extended pen; a cosmetic pen is always 1 pixel wide.
 std::unique_ptr<TExtPen> ExtCreatePen(uint32_t style, int width, TColor color);
+// The same pen held in place, for a caller that selects it only while it draws.
+std::optional<TExtPen> ExtPenOf(uint32_t style, int width, TColor color);
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1;

@@ -417,12 +417,12 @@ TEST_F(TPaintFixture, GeometricPenIsSelectedAndGivenBack) {
   TBitmap b(10, 10, pf32bit);
   TExtPen previous(PS_COSMETIC, 1, clRed);
   b.Canvas().SelectExtPen(&previous);
-  std::unique_ptr<TExtPen> newPen;
+  std::optional<TExtPen> newPen;
   TExtPen* oldPen = nullptr;
   s->SelectGeometricPen(b.Canvas(), psDash, clGreen, 5, newPen, oldPen);
-  ASSERT_NE(newPen, nullptr);
+  ASSERT_TRUE(newPen.has_value());
   EXPECT_EQ(oldPen, &previous);
-  EXPECT_EQ(b.Canvas().SelectedExtPen(), newPen.get());
+  EXPECT_EQ(b.Canvas().SelectedExtPen(), &*newPen);
   EXPECT_TRUE(newPen->IsGeometric());
   EXPECT_EQ(newPen->Join(), PS_JOIN_BEVEL);
   EXPECT_EQ(newPen->EndCap(), PS_ENDCAP_FLAT);
