@@ -208,12 +208,27 @@ class TMyShape : public TComponent {
   virtual bool IsLinkLine() const { return false; }
   // How far beyond its points, widened by its pen, the shape may paint, in screen
   // pixels: Scaled times the zoom plus Fixed. A shape with Slack may also reach as
-  // far as the control's arrow length (its heads, marks and the like).
+  // far as the control's arrow length (its heads, marks and the like). A shape that
+  // swings past its points (curves, circles) names the box it may paint in, in
+  // drawing units, as its Extent; an infinite one where it cannot tell cheaply.
   struct TPaintReach {
     bool Slack = true;
     double Scaled = 0, Fixed = 0;
+    bool Extended = false;
+    TMyRect Extent{};
   };
   virtual TPaintReach PaintReach() const { return {}; }
+  // What a miter join reaches beyond the point at the canvas's usual limit of ten,
+  // or a plain end or join, in screen pixels (the pen is not zoomed on screen).
+  double PenReach() const;
+  // The width a line of text may take at most, as Scaled times the zoom plus Fixed
+  // pixels: each byte one and a quarter ems (and the character extra), each tab a
+  // tab stop more; and the height of a line.
+  struct TTextReach {
+    double Scaled = 0, Fixed = 0;
+  };
+  static TTextReach TextWidthReach(const std::string& Line, int FontSize, int CharacterExtra = 0);
+  static TTextReach TextLineReach(int FontSize);
   virtual int32_t LinkEndShapeIndex(bool AtStart) const { return -1; }
   // Renumbers an end, keeping its link-point index.
   virtual void SetLinkEndShapeIndex(bool AtStart, int32_t Index) {}

@@ -209,6 +209,24 @@ void TMyShape::DrawInfoText(TCanvas& Canvas) {
   }
 }
 
+double TMyShape::PenReach() const {
+  const double width = std::max(1, BoxPenWidth());
+  // A miter's point lies at most half the limit (ten) in widths from its corner; round
+  // and bevel joins and every cap stay within a width.
+  const bool miter = FPenStyleJoinType != psjtROUND && FPenStyleJoinType != psjtBEVEL;
+  return (miter ? 5.0 : 1.0) * width + 2;
+}
+
+TMyShape::TTextReach TMyShape::TextWidthReach(const std::string& Line, int FontSize, int CharacterExtra) {
+  // A tab moves on to the next stop, at most this many pixels on at any zoom.
+  constexpr double kTabStop = 80;
+  const double bytes = double(Line.size());
+  const double tabs = double(std::count(Line.begin(), Line.end(), '\t'));
+  return {bytes * 1.25 * std::abs(FontSize), bytes * (2.0 + std::abs(CharacterExtra)) + tabs * kTabStop};
+}
+
+TMyShape::TTextReach TMyShape::TextLineReach(int FontSize) { return {1.5 * std::abs(FontSize), 2.0}; }
+
 // ---- the filled outline ----
 
 void TMyShape::GetGradientOrigin(TMyPoint& P) const {

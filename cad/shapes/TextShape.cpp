@@ -474,6 +474,32 @@ void TMyText::Draw(TCanvas& Canvas) {
   }
 }
 
+TMyShape::TPaintReach TMyText::PaintReach() const {
+  // The lines run past the box as they are laid out (wider than it, more than fit,
+  // aligned to either side, turned with it): they stay within the widest line and
+  // the height of all lines around the box, whatever the alignment and the angle.
+  const int size = Font()->Size();
+  TTextReach width;
+  auto widen = [&](const TTextReach& w) {
+    width.Scaled = std::max(width.Scaled, w.Scaled);
+    width.Fixed = std::max(width.Fixed, w.Fixed);
+  };
+  double lines = 1;
+  if (FLines->Count() > 0) {
+    lines = 0;
+    for (int i = 0; i < FLines->Count(); ++i) {
+      const std::string line = FLines->Strings(i);
+      widen(TextWidthReach(line, size));
+      // Wrapped, a line breaks into pieces of a byte at least.
+      lines += FWordWrap ? std::max<double>(1, double(line.size())) : 1;
+    }
+  } else {
+    widen(TextWidthReach(Info(), size, FCharacterSpace));
+  }
+  const TTextReach line = TextLineReach(size);
+  return {true, width.Scaled + lines * line.Scaled, width.Fixed + lines * line.Fixed};
+}
+
 void TMyText::DrawInfoLine(TCanvas& Canvas, TMyPoint P0, TMyPoint C, int BoxW, int BoxH) {
   const double z = Zoom();
   const float a = Angle();
