@@ -371,6 +371,25 @@ static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes, bool B
     if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskForParts(s);
 }
 
+// The canvas as every shape finds it: a shape's pixels depend on that shape alone,
+// not on the pen, brush, background or font an earlier one left (which one that is
+// depends on what the repaint's area holds).
+static void ResetShapeCanvas(TCanvas& canvas) {
+  static const TFont fresh;
+  TPen& pen = canvas.Pen();
+  pen.SetColor(clBlack);
+  pen.SetStyle(psSolid);
+  pen.SetWidth(1);
+  pen.SetMode(pmCopy);
+  canvas.Brush().SetColor(clWhite);
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Font().Assign(fresh);
+  canvas.SetBkMode(OPAQUE);
+  canvas.SetBkColor(clWhite);
+  canvas.SetTextAlign(TA_LEFT | TA_TOP);
+  canvas.SetTextCharacterExtra(0);
+}
+
 static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
   if (!s.Visible()) return;
   if (depth <= cad.GetShapeCount())
@@ -378,6 +397,7 @@ static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
       TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
       if (member && member != &s) DrawTree(cad, *member, canvas, depth + 1);
     }
+  ResetShapeCanvas(canvas);
   s.Draw(canvas);
 }
 
