@@ -3,6 +3,7 @@
 // the shape list) and which frees it through its shape list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -218,9 +219,15 @@ class TMyShape : public TComponent {
     TMyRect Extent{};
   };
   virtual TPaintReach PaintReach() const { return {}; }
-  // What a miter join reaches beyond the point at the canvas's usual limit of ten,
-  // or a plain end or join, in screen pixels (the pen is not zoomed on screen).
-  double PenReach() const;
+  // How far the pen reaches beyond a point, in screen pixels (the pen is not zoomed
+  // on screen): a miter's tip at most half the canvas's limit of ten in widths from
+  // its corner, and two pixels for its rounding; round and bevel joins and every end
+  // within a width.
+  double PenReach() const {
+    const double width = std::max(1, BoxPenWidth());
+    const bool miter = FPenStyleJoinType != psjtROUND && FPenStyleJoinType != psjtBEVEL;
+    return miter ? 5 * width + 2 : width;
+  }
   // The width a line of text may take at most, as Scaled times the zoom plus Fixed
   // pixels: each byte one and a quarter ems (and the character extra), each tab a
   // tab stop more; and the height of a line.

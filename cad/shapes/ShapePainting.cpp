@@ -209,14 +209,6 @@ void TMyShape::DrawInfoText(TCanvas& Canvas) {
   }
 }
 
-double TMyShape::PenReach() const {
-  const double width = std::max(1, BoxPenWidth());
-  // A miter's point lies at most half the limit (ten) in widths from its corner; round
-  // and bevel joins and every cap stay within a width.
-  const bool miter = FPenStyleJoinType != psjtROUND && FPenStyleJoinType != psjtBEVEL;
-  return (miter ? 5.0 : 1.0) * width + 2;
-}
-
 TMyShape::TTextReach TMyShape::TextWidthReach(const std::string& Line, int FontSize, int CharacterExtra) {
   // A tab moves on to the next stop, at most this many pixels on at any zoom.
   constexpr double kTabStop = 80;

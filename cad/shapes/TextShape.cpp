@@ -109,9 +109,60 @@ TGlyphCache& GlyphCache() {
 
 }  // namespace
 
+namespace {
+
+// Text turned by other than quarter turns, rendered apart about its own corner and
+// laid on the picture at whole pixels. Drawn straight onto the picture its edges
+// come out a shade differently by where the picture's origin lies, and a strip of
+// a scroll would not match the whole. False where it cannot be done so.
+bool DrawTurnedGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
+                      double Scale) {
+  if (Canvas.InPath() || Canvas.GetTextAlign() != (TA_LEFT | TA_TOP) || Text.empty()) return false;
+  QPainter* painter = Canvas.Painter();
+  if (!painter || painter->device()->devType() != QInternal::Image ||
+      painter->transform().type() > QTransform::TxTranslate)
+    return false;
+  Canvas.Font().SetColor(Font.Color());
+  const TLogFont lf = RotatedLogFont(Canvas, Font, Angle, Scale, true);
+  Canvas.Font().SetLogFont(lf);
+  QFont qfont = Canvas.Font().ToQFont();
+  if (Canvas.GetTextCharacterExtra() != 0)
+    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+  const QString s = ToQString(Text);
+  const QFontMetrics fm(qfont);
+  const QRectF cell(0, 0, fm.horizontalAdvance(s), fm.ascent() + fm.descent());
+  const QRectF ink = cell.united(QRectF(fm.boundingRect(s)).translated(0, fm.ascent()));
+  QTransform turn;
+  turn.rotate(-lf.Escapement / 10.0);
+  const QRect box = turn.mapRect(ink).toAlignedRect().adjusted(-2, -2, 2, 2);
+  // A huge text (a large font at a high zoom) is drawn straight on.
+  constexpr int64_t kMostPixels = 1 << 22;
+  if (box.isEmpty() || int64_t(box.width()) * box.height() > kMostPixels) return false;
+  QImage rendered(box.size(), QImage::Format_ARGB32_Premultiplied);
+  if (rendered.isNull()) return false;
+  rendered.fill(Qt::transparent);
+  {
+    QPainter p(&rendered);
+    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+    p.setFont(qfont);
+    const QRgb colour = ColorToRGB(Font.Color());
+    p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    p.setTransform(turn * QTransform::fromTranslate(-box.left(), -box.top()));
+    p.drawText(QPointF(0, fm.ascent()), s);
+  }
+  painter->drawImage(QPoint(X + box.left(), Y + box.top()), rendered);
+  Canvas.SetBkMode(TRANSPARENT);
+  return true;
+}
+
+}  // namespace
+
 void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
                 double Scale, bool MirrorLeftRight, bool MirrorTopBottom, TSize Cell) {
   const int quarters = QuarterTurnsOf(Angle);
+  if (quarters < 0 && !MirrorLeftRight && !MirrorTopBottom &&
+      DrawTurnedGlyphs(Canvas, X, Y, Text, Font, Angle, Scale))
+    return;
   QPainter* painter = nullptr;
   if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
     painter = Canvas.Painter();
@@ -191,8 +242,15 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     QRectF shown = painter->transform().inverted().mapRect(
         QRectF(0, 0, painter->device()->width(), painter->device()->height()));
     if (painter->hasClipping()) shown &= painter->clipBoundingRect();
-    part = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
-    if (part.isEmpty()) return;
+    // Glyphs cut by the edge of the image they are rendered in come out a shade
+    // differently: the part is made of whole tiles of the cell, so that a pixel is
+    // rendered alike whatever area is painted.
+    constexpr int kTile = 256;
+    const QRect wanted = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
+    if (wanted.isEmpty()) return;
+    const int l = wanted.left() / kTile * kTile, t = wanted.top() / kTile * kTile;
+    const int r = (wanted.right() / kTile + 1) * kTile, b = (wanted.bottom() / kTile + 1) * kTile;
+    part = QRect(QPoint(l, t), QPoint(r - 1, b - 1)) & part;
   }
   // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
   const QRgb colour = ColorToRGB(Font.Color());
