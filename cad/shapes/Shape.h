@@ -220,13 +220,13 @@ class TMyShape : public TComponent {
   };
   virtual TPaintReach PaintReach() const { return {}; }
   // How far the pen reaches beyond a point, in screen pixels (the pen is not zoomed
-  // on screen): a miter's tip at most half the canvas's limit of ten in widths from
-  // its corner, and two pixels for its rounding; round and bevel joins and every end
-  // within a width.
+  // on screen): a miter's tip at most the canvas's limit of ten in widths from its
+  // corner (an outline that turns right back is mitred by that bound alone), and two
+  // pixels for its rounding; round and bevel joins and every end within a width.
   double PenReach() const {
     const double width = std::max(1, BoxPenWidth());
     const bool miter = FPenStyleJoinType != psjtROUND && FPenStyleJoinType != psjtBEVEL;
-    return miter ? 5 * width + 2 : width;
+    return miter ? 10 * width + 2 : width;
   }
   // The width a line of text may take at most, as Scaled times the zoom plus Fixed
   // pixels: each byte one and a quarter ems (and the character extra), each tab a

@@ -150,7 +150,12 @@ bool DrawTurnedGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, co
     p.setTransform(turn * QTransform::fromTranslate(-box.left(), -box.top()));
     p.drawText(QPointF(0, fm.ascent()), s);
   }
-  painter->drawImage(QPoint(X + box.left(), Y + box.top()), rendered);
+  // Only the part on the picture is laid: Qt blends an image that it has to cut
+  // itself a shade differently.
+  const QRect target(QPoint(X + box.left(), Y + box.top()), box.size());
+  const QRect device = painter->transform().inverted().mapRect(QRect(0, 0, painter->device()->width(), painter->device()->height()));
+  const QRect shown = target & device;
+  if (!shown.isEmpty()) painter->drawImage(shown.topLeft(), rendered, shown.translated(-target.topLeft()));
   Canvas.SetBkMode(TRANSPARENT);
   return true;
 }
@@ -237,66 +242,69 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   // A caption's cell is small: it is drawn whole, and the picture's edges and clip
   // cut it, without working out what of it shows.
   constexpr int64_t kWholeCellPixels = 1 << 16;
-  QRect part(0, 0, w, h);
-  if (int64_t(w) * h > kWholeCellPixels) {
-    QRectF shown = painter->transform().inverted().mapRect(
-        QRectF(0, 0, painter->device()->width(), painter->device()->height()));
-    if (painter->hasClipping()) shown &= painter->clipBoundingRect();
-    // Glyphs cut by the edge of the image they are rendered in come out a shade
-    // differently: the part is made of whole tiles of the cell, so that a pixel is
-    // rendered alike whatever area is painted.
-    constexpr int kTile = 256;
-    const QRect wanted = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
-    if (wanted.isEmpty()) return;
-    const int l = wanted.left() / kTile * kTile, t = wanted.top() / kTile * kTile;
-    const int r = (wanted.right() / kTile + 1) * kTile, b = (wanted.bottom() / kTile + 1) * kTile;
-    part = QRect(QPoint(l, t), QPoint(r - 1, b - 1)) & part;
-  }
-  // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
-  const QRgb colour = ColorToRGB(Font.Color());
-  put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
-  put(MirrorLeftRight), put(MirrorTopBottom);
-  TKeptGlyphs glyphs;
-  if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
-    glyphs = kept->second;
-  } else {
-    QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (rendered.isNull()) return;
-    rendered.fill(Qt::transparent);
-    ++cache.Renders;
-    // The font and spacing the canvas measured the cell in.
-    QFont qfont = Canvas.Font().ToQFont();
-    if (Canvas.GetTextCharacterExtra() != 0)
-      qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
-    {
-      QPainter p(&rendered);
-      p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-      p.setFont(qfont);
-      p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-      p.translate(-part.left(), -part.top());
-      p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
-    }
-    if (MirrorLeftRight || MirrorTopBottom) rendered = rendered.mirrored(MirrorLeftRight, MirrorTopBottom);
-    if (quarters != 0) rendered = rendered.transformed(QTransform().rotate(90.0 * quarters));
-    glyphs = InkedPart(rendered);
-    // The pixels, the image's own header, the table's node and a key too long to
-    // sit in the node.
-    using TNode = std::pair<const std::string, TKeptGlyphs>;
-    constexpr size_t kImageHeader = 192;
-    const size_t bytes = Allocated(size_t(glyphs.Inked.sizeInBytes())) + Allocated(kImageHeader) +
-                         Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
-    if (bytes <= cache.Budget / 16) {
-      // Room for the table to double as well.
-      if (cache.ImageBytes + bytes + 2 * Allocated((cache.Images.bucket_count() + 1) * sizeof(void*)) > cache.Budget) {
-        cache.Images = {};
-        cache.ImageBytes = 0;
+  const size_t keyed = key.size();
+  auto drawPart = [&](const QRect& part) {
+    key.resize(keyed);
+    // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
+    const QRgb colour = ColorToRGB(Font.Color());
+    put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
+    put(MirrorLeftRight), put(MirrorTopBottom);
+    TKeptGlyphs glyphs;
+    if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
+      glyphs = kept->second;
+    } else {
+      QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
+      if (rendered.isNull()) return;
+      rendered.fill(Qt::transparent);
+      ++cache.Renders;
+      // The font and spacing the canvas measured the cell in.
+      QFont qfont = Canvas.Font().ToQFont();
+      if (Canvas.GetTextCharacterExtra() != 0)
+        qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+      {
+        QPainter p(&rendered);
+        p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+        p.setFont(qfont);
+        p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        p.translate(-part.left(), -part.top());
+        p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
       }
-      cache.Images.emplace(key, glyphs);
-      cache.ImageBytes += bytes;
+      if (MirrorLeftRight || MirrorTopBottom) rendered = rendered.mirrored(MirrorLeftRight, MirrorTopBottom);
+      if (quarters != 0) rendered = rendered.transformed(QTransform().rotate(90.0 * quarters));
+      glyphs = InkedPart(rendered);
+      // The pixels, the image's own header, the table's node and a key too long to
+      // sit in the node.
+      using TNode = std::pair<const std::string, TKeptGlyphs>;
+      constexpr size_t kImageHeader = 192;
+      const size_t bytes = Allocated(size_t(glyphs.Inked.sizeInBytes())) + Allocated(kImageHeader) +
+                           Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
+      if (bytes <= cache.Budget / 16) {
+        // Room for the table to double as well.
+        if (cache.ImageBytes + bytes + 2 * Allocated((cache.Images.bucket_count() + 1) * sizeof(void*)) > cache.Budget) {
+          cache.Images = {};
+          cache.ImageBytes = 0;
+        }
+        cache.Images.emplace(key, glyphs);
+        cache.ImageBytes += bytes;
+      }
     }
-  }
-  if (!glyphs.Inked.isNull())
-    painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
+    if (!glyphs.Inked.isNull())
+      painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
+
+  };
+  const QRect whole(0, 0, w, h);
+  if (int64_t(w) * h <= kWholeCellPixels) return drawPart(whole);
+  QRectF shown = painter->transform().inverted().mapRect(
+      QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+  if (painter->hasClipping()) shown &= painter->clipBoundingRect();
+  const QRect wanted = toCanvas.inverted().mapRect(shown).toAlignedRect() & whole;
+  // Glyphs cut by the edge of the image they are rendered in come out a shade
+  // differently: the cell is rendered in tiles of its own, each always alike, so
+  // that a pixel shows the same whatever area is painted.
+  constexpr int kTile = 256;
+  for (int top = wanted.top() / kTile * kTile; top <= wanted.bottom(); top += kTile)
+    for (int left = wanted.left() / kTile * kTile; left <= wanted.right(); left += kTile)
+      drawPart(QRect(left, top, kTile, kTile) & whole);
 }
 
 size_t KeptGlyphBytes() { return GlyphCache().Cost(); }

@@ -2,7 +2,6 @@
 // on what was painted before it: a partial repaint (a strip scrolled into view, the
 // box of a moved shape) then shows exactly what a whole repaint shows.
 #include <gtest/gtest.h>
-#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -65,7 +64,6 @@ bool StripsMatch(TMyCAD& cad, const QImage& Whole, const std::vector<TRect>& Str
     if (s.Right <= s.Left || s.Bottom <= s.Top) continue;
     const int wrong = Differing(RenderArea(cad, s), Crop(Whole, s));
     if (wrong == 0) continue;
-    if (getenv("PB_DUMP")) { Whole.save("/tmp/pb_whole.png"); QImage w = Whole.copy(); QPainter p(&w); p.drawImage(s.Left, s.Top, RenderArea(cad, s)); p.end(); w.save("/tmp/pb_strip.png"); const QImage part = RenderArea(cad, s), want = Crop(Whole, s); for (int y = 0; y < part.height(); ++y) for (int x = 0; x < part.width(); ++x) if (part.pixel(x, y) != want.pixel(x, y)) printf("diff %d,%d strip %08x whole %08x\n", x + s.Left, y + s.Top, part.pixel(x, y), want.pixel(x, y)); }
     std::ostringstream out;
     out << wrong << " px wrong in strip (" << s.Left << "," << s.Top << ")-(" << s.Right << "," << s.Bottom << ")";
     Failure = out.str();
@@ -131,7 +129,7 @@ const double kZooms[] = {0.25, 0.5, 1, 1.2, 2, 4};
 TEST(PaintBoxes, EveryClassPaintsWithinItsBoxAtEveryZoom) {
   const int drawings = fixtures::CaseCount("CAD_PAINT_BOX_CASES", 700);
   int failures = 0;
-  for (int seed = getenv("PB_SEED") ? atoi(getenv("PB_SEED")) : 0; seed < drawings && failures < 5; ++seed) {
+  for (int seed = 0; seed < drawings && failures < 5; ++seed) {
     TCadHost host;
     TMyCAD& cad = host.CAD();
     cad.GridOperation()->SetGridType(gNone);
