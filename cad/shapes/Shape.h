@@ -302,6 +302,8 @@ class TMyShape : public TComponent {
   void DrawHoverMark(TCanvas& Canvas, TMyPoint P);
   // Moves the control's hover mark to the link point under P; its index or -1.
   int HighlightLinkPointAt(TMyPoint P);
+  // The link point within reach of P (screen), -1 for none; no mark moves.
+  int LinkPointAt(TMyPoint P) const;
   // The same for the end vertices (first, then last) of a plain line or polyline,
   // within HotSize of P (screen); the vertex index or -1.
   int HighlightLineEndAt(TMyPoint P);

@@ -11,8 +11,10 @@
 
 #include "CadHost.h"
 #include "RandomShapes.h"
+#include "LinkFixtures.h"
 #include "RenderHelper.h"
 #include "io/Classes.h"
+#include "links/LinkLine.h"
 #include "links/LinkPoint.h"
 #include "shapes/ElliArc.h"
 #include "shapes/PolyLine.h"
@@ -196,7 +198,9 @@ TEST(PaintBoxes, ShapesOnceFoundPaintingBeyondTheirBoxes) {
          polygon->SetPenStyleJoinType(psjtMITER);
        }},
       {"a B-line swinging past its points", 2,
-       [](TCadHost& host) { ByCode(host, SpBLine, {{40, 40}, {360, 60}, {60, 260}, {340, 250}, {200, 150}}); }},
+       [](TCadHost& host) {
+         ByCode(host, SpBLine, {{150, 100}, {250, 104}, {150, 108}, {250, 112}, {150, 116}, {250, 120}});
+       }},
       {"a caption with tabs", 1,
        [](TCadHost& host) { ByCode(host, SpRectangle, {{180, 140}, {220, 140}, {220, 160}, {180, 160}})->SetInfo("a\tb\tc"); }},
       {"a junction after a dashed box", 1,
@@ -205,6 +209,13 @@ TEST(PaintBoxes, ShapesOnceFoundPaintingBeyondTheirBoxes) {
          box->Pen()->SetStyle(psDash);
          box->Brush()->SetColor(clYellow);
          ByCode(host, SpLineLinkLine, {{300, 200}});
+       }},
+      {"a dashed polyline after a caption", 1,
+       [](TCadHost& host) {
+         ByCode(host, SpRectangle, {{20, 20}, {120, 20}, {120, 80}, {20, 80}})->SetInfo("caption");
+         TMyShape* line = ByCode(host, SpPolyLine, {{200, 150}, {360, 160}, {300, 250}});
+         line->Pen()->SetStyle(psDash);
+         line->Pen()->SetWidth(1);
        }},
       {"a thick dashed polyline", 1,
        [](TCadHost& host) {
@@ -225,5 +236,35 @@ TEST(PaintBoxes, ShapesOnceFoundPaintingBeyondTheirBoxes) {
     for (int i = 0; i < cad.GetShapeCount(); ++i) tops.push_back(cad.GetShapeByIndex(i));
     TSeeded random(7);
     EXPECT_EQ(CheckDrawing(cad, tops, random), "") << c.Name;
+  }
+}
+
+// A link line moved by code finds the link points its ends lie on, as a drag's
+// release does, but the mouse is not there: no hover mark is set or left on screen.
+TEST(PaintBoxes, ALinkLineMovedByCodeLeavesNoHoverMark) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  cad.GridOperation()->SetGridType(gNone);
+  cad.show();
+  const auto box = [&](float l, float t) {
+    TMyShape* s = host.AddShapeOf<TMyRectangle>({{l, t}, {l + 40, t}, {l + 40, t + 30}, {l, t + 30}});
+    s->LinkPoints = {{l + 40, t + 15}, {l, t + 15}};
+    return s;
+  };
+  TMyShape* left = box(40, 40);
+  TMyShape* right = box(260, 180);
+  TMyLinkLine* line = host.AddShapeOf<TMyLinkLine>({});
+  AttachLinkEnd(line, true, left, 0);
+  AttachLinkEnd(line, false, right, 1);
+  cad.UpdateLinkLines(right);
+  cad.ClearSelection();
+  RenderControl(cad);
+  for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{12.0, 7.0}}) {
+    cad.MoveShapeByCode(line, dx, dy);
+    cad.Update();
+    EXPECT_EQ(cad.HoverLinkPointIndex, -1) << "moved by " << dx << ", " << dy;
+    EXPECT_EQ(cad.HoverLinkPointShape, nullptr);
+    const QImage shown = cad.FrontImage().copy();
+    EXPECT_EQ(Differing(Crop(shown, kView), Crop(RenderControl(cad), kView)), 0) << "moved by " << dx << ", " << dy;
   }
 }
