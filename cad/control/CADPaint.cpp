@@ -74,11 +74,10 @@ struct TPixelBox {
 // bytes, its number of lines and the most tabs in a line; false when it shows none.
 static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines, size_t& Tabs) {
   if (!s.CaptionShow()) return false;
-  auto tabsIn = [](const std::string& line) { return size_t(std::count(line.begin(), line.end(), '\t')); };
   if (const size_t info = s.BoxInfoLength()) {
     Longest = info;
     Lines = 1;
-    Tabs = tabsIn(s.Info());
+    Tabs = s.BoxInfoTabs();
     return true;
   }
   // Without Info, the lines of MultiInfo once the list is made.
@@ -90,7 +89,7 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines, size_t
   for (int i = 0; i < Lines; ++i) {
     const std::string& line = s.MultiInfoLine(i);
     Longest = std::max(Longest, line.size());
-    Tabs = std::max(Tabs, tabsIn(line));
+    Tabs = std::max(Tabs, size_t(std::count(line.begin(), line.end(), '\t')));
   }
   return true;
 }

@@ -111,7 +111,10 @@ class TMyShape : public TComponent {
   TPen* Pen() const { return FPen.get(); }
   void SetPen(const TPen* Value);  // copies
   TPenStyleJoinType PenStyleJoinType() const { return FPenStyleJoinType; }
-  void SetPenStyleJoinType(TPenStyleJoinType Value) { FPenStyleJoinType = Value; }
+  void SetPenStyleJoinType(TPenStyleJoinType Value) {
+    FPenStyleJoinType = Value;
+    FBoxMiter = Value != psjtROUND && Value != psjtBEVEL;
+  }
   TPenStyleEndCapType PenStyleEndCapType() const { return FPenStyleEndCapType; }
   void SetPenStyleEndCapType(TPenStyleEndCapType Value) { FPenStyleEndCapType = Value; }
   bool ResizeEnable() const { return FResizeEnable; }
@@ -149,7 +152,9 @@ class TMyShape : public TComponent {
   int16_t FBoxFontSize = 0;
   int16_t FBoxInfoLength = 0;
   bool FCaptionShow = true;
-  mutable bool FHasMultiInfo = false;  // MultiInfo() has made the list
+  mutable bool FHasMultiInfo : 1 = false;  // MultiInfo() has made the list
+  bool FBoxMiter : 1 = false;              // the join is mitred
+  bool FBoxInfoTabs : 1 = false;           // Info holds a tab
 
  public:
   TArrMyPoint Points;
@@ -161,6 +166,8 @@ class TMyShape : public TComponent {
   int BoxPenWidth() const { return FBoxPenWidth != kBoxRead ? FBoxPenWidth : FPen->Width(); }
   int BoxFontSize() const { return FBoxFontSize != kBoxRead ? FBoxFontSize : FFont->Size(); }
   size_t BoxInfoLength() const { return FBoxInfoLength != kBoxRead ? size_t(FBoxInfoLength) : FInfo.size(); }
+  // The tabs in Info, read from the string only where it has any.
+  size_t BoxInfoTabs() const { return FBoxInfoTabs ? size_t(std::count(FInfo.begin(), FInfo.end(), '\t')) : 0; }
   // False while MultiInfo() has not made the list (it then has no lines).
   bool HasMultiInfo() const { return FHasMultiInfo; }
 
@@ -225,8 +232,7 @@ class TMyShape : public TComponent {
   // pixels for its rounding; round and bevel joins and every end within a width.
   double PenReach() const {
     const double width = std::max(1, BoxPenWidth());
-    const bool miter = FPenStyleJoinType != psjtROUND && FPenStyleJoinType != psjtBEVEL;
-    return miter ? 10 * width + 2 : width;
+    return FBoxMiter ? 10 * width + 2 : width;
   }
   // The width a line of text may take at most, as Scaled times the zoom plus Fixed
   // pixels: each byte one and a quarter ems (and the character extra), each tab a
