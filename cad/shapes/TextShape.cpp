@@ -563,7 +563,17 @@ TMyShape::TPaintReach TMyText::PaintReach() const {
     widen(TextWidthReach(Info(), size, FCharacterSpace));
   }
   const TTextReach line = TextLineReach(size);
-  return {true, width.Scaled + lines * line.Scaled, width.Fixed + lines * line.Fixed};
+  const TTextReach height{lines * line.Scaled, lines * line.Fixed};
+  // Unturned, with reading starting at the box's top left, the lines run past the
+  // box only by what they take beyond its width and height.
+  if (Angle() == 0 && GetPointCount() >= 4) {
+    const TMyRect box = MyPointsBounds(Points);
+    if (Points[0].X == box.Left && Points[0].Y == box.Top) {
+      const double w = double(box.Right) - box.Left, h = double(box.Bottom) - box.Top;
+      return {true, std::max({0.0, width.Scaled - w, height.Scaled - h}), std::max(width.Fixed, height.Fixed)};
+    }
+  }
+  return {true, width.Scaled + height.Scaled, width.Fixed + height.Fixed};
 }
 
 void TMyText::DrawInfoLine(TCanvas& Canvas, TMyPoint P0, TMyPoint C, int BoxW, int BoxH) {
