@@ -382,7 +382,15 @@ static void ResetShapeCanvas(TCanvas& canvas) {
   pen.SetMode(pmCopy);
   canvas.Brush().SetColor(clWhite);
   canvas.Brush().SetStyle(bsSolid);
-  canvas.Font().Assign(fresh);
+  // The font only where the shape before changed it: most shapes show no text.
+  thread_local const TFont* resetFont = nullptr;
+  thread_local uint32_t resetGeneration = 0;
+  TFont& font = canvas.Font();
+  if (&font != resetFont || font.Generation() != resetGeneration) {
+    font.Assign(fresh);
+    resetFont = &font;
+    resetGeneration = font.Generation();
+  }
   canvas.SetBkMode(OPAQUE);
   canvas.SetBkColor(clWhite);
   canvas.SetTextAlign(TA_LEFT | TA_TOP);
