@@ -564,8 +564,9 @@ class TMyCAD : public TGraphicControl {
   // The outermost group's screen box lies inside the rectangle A-B, borders included.
   bool ShapeInRect(TPoint A, TPoint B, TMyShape* Shape) const;
   // The first link point within reach of P (screen) among the candidate shapes;
-  // moves the hover mark. Both indexes -1 and false when none.
-  bool FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P);
+  // moves the hover mark when Mark is set (the mouse's lookups, not an edit's).
+  // Both indexes -1 and false when none.
+  bool FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P, bool Mark = true);
   // Visible, top level, on a visible layer, and on the current layer unless
   // OperateAllLayer is set: the shapes a click or a rubber band may select.
   bool IsShapePickable(const TMyShape* Shape) const;

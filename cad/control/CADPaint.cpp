@@ -71,12 +71,13 @@ struct TPixelBox {
 }  // namespace
 
 // The caption a shape shows, as the paint box measures it: its longest line in
-// bytes and its number of lines; false when it shows none.
-static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
+// bytes, its number of lines and the most tabs in a line; false when it shows none.
+static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines, size_t& Tabs) {
   if (!s.CaptionShow()) return false;
   if (const size_t info = s.BoxInfoLength()) {
     Longest = info;
     Lines = 1;
+    Tabs = s.BoxInfoTabs();
     return true;
   }
   // Without Info, the lines of MultiInfo once the list is made.
@@ -84,9 +85,17 @@ static bool CaptionExtent(const TMyShape& s, size_t& Longest, int& Lines) {
   Lines = s.MultiInfoCount();
   if (Lines == 0) return false;
   Longest = 0;
-  for (int i = 0; i < Lines; ++i) Longest = std::max(Longest, s.MultiInfoLine(i).size());
+  Tabs = 0;
+  for (int i = 0; i < Lines; ++i) {
+    const std::string& line = s.MultiInfoLine(i);
+    Longest = std::max(Longest, line.size());
+    Tabs = std::max(Tabs, size_t(std::count(line.begin(), line.end(), '\t')));
+  }
   return true;
 }
+
+// A tab takes the text on to the next stop, at most this many pixels on at any zoom.
+constexpr double kTabReach = 80;
 
 // The least and greatest X and Y of points, gathered over one array or more. A
 // pass over every shape's box after a host's Invalidate works these out for each
@@ -172,8 +181,14 @@ static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& b
   // The shape's own reach (a line's heads, whose wings grow with the zoom), and the
   // control's arrow length for shapes that may paint marks of that size.
   const TMyShape::TPaintReach reach = s.PaintReach();
-  const double margin = std::max(1, s.BoxPenWidth()) * z + 4 +
+  // The pen is as wide at every zoom on screen; the zoomed width stays for the
+  // shapes that follow the zoom in what they add around their points.
+  const double margin = std::max(std::max(1, s.BoxPenWidth()) * z, s.PenReach()) + 4 +
                         std::max(reach.Slack ? double(cad.ArrowLength()) : 0.0, reach.Scaled * z + reach.Fixed);
+  if (reach.Extended) {
+    const TMyRect& e = reach.Extent;
+    box.Add(e.Left * z - margin, e.Top * z - margin, e.Right * z + margin, e.Bottom * z + margin);
+  }
   // At a zoom above 0 each side is monotonic in the points: the box of the points'
   // extremes is the very box of all of them, for finite points, and that of the
   // points and the link points together is the join of the two boxes.
@@ -203,12 +218,12 @@ static void AddOwnPaintBounds(const TMyCAD& cad, const TMyShape& s, TPixelBox& b
     addPoints(s.Points);
     addPoints(s.LinkPoints);
   }
-  size_t longest = 0;
+  size_t longest = 0, tabs = 0;
   int lines = 0;
-  if (CaptionExtent(s, longest, lines)) {
+  if (CaptionExtent(s, longest, lines, tabs)) {
     // An over-estimate: each byte at most one em wide, lines two ems apart.
     const double em = std::abs(static_cast<double>(s.BoxFontSize())) * z + 2;
-    const double hw = longest * em + margin;
+    const double hw = longest * em + tabs * kTabReach + margin;
     const double hh = lines * em * 2 + margin;
     box.Add(s.InfoPos.X * z - hw, s.InfoPos.Y * z - hh, s.InfoPos.X * z + hw, s.InfoPos.Y * z + hh);
   }
@@ -355,6 +370,33 @@ static void AskForShapes(const TMyCAD& cad, std::span<const int> indexes, bool B
     if (const TMyShape* s = cad.Shapes[size_t(i)].get()) AskForParts(s);
 }
 
+// The canvas as every shape finds it: a shape's pixels depend on that shape alone,
+// not on the pen, brush, background or font an earlier one left (which one that is
+// depends on what the repaint's area holds).
+static void ResetShapeCanvas(TCanvas& canvas) {
+  static const TFont fresh;
+  TPen& pen = canvas.Pen();
+  pen.SetColor(clBlack);
+  pen.SetStyle(psSolid);
+  pen.SetWidth(1);
+  pen.SetMode(pmCopy);
+  canvas.Brush().SetColor(clWhite);
+  canvas.Brush().SetStyle(bsSolid);
+  // The font only where the shape before changed it: most shapes show no text.
+  thread_local const TFont* resetFont = nullptr;
+  thread_local uint32_t resetGeneration = 0;
+  TFont& font = canvas.Font();
+  if (&font != resetFont || font.Generation() != resetGeneration) {
+    font.Assign(fresh);
+    resetFont = &font;
+    resetGeneration = font.Generation();
+  }
+  canvas.SetBkMode(OPAQUE);
+  canvas.SetBkColor(clWhite);
+  canvas.SetTextAlign(TA_LEFT | TA_TOP);
+  canvas.SetTextCharacterExtra(0);
+}
+
 static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
   if (!s.Visible()) return;
   if (depth <= cad.GetShapeCount())
@@ -362,6 +404,7 @@ static void DrawTree(TMyCAD& cad, TMyShape& s, TCanvas& canvas, int depth) {
       TMyShape* member = cad.GetShapeByIndex(static_cast<int>(index));
       if (member && member != &s) DrawTree(cad, *member, canvas, depth + 1);
     }
+  ResetShapeCanvas(canvas);
   s.Draw(canvas);
 }
 
@@ -677,19 +720,19 @@ bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, const TBoxReads& Rea
 
 double TMyCAD::FixedPaintReach() {
   if (FFixedReachGeneration == FShapeGeneration) return FFixedReach;
-  size_t longest = 0;
-  int lines = 0;
-  double reach = 0;  // the farthest fixed part of a shape's own reach
+  double caption = 0;  // the farthest fixed part of a caption's allowance
+  double reach = 0;    // the farthest fixed part of a shape's own reach
+  double pen = 0;      // and of a pen's
   for (const auto& s : Shapes) {
     if (!s) continue;
     reach = std::max(reach, s->PaintReach().Fixed);
-    size_t shapeLongest = 0;
-    int shapeLines = 0;
-    if (!CaptionExtent(*s, shapeLongest, shapeLines)) continue;
-    longest = std::max(longest, shapeLongest);
-    lines = std::max(lines, shapeLines);
+    pen = std::max(pen, s->PenReach());
+    size_t longest = 0, tabs = 0;
+    int lines = 0;
+    if (!CaptionExtent(*s, longest, lines, tabs)) continue;
+    caption = std::max({caption, 2.0 * double(longest) + tabs * kTabReach, 4.0 * lines});
   }
-  FFixedReach = std::max(0.0, std::max<double>(ArrowLength(), reach) + 4.0 + std::max(2.0 * double(longest), 4.0 * lines));
+  FFixedReach = std::max(0.0, pen + std::max<double>(ArrowLength(), reach) + 4.0 + caption);
   FFixedReachGeneration = FShapeGeneration;
   return FFixedReach;
 }

@@ -293,7 +293,7 @@ void TMyCAD::SelectShapesInRect(TPoint A, TPoint B) {
   for (const auto& s : Shapes) consider(s.get());
 }
 
-bool TMyCAD::FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P) {
+bool TMyCAD::FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P, bool Mark) {
   ShapeIndex = -1;
   PointIndex = -1;
   // With several shapes selected and being dragged together, their own link
@@ -305,7 +305,7 @@ bool TMyCAD::FindLinkPointAt(int& ShapeIndex, int& PointIndex, TMyPoint P) {
     // What cannot be seen cannot be linked to.
     if (!s->Visible() || !IsLayerVisible(s->LayerId)) continue;
     if (skipSelected && Contains(Selection, s)) continue;
-    const int index = s->HighlightLinkPointAt(P);
+    const int index = Mark ? s->HighlightLinkPointAt(P) : s->LinkPointAt(P);
     if (index >= 0) {
       ShapeIndex = i;
       PointIndex = index;

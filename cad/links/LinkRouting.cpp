@@ -402,7 +402,8 @@ void TMyCAD::AttachLinkLineEnd(TMyShape* Line, bool AtStart, TPoint P) {
   if (!line) return;
   const int32_t old = line->LinkEndShapeIndex(AtStart);
   int shapeIndex = -1, pointIndex = -1;
-  FindLinkPointAt(shapeIndex, pointIndex, PointToMyPoint(P));
+  // An end attached by an edit moves no hover mark: the mouse is not there.
+  FindLinkPointAt(shapeIndex, pointIndex, PointToMyPoint(P), false);
   if (AtStart) {
     line->SetStartShapeIndex(shapeIndex);
     line->SetStartLinkPointIndex(pointIndex);

@@ -2,6 +2,7 @@
 // rubber band, outlines, handles, the hit test and where the point tool inserts.
 #include "shapes/BLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/CAD.h"
@@ -44,16 +45,17 @@ void TMyBLine::AddControlPoint(TMyPoint P) {
   UpdateOuterPoints();
 }
 
-void TMyBLine::UpdateOuterPoints() {
-  const int n = ControlPointCount;
+namespace {
+
+// The outer control points, C[0] and C[n + 1], of n entered ones.
+void OuterPoints(std::vector<TMyPoint>& C, int n) {
   if (n < 2) return;
-  std::vector<TMyPoint>& C = ControlPoints;
   C[0] = TMyPoint{2 * C[1].X - C[2].X, 2 * C[1].Y - C[2].Y};
   C[n + 1] = TMyPoint{2 * C[n].X - C[n - 1].X, 2 * C[n].Y - C[n - 1].Y};
 }
 
-void TMyBLine::SolveControlPoints() {
-  const int n = ControlPointCount;
+// The control points of the spline through the n points in C[1..n].
+void SolveInto(std::vector<TMyPoint>& ControlPoints, int n) {
   if (n < 1) return;
   // The system is tridiagonal (each inner row weighs its neighbours 1/6, itself
   // 2/3; the end rows and corners are unit rows), so elimination without pivoting
@@ -94,7 +96,30 @@ void TMyBLine::SolveControlPoints() {
   for (int j = 1; j <= n; ++j)
     if (!std::isfinite(s[j].X) || !std::isfinite(s[j].Y)) return;
   for (int j = 1; j <= n; ++j) ControlPoints[j] = s[j];
-  UpdateOuterPoints();
+  OuterPoints(ControlPoints, n);
+}
+
+}  // namespace
+
+void TMyBLine::UpdateOuterPoints() { OuterPoints(ControlPoints, ControlPointCount); }
+
+void TMyBLine::SolveControlPoints() { SolveInto(ControlPoints, ControlPointCount); }
+
+TMyShape::TPaintReach TMyBLine::PaintReach() const {
+  // The curve swings past its points, but never past its control points (every
+  // sample weighs them by shares of one), solved here from the points as a paint
+  // solves them from the points on screen.
+  const int n = GetPointCount();
+  if (n < 2) return {};
+  std::vector<TMyPoint> control(size_t(n) + 2);
+  std::copy(Points.begin(), Points.begin() + n, control.begin() + 1);
+  OuterPoints(control, n);
+  SolveInto(control, n);
+  TPaintReach reach;
+  reach.Fixed = 2;  // samples are rounded to pixels
+  reach.Extended = true;
+  reach.Extent = MyPointsBounds(control);
+  return reach;
 }
 
 TMyPoint TMyBLine::EvaluateCurve(float S) const {

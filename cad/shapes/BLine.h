@@ -44,6 +44,7 @@ class TMyBLine : public TMyShape {
   // A press beyond the most points repeats the last point, which ends the curve.
   void AddPoint(TPoint P) override;
   void Draw(TCanvas& Canvas) override;
+  TPaintReach PaintReach() const override;
   int FindHandleAt(TPoint P) override;
   // Near the drawn curve.
   bool PointInShape(TCanvas& Canvas, TPoint P) override;

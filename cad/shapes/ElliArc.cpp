@@ -271,6 +271,46 @@ void TMyElliArc::DrawEllipticArc(TCanvas& Canvas, const TArcPoints& Points) {
   StrokePolyline(Canvas, EllipticArcPolyline(Points));
 }
 
+TMyShape::TPaintReach TMyElliArc::PaintReach() const {
+  const int n = GetPointCount();
+  if (n < 3) return {};
+  const double x1 = Points[0].X, y1 = Points[0].Y, x2 = Points[1].X, y2 = Points[1].Y;
+  const double x3 = Points[2].X, y3 = Points[2].Y;
+  TPaintReach reach;
+  reach.Extended = true;
+  constexpr float kEverywhere = std::numeric_limits<float>::infinity();
+  if (FArcMode == amEllipse) {
+    // The curve's samples (up to twice its parameter's end) lie within the
+    // triangle of its start, its start moved by the linear coefficient and the
+    // quadratic one's end: a conic with positive weights keeps to its controls.
+    const double mx = -1.414 * x3 + 4.828 * x2 - 3.414 * x1, my = -1.414 * y3 + 4.828 * y2 - 3.414 * y1;
+    const double lx = 3.414 * x3 - 4.828 * x2 + 2.414 * x1, ly = 3.414 * y3 - 4.828 * y2 + 2.414 * y1;
+    const TArrMyPoint controls = {Points[0], Points[2], TMyPoint{float(x1 + mx), float(y1 + my)},
+                                  TMyPoint{float((4 * lx + 2 * mx + x1) / 5), float((4 * ly + 2 * my + y1) / 5)}};
+    reach.Extent = MyPointsBounds(controls);
+    reach.Fixed = 8;  // the points are rounded to pixels before the coefficients, which weigh them up to five times
+    return reach;
+  }
+  // The circle through the points holds any arc of it, chords and sectors too. Its
+  // centre moves by about (longest side)^2 / (twice the area) times the rounding of
+  // the points to pixels; past a bound (points nearly on one line, or ends that meet)
+  // the circle drawn cannot be told from these points: it may reach anywhere.
+  const double d = (x1 - x2) * (y3 - y2) - (x2 - x3) * (y2 - y1);
+  const double side = std::max({std::hypot(x1 - x2, y1 - y2), std::hypot(x3 - x2, y3 - y2), std::hypot(x1 - x3, y1 - y3)});
+  const double spread = side * side / std::abs(d);
+  constexpr double kMostSpread = 64;
+  if (!(d != 0 && spread <= kMostSpread)) {
+    reach.Extent = TMyRect{-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
+    return reach;
+  }
+  const double a = (x1 * x1 - x2 * x2) + (y1 * y1 - y2 * y2), b = (x3 * x3 - x2 * x2) + (y3 * y3 - y2 * y2);
+  const double cx = (a * (y3 - y2) + b * (y2 - y1)) / (2 * d), cy = (a * (x2 - x3) + b * (x1 - x2)) / (2 * d);
+  const double r = std::hypot(x1 - cx, y1 - cy);
+  reach.Extent = TMyRect{float(cx - r), float(cy - r), float(cx + r), float(cy + r)};
+  reach.Fixed = 4 + 2 * spread;
+  return reach;
+}
+
 TMyPoint TMyElliArc::CircleCentre(TMyPoint P1, TMyPoint P2, TMyPoint P3) {
   const long double x1 = P1.X, y1 = P1.Y, x2 = P2.X, y2 = P2.Y, x3 = P3.X, y3 = P3.Y;
   const long double A = (x1 * x1 - x2 * x2) + (y1 * y1 - y2 * y2);

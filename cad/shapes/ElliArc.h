@@ -27,6 +27,7 @@ class TMyElliArc : public TMyShape {
   void SetArcStyle(TArcStyle Value) { FArcStyle = Value; }
 
   // ---- overrides of the shape interface ----
+  TPaintReach PaintReach() const override;
   void DrawDragOutline(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;
   void DrawHotPoints(TCanvas& Canvas) override;
   void DrawRubberBand(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;

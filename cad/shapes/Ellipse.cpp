@@ -124,6 +124,25 @@ const TArrPoint& TMyEllipse::PaintOutline() {
   return m.Outline;
 }
 
+TMyShape::TPaintReach TMyEllipse::PaintReach() const {
+  // The outline lies around Centre with the unrotated size, turned by the angle; a
+  // centre or an angle that does not match the points takes it beyond them.
+  if (GetPointCount() < 4) return {};
+  // Unturned and centred on its points' box, it is that box's inscribed ellipse.
+  if (Angle() == 0) {
+    const TMyRect r = MyPointsBounds(Points);
+    if (std::abs(Centre.X - (r.Left + r.Right) / 2) <= 1e-3f && std::abs(Centre.Y - (r.Top + r.Bottom) / 2) <= 1e-3f) return {};
+  }
+  const double a = GetUnrotatedWidth() / 2.0, b = GetUnrotatedHeight() / 2.0;
+  const double c = std::cos(double(Angle())), s = std::sin(double(Angle()));
+  const double hx = std::sqrt(a * a * c * c + b * b * s * s), hy = std::sqrt(a * a * s * s + b * b * c * c);
+  TPaintReach reach;
+  reach.Fixed = 2;  // the outline's points are rounded to pixels
+  reach.Extended = true;
+  reach.Extent = TMyRect{float(Centre.X - hx), float(Centre.Y - hy), float(Centre.X + hx), float(Centre.Y + hy)};
+  return reach;
+}
+
 void TMyEllipse::Draw(TCanvas& Canvas) {
   PrepareCanvas(Canvas);
   if (GetPointCount() >= 4) {

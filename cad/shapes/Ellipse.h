@@ -23,6 +23,7 @@ class TMyEllipse : public TMyRectangle {
   void DrawDragOutline(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;
   void DrawRubberBand(TCanvas& Canvas, TPoint FromPoint, TPoint ToPoint) override;
   void Draw(TCanvas& Canvas) override;
+  TPaintReach PaintReach() const override;
   void UpdateInfo(std::string& Text) override;
 
   // The outline in screen units, unrounded, shifted by (DX, DY) screen pixels.

@@ -354,13 +354,10 @@ void TMyRectangle::DrawBox(TCanvas& Canvas) {
 }
 
 TMyShape::TPaintReach TMyRectangle::PaintReach() const {
-  // Only a plain box keeps to its points; the shapes built on it (ellipses around
-  // their centre, pictures, texts, groups) paint by rules of their own.
+  // Only a plain box keeps to its points and its pen (PenReach, with its miters);
+  // the shapes built on it (pictures, groups) paint by rules of their own.
   if (typeid(*this) != typeid(TMyRectangle)) return {};
-  // Its outline is closed: the pen reaches half its width out, a miter's point at
-  // most the canvas's usual limit of ten half-widths (the join is not read here: a
-  // host's Invalidate has this asked of every shape).
-  return {false, 0, std::max(1, BoxPenWidth()) * 5.0 + 2};
+  return {false, 0, 0};
 }
 
 void TMyRectangle::Draw(TCanvas& Canvas) {

@@ -101,6 +101,20 @@ void TMyRuleLine::Draw(TCanvas& Canvas) {
   DrawRotatedText(Canvas, Round((long double)at.X), Round((long double)at.Y), text, *Font(), a, Zoom());
 }
 
+TMyShape::TPaintReach TMyRuleLine::PaintReach() const {
+  // Besides the heads: the ticks, ten pixels across the ends, and the text above the
+  // middle, which may run past the ends and turns with the line.
+  TPaintReach reach = TMyLine::PaintReach();
+  const int size = Font()->Size();
+  // The measured text is made as the line is painted: room for a long one.
+  const std::string measured(std::max<size_t>(Info().size(), 24), '0');
+  const TTextReach width = TextWidthReach(FShowUserInfo ? FUserInfo : measured, size);
+  const TTextReach line = TextLineReach(size);
+  reach.Scaled += width.Scaled + line.Scaled;
+  reach.Fixed += width.Fixed + line.Fixed + 3 + 10;
+  return reach;
+}
+
 void TMyRuleLine::AfterVertexMoved() {
   TMyPoint A, B;
   GetPoint(0, A);

@@ -28,6 +28,7 @@ class TMyRuleLine : public TMyLine {
   // The line's copy plus UserInfo; the two flags keep the constructor's values.
   void CopyFrom(const TMyShape& Source) override;
   void Draw(TCanvas& Canvas) override;
+  TPaintReach PaintReach() const override;
   void ReadFromStream(TStream& Stream) override;
   void WriteToStream(TStream& Stream) override;
 

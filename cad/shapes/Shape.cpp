@@ -58,7 +58,7 @@ TGradientRamp MakeGradientRamp(TColor ColorBegin, TColor ColorEnd) {
 TMyShape::TMyShape(TMyCAD* ACAD) : TComponent(nullptr), FCAD(ACAD) {
   FPen = std::make_unique<TPen>();
   if (FCAD) {
-    FPenStyleJoinType = FCAD->PenStyleJoinType();
+    SetPenStyleJoinType(FCAD->PenStyleJoinType());
     FPenStyleEndCapType = FCAD->PenStyleEndCapType();
   }
   FBrush = std::make_unique<TBrush>();
@@ -257,7 +257,10 @@ void TMyShape::KeepBoxStyle() {
   FBoxFontSize = BoxValue(FFont->Size());
 }
 
-void TMyShape::KeepInfoLength() { FBoxInfoLength = BoxValue(int64_t(std::min<size_t>(FInfo.size(), INT32_MAX))); }
+void TMyShape::KeepInfoLength() {
+  FBoxInfoLength = BoxValue(int64_t(std::min<size_t>(FInfo.size(), INT32_MAX)));
+  FBoxInfoTabs = FInfo.find('\t') != std::string::npos;
+}
 
 void TMyShape::FontChanged(TObject* Sender) {
   ForEachMember([](const TMyShape& group, TMyShape& member) { member.FFont->Assign(*group.FFont); });

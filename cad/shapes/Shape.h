@@ -3,6 +3,7 @@
 // the shape list) and which frees it through its shape list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -111,7 +112,10 @@ class TMyShape : public TComponent {
   TPen* Pen() const { return FPen.get(); }
   void SetPen(const TPen* Value);  // copies
   TPenStyleJoinType PenStyleJoinType() const { return FPenStyleJoinType; }
-  void SetPenStyleJoinType(TPenStyleJoinType Value) { FPenStyleJoinType = Value; }
+  void SetPenStyleJoinType(TPenStyleJoinType Value) {
+    FPenStyleJoinType = Value;
+    FBoxMiter = Value != psjtROUND && Value != psjtBEVEL;
+  }
   TPenStyleEndCapType PenStyleEndCapType() const { return FPenStyleEndCapType; }
   void SetPenStyleEndCapType(TPenStyleEndCapType Value) { FPenStyleEndCapType = Value; }
   bool ResizeEnable() const { return FResizeEnable; }
@@ -149,7 +153,9 @@ class TMyShape : public TComponent {
   int16_t FBoxFontSize = 0;
   int16_t FBoxInfoLength = 0;
   bool FCaptionShow = true;
-  mutable bool FHasMultiInfo = false;  // MultiInfo() has made the list
+  mutable bool FHasMultiInfo : 1 = false;  // MultiInfo() has made the list
+  bool FBoxMiter : 1 = false;              // the join is mitred
+  bool FBoxInfoTabs : 1 = false;           // Info holds a tab
 
  public:
   TArrMyPoint Points;
@@ -161,6 +167,8 @@ class TMyShape : public TComponent {
   int BoxPenWidth() const { return FBoxPenWidth != kBoxRead ? FBoxPenWidth : FPen->Width(); }
   int BoxFontSize() const { return FBoxFontSize != kBoxRead ? FBoxFontSize : FFont->Size(); }
   size_t BoxInfoLength() const { return FBoxInfoLength != kBoxRead ? size_t(FBoxInfoLength) : FInfo.size(); }
+  // The tabs in Info, read from the string only where it has any.
+  size_t BoxInfoTabs() const { return FBoxInfoTabs ? size_t(std::count(FInfo.begin(), FInfo.end(), '\t')) : 0; }
   // False while MultiInfo() has not made the list (it then has no lines).
   bool HasMultiInfo() const { return FHasMultiInfo; }
 
@@ -209,12 +217,32 @@ class TMyShape : public TComponent {
   virtual bool IsLinkLine() const { return false; }
   // How far beyond its points, widened by its pen, the shape may paint, in screen
   // pixels: Scaled times the zoom plus Fixed. A shape with Slack may also reach as
-  // far as the control's arrow length (its heads, marks and the like).
+  // far as the control's arrow length (its heads, marks and the like). A shape that
+  // swings past its points (curves, circles) names the box it may paint in, in
+  // drawing units, as its Extent; an infinite one where it cannot tell cheaply.
   struct TPaintReach {
     bool Slack = true;
     double Scaled = 0, Fixed = 0;
+    bool Extended = false;
+    TMyRect Extent{};
   };
   virtual TPaintReach PaintReach() const { return {}; }
+  // How far the pen reaches beyond a point, in screen pixels (the pen is not zoomed
+  // on screen): a miter's tip at most the canvas's limit of ten in widths from its
+  // corner (an outline that turns right back is mitred by that bound alone), and two
+  // pixels for its rounding; round and bevel joins and every end within a width.
+  double PenReach() const {
+    const double width = std::max(1, BoxPenWidth());
+    return FBoxMiter ? 10 * width + 2 : width;
+  }
+  // The width a line of text may take at most, as Scaled times the zoom plus Fixed
+  // pixels: each byte one and a quarter ems (and the character extra), each tab a
+  // tab stop more; and the height of a line.
+  struct TTextReach {
+    double Scaled = 0, Fixed = 0;
+  };
+  static TTextReach TextWidthReach(const std::string& Line, int FontSize, int CharacterExtra = 0);
+  static TTextReach TextLineReach(int FontSize);
   virtual int32_t LinkEndShapeIndex(bool AtStart) const { return -1; }
   // Renumbers an end, keeping its link-point index.
   virtual void SetLinkEndShapeIndex(bool AtStart, int32_t Index) {}
@@ -281,6 +309,8 @@ class TMyShape : public TComponent {
   void DrawHoverMark(TCanvas& Canvas, TMyPoint P);
   // Moves the control's hover mark to the link point under P; its index or -1.
   int HighlightLinkPointAt(TMyPoint P);
+  // The link point within reach of P (screen), -1 for none; no mark moves.
+  int LinkPointAt(TMyPoint P) const;
   // The same for the end vertices (first, then last) of a plain line or polyline,
   // within HotSize of P (screen); the vertex index or -1.
   int HighlightLineEndAt(TMyPoint P);

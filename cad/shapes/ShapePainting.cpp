@@ -138,17 +138,23 @@ void TMyShape::DrawHoverMark(TCanvas& Canvas, TMyPoint P) {
   DrawHoverMarkAt(Canvas, P);
 }
 
-int TMyShape::HighlightLinkPointAt(TMyPoint P) {
+int TMyShape::LinkPointAt(TMyPoint P) const {
   const int px = Round((long double)P.X);
   const int py = Round((long double)P.Y);
-  int found = -1;
-  TMyPoint at;
-  for (int i = 0; i < GetLinkPointCount() && found < 0; ++i) {
+  for (int i = 0; i < GetLinkPointCount(); ++i) {
+    TMyPoint at;
     GetScreenLinkPoint(i, at);
     const int sx = Round((long double)at.X);
     const int sy = Round((long double)at.Y);
-    if (px >= sx - 5 && px < sx + 5 && py >= sy - 5 && py < sy + 5) found = i;
+    if (px >= sx - 5 && px < sx + 5 && py >= sy - 5 && py < sy + 5) return i;
   }
+  return -1;
+}
+
+int TMyShape::HighlightLinkPointAt(TMyPoint P) {
+  const int found = LinkPointAt(P);
+  TMyPoint at;
+  if (found >= 0) GetScreenLinkPoint(found, at);
   if (!FCAD) return found;
   TMyCAD& cad = *FCAD;
   // The mark on screen is the one the control's fields describe: it stays when the
@@ -208,6 +214,16 @@ void TMyShape::DrawInfoText(TCanvas& Canvas) {
     DrawRotatedText(Canvas, x, top + i * step, FMultiInfo->Strings(i), *FFont, 0, static_cast<double>(z));
   }
 }
+
+TMyShape::TTextReach TMyShape::TextWidthReach(const std::string& Line, int FontSize, int CharacterExtra) {
+  // A tab moves on to the next stop, at most this many pixels on at any zoom.
+  constexpr double kTabStop = 80;
+  const double bytes = double(Line.size());
+  const double tabs = double(std::count(Line.begin(), Line.end(), '\t'));
+  return {bytes * 1.25 * std::abs(FontSize), bytes * (2.0 + std::abs(CharacterExtra)) + tabs * kTabStop};
+}
+
+TMyShape::TTextReach TMyShape::TextLineReach(int FontSize) { return {1.5 * std::abs(FontSize), 2.0}; }
 
 // ---- the filled outline ----
 

@@ -283,7 +283,7 @@ void TMyShape::ReadFromStream(TStream& Stream) {
   }
   if (v == fvQVj) {
     FPenStyleEndCapType = static_cast<TPenStyleEndCapType>(ReadEnumByte(Stream, psectMASK));
-    FPenStyleJoinType = static_cast<TPenStyleJoinType>(ReadEnumByte(Stream, psjtMASK));
+    SetPenStyleJoinType(static_cast<TPenStyleJoinType>(ReadEnumByte(Stream, psjtMASK)));
     FHotShow = Stream.ReadBool();
     FResizeEnable = Stream.ReadBool();
     FRotateEnable = Stream.ReadBool();

@@ -109,9 +109,65 @@ TGlyphCache& GlyphCache() {
 
 }  // namespace
 
+namespace {
+
+// Text turned by other than quarter turns, rendered apart about its own corner and
+// laid on the picture at whole pixels. Drawn straight onto the picture its edges
+// come out a shade differently by where the picture's origin lies, and a strip of
+// a scroll would not match the whole. False where it cannot be done so.
+bool DrawTurnedGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
+                      double Scale) {
+  if (Canvas.InPath() || Canvas.GetTextAlign() != (TA_LEFT | TA_TOP) || Text.empty()) return false;
+  QPainter* painter = Canvas.Painter();
+  if (!painter || painter->device()->devType() != QInternal::Image ||
+      painter->transform().type() > QTransform::TxTranslate)
+    return false;
+  Canvas.Font().SetColor(Font.Color());
+  const TLogFont lf = RotatedLogFont(Canvas, Font, Angle, Scale, true);
+  Canvas.Font().SetLogFont(lf);
+  QFont qfont = Canvas.Font().ToQFont();
+  if (Canvas.GetTextCharacterExtra() != 0)
+    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+  const QString s = ToQString(Text);
+  const QFontMetrics fm(qfont);
+  const QRectF cell(0, 0, fm.horizontalAdvance(s), fm.ascent() + fm.descent());
+  const QRectF ink = cell.united(QRectF(fm.boundingRect(s)).translated(0, fm.ascent()));
+  QTransform turn;
+  turn.rotate(-lf.Escapement / 10.0);
+  const QRect box = turn.mapRect(ink).toAlignedRect().adjusted(-2, -2, 2, 2);
+  // A huge text (a large font at a high zoom) is drawn straight on.
+  constexpr int64_t kMostPixels = 1 << 22;
+  if (box.isEmpty() || int64_t(box.width()) * box.height() > kMostPixels) return false;
+  QImage rendered(box.size(), QImage::Format_ARGB32_Premultiplied);
+  if (rendered.isNull()) return false;
+  rendered.fill(Qt::transparent);
+  {
+    QPainter p(&rendered);
+    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+    p.setFont(qfont);
+    const QRgb colour = ColorToRGB(Font.Color());
+    p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    p.setTransform(turn * QTransform::fromTranslate(-box.left(), -box.top()));
+    p.drawText(QPointF(0, fm.ascent()), s);
+  }
+  // Only the part on the picture is laid: Qt blends an image that it has to cut
+  // itself a shade differently.
+  const QRect target(QPoint(X + box.left(), Y + box.top()), box.size());
+  const QRect device = painter->transform().inverted().mapRect(QRect(0, 0, painter->device()->width(), painter->device()->height()));
+  const QRect shown = target & device;
+  if (!shown.isEmpty()) painter->drawImage(shown.topLeft(), rendered, shown.translated(-target.topLeft()));
+  Canvas.SetBkMode(TRANSPARENT);
+  return true;
+}
+
+}  // namespace
+
 void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TFont& Font, double Angle,
                 double Scale, bool MirrorLeftRight, bool MirrorTopBottom, TSize Cell) {
   const int quarters = QuarterTurnsOf(Angle);
+  if (quarters < 0 && !MirrorLeftRight && !MirrorTopBottom &&
+      DrawTurnedGlyphs(Canvas, X, Y, Text, Font, Angle, Scale))
+    return;
   QPainter* painter = nullptr;
   if (quarters >= 0 && !Canvas.InPath() && Canvas.GetTextAlign() == (TA_LEFT | TA_TOP) && !Text.empty()) {
     painter = Canvas.Painter();
@@ -186,59 +242,69 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
   // A caption's cell is small: it is drawn whole, and the picture's edges and clip
   // cut it, without working out what of it shows.
   constexpr int64_t kWholeCellPixels = 1 << 16;
-  QRect part(0, 0, w, h);
-  if (int64_t(w) * h > kWholeCellPixels) {
-    QRectF shown = painter->transform().inverted().mapRect(
-        QRectF(0, 0, painter->device()->width(), painter->device()->height()));
-    if (painter->hasClipping()) shown &= painter->clipBoundingRect();
-    part = toCanvas.inverted().mapRect(shown).toAlignedRect() & part;
-    if (part.isEmpty()) return;
-  }
-  // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
-  const QRgb colour = ColorToRGB(Font.Color());
-  put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
-  put(MirrorLeftRight), put(MirrorTopBottom);
-  TKeptGlyphs glyphs;
-  if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
-    glyphs = kept->second;
-  } else {
-    QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (rendered.isNull()) return;
-    rendered.fill(Qt::transparent);
-    ++cache.Renders;
-    // The font and spacing the canvas measured the cell in.
-    QFont qfont = Canvas.Font().ToQFont();
-    if (Canvas.GetTextCharacterExtra() != 0)
-      qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
-    {
-      QPainter p(&rendered);
-      p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-      p.setFont(qfont);
-      p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-      p.translate(-part.left(), -part.top());
-      p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
-    }
-    if (MirrorLeftRight || MirrorTopBottom) rendered = rendered.mirrored(MirrorLeftRight, MirrorTopBottom);
-    if (quarters != 0) rendered = rendered.transformed(QTransform().rotate(90.0 * quarters));
-    glyphs = InkedPart(rendered);
-    // The pixels, the image's own header, the table's node and a key too long to
-    // sit in the node.
-    using TNode = std::pair<const std::string, TKeptGlyphs>;
-    constexpr size_t kImageHeader = 192;
-    const size_t bytes = Allocated(size_t(glyphs.Inked.sizeInBytes())) + Allocated(kImageHeader) +
-                         Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
-    if (bytes <= cache.Budget / 16) {
-      // Room for the table to double as well.
-      if (cache.ImageBytes + bytes + 2 * Allocated((cache.Images.bucket_count() + 1) * sizeof(void*)) > cache.Budget) {
-        cache.Images = {};
-        cache.ImageBytes = 0;
+  const size_t keyed = key.size();
+  auto drawPart = [&](const QRect& part) {
+    key.resize(keyed);
+    // The rendered glyphs are kept: a drawing repainted unchanged shows the same ones.
+    const QRgb colour = ColorToRGB(Font.Color());
+    put(colour), put(part.left()), put(part.top()), put(part.width()), put(part.height()), put(quarters);
+    put(MirrorLeftRight), put(MirrorTopBottom);
+    TKeptGlyphs glyphs;
+    if (auto kept = cache.Images.find(key); kept != cache.Images.end()) {
+      glyphs = kept->second;
+    } else {
+      QImage rendered(part.size(), QImage::Format_ARGB32_Premultiplied);
+      if (rendered.isNull()) return;
+      rendered.fill(Qt::transparent);
+      ++cache.Renders;
+      // The font and spacing the canvas measured the cell in.
+      QFont qfont = Canvas.Font().ToQFont();
+      if (Canvas.GetTextCharacterExtra() != 0)
+        qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+      {
+        QPainter p(&rendered);
+        p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
+        p.setFont(qfont);
+        p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        p.translate(-part.left(), -part.top());
+        p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
       }
-      cache.Images.emplace(key, glyphs);
-      cache.ImageBytes += bytes;
+      if (MirrorLeftRight || MirrorTopBottom) rendered = rendered.mirrored(MirrorLeftRight, MirrorTopBottom);
+      if (quarters != 0) rendered = rendered.transformed(QTransform().rotate(90.0 * quarters));
+      glyphs = InkedPart(rendered);
+      // The pixels, the image's own header, the table's node and a key too long to
+      // sit in the node.
+      using TNode = std::pair<const std::string, TKeptGlyphs>;
+      constexpr size_t kImageHeader = 192;
+      const size_t bytes = Allocated(size_t(glyphs.Inked.sizeInBytes())) + Allocated(kImageHeader) +
+                           Allocated(sizeof(TNode) + 2 * sizeof(void*)) + (key.size() > 15 ? Allocated(key.size() + 1) : 0);
+      if (bytes <= cache.Budget / 16) {
+        // Room for the table to double as well.
+        if (cache.ImageBytes + bytes + 2 * Allocated((cache.Images.bucket_count() + 1) * sizeof(void*)) > cache.Budget) {
+          cache.Images = {};
+          cache.ImageBytes = 0;
+        }
+        cache.Images.emplace(key, glyphs);
+        cache.ImageBytes += bytes;
+      }
     }
-  }
-  if (!glyphs.Inked.isNull())
-    painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
+    if (!glyphs.Inked.isNull())
+      painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
+
+  };
+  const QRect whole(0, 0, w, h);
+  if (int64_t(w) * h <= kWholeCellPixels) return drawPart(whole);
+  QRectF shown = painter->transform().inverted().mapRect(
+      QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+  if (painter->hasClipping()) shown &= painter->clipBoundingRect();
+  const QRect wanted = toCanvas.inverted().mapRect(shown).toAlignedRect() & whole;
+  // Glyphs cut by the edge of the image they are rendered in come out a shade
+  // differently: the cell is rendered in tiles of its own, each always alike, so
+  // that a pixel shows the same whatever area is painted.
+  constexpr int kTile = 256;
+  for (int top = wanted.top() / kTile * kTile; top <= wanted.bottom(); top += kTile)
+    for (int left = wanted.left() / kTile * kTile; left <= wanted.right(); left += kTile)
+      drawPart(QRect(left, top, kTile, kTile) & whole);
 }
 
 size_t KeptGlyphBytes() { return GlyphCache().Cost(); }
@@ -472,6 +538,42 @@ void TMyText::Draw(TCanvas& Canvas) {
     Canvas.EndPath();
     Canvas.StrokePath();
   }
+}
+
+TMyShape::TPaintReach TMyText::PaintReach() const {
+  // The lines run past the box as they are laid out (wider than it, more than fit,
+  // aligned to either side, turned with it): they stay within the widest line and
+  // the height of all lines around the box, whatever the alignment and the angle.
+  const int size = Font()->Size();
+  TTextReach width;
+  auto widen = [&](const TTextReach& w) {
+    width.Scaled = std::max(width.Scaled, w.Scaled);
+    width.Fixed = std::max(width.Fixed, w.Fixed);
+  };
+  double lines = 1;
+  if (FLines->Count() > 0) {
+    lines = 0;
+    for (int i = 0; i < FLines->Count(); ++i) {
+      const std::string line = FLines->Strings(i);
+      widen(TextWidthReach(line, size));
+      // Wrapped, a line breaks into pieces of a byte at least.
+      lines += FWordWrap ? std::max<double>(1, double(line.size())) : 1;
+    }
+  } else {
+    widen(TextWidthReach(Info(), size, FCharacterSpace));
+  }
+  const TTextReach line = TextLineReach(size);
+  const TTextReach height{lines * line.Scaled, lines * line.Fixed};
+  // Unturned, with reading starting at the box's top left, the lines run past the
+  // box only by what they take beyond its width and height.
+  if (Angle() == 0 && GetPointCount() >= 4) {
+    const TMyRect box = MyPointsBounds(Points);
+    if (Points[0].X == box.Left && Points[0].Y == box.Top) {
+      const double w = double(box.Right) - box.Left, h = double(box.Bottom) - box.Top;
+      return {true, std::max({0.0, width.Scaled - w, height.Scaled - h}), std::max(width.Fixed, height.Fixed)};
+    }
+  }
+  return {true, width.Scaled + height.Scaled, width.Fixed + height.Fixed};
 }
 
 void TMyText::DrawInfoLine(TCanvas& Canvas, TMyPoint P0, TMyPoint C, int BoxW, int BoxH) {

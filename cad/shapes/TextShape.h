@@ -70,6 +70,7 @@ class TMyText : public TMyRectangle {
   // ---- overrides ----
   void CopyFrom(const TMyShape& Source) override;
   void Draw(TCanvas& Canvas) override;
+  TPaintReach PaintReach() const override;
   void FlipHorizontal() override;
   void FlipVertical() override;
   void UpdateInfo(std::string& Text) override;
