@@ -744,8 +744,15 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
     // The index follows edits: only the shapes whose box moved are moved in it.
     if (FPaintGeneration != FShapeGeneration) {
       const TGroupBoxesScope groups(*this);
-      UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, nullptr);
+      // A paint in the middle of a change (drawing on the canvas while a move routes
+      // its link lines) comes before the change's own repaint, which would then find
+      // nothing left to repaint: what the window still shows of it is marked here.
+      const bool marked = FRepaintedGeneration == FShapeGeneration;
+      std::vector<TKeptBox> changed;
+      const bool followed = UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, marked ? nullptr : &changed);
       FPaintGeneration = FShapeGeneration;
+      if (!marked && !followed) changed.assign(1, TKeptBox{.Kind = TKeptBox::kEverywhere});
+      InvalidateChangedBoxes(changed);
     }
     return FPaintIndex.get();
   }
@@ -814,7 +821,13 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
     return;
   }
   FPaintGeneration = FShapeGeneration;
-  for (const TKeptBox& e : changed) {
+  InvalidateChangedBoxes(changed);
+  for (const TRect& r : Extra) TGraphicControl::Invalidate(r);
+}
+
+void TMyCAD::InvalidateChangedBoxes(const std::vector<TKeptBox>& Changed) {
+  FRepaintedGeneration = FShapeGeneration;
+  for (const TKeptBox& e : Changed) {
     if (e.Kind == TKeptBox::kEverywhere) {
       TGraphicControl::Invalidate();
       return;
@@ -822,7 +835,6 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
     // The boxes hold what the shapes paint; their handles reach a little further.
     if (e.Kind == TKeptBox::kBox) TGraphicControl::Invalidate(GrownRect(e.Box, HandleReach()));
   }
-  for (const TRect& r : Extra) TGraphicControl::Invalidate(r);
 }
 
 void TMyCAD::RepaintShapeAreas(const TArrMyShape& AShapes) {
