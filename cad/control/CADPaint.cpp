@@ -705,15 +705,25 @@ bool TMyCAD::RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector
 
 bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, const TBoxReads& Reads, std::vector<TKeptBox>* Changed) {
   std::vector<int> positions;
+  // A shape that lies everywhere keeps its entry however it changes: one that may
+  // have changed is reported as it is.
+  const TKeptBox everywhere{.Kind = TKeptBox::kEverywhere};
   // Shapes appended since are logged too: the index grows by their entries.
   if (Index.KeptCount() > Shapes.size() || !ChangedSince(Since, positions) ||
-      (!positions.empty() && size_t(positions.back()) >= Shapes.size()))
-    return RefreshIndex(Index, Reads, Changed);
+      (!positions.empty() && size_t(positions.back()) >= Shapes.size())) {
+    const bool followed = RefreshIndex(Index, Reads, Changed);
+    if (followed && Changed && Index.AnyEverywhere()) Changed->push_back(everywhere);
+    return followed;
+  }
   std::vector<std::pair<int, TKeptBox>> entries;
   entries.reserve(positions.size());
   for (int i : positions)
     entries.emplace_back(i, Shapes[size_t(i)] ? (this->*Reads.BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
-  if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) return true;
+  if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) {
+    const auto liesEverywhere = [](const auto& e) { return e.second.Kind == TKeptBox::kEverywhere; };
+    if (Changed && std::any_of(entries.begin(), entries.end(), liesEverywhere)) Changed->push_back(everywhere);
+    return true;
+  }
   Index.Assign(BoxesOf(Reads));
   return false;
 }

@@ -142,3 +142,6 @@ TEST(PaintBoxScroll, TheWindowShowsAWholeRepaintAfterEditsUndoAndScrolls) {
 // repaint looks for what changed.
 TEST(PaintBoxScroll, AGroupMovedIntoTheScrolledViewIsRepainted) { CheckScrolledDrawings(33, 34); }
 
+// A moved arc through three points that cannot bound its circle: its paint box lies
+// everywhere before and after the move, so the index sees no change in it.
+TEST(PaintBoxScroll, AnArcThatMayReachAnywhereIsRepaintedWhenMoved) { CheckScrolledDrawings(2393, 2394); }
