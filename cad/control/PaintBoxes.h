@@ -2,6 +2,8 @@
 // of one shape's paint box against a rectangle.
 #pragma once
 
+#include <algorithm>
+
 #include "control/CAD.h"
 #include "control/PickIndex.h"
 
