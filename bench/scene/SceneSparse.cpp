@@ -54,11 +54,14 @@ class TDeviceLabel : public QGraphicsItem {
     const QFont& font = FontAtZoom(t.m11());
     const QFontMetrics m(font);
     // The point on the page's pixels at this scale, then the page's place in the
-    // window: a scroll moves the text by whole pixels.
-    const double cx = std::round(FCentre.x() * t.m11()) + std::round(t.dx());
-    const double cy = std::round(FCentre.y() * t.m22()) + std::round(t.dy());
-    const int x = int(std::lround(cx - m.horizontalAdvance(FText) / 2.0));
-    const int y = int(std::lround(cy - m.height() / 2.0));
+    // window: a scroll moves the text by whole pixels. Halves round up whatever the
+    // sign, so that the page's place at -10.5 and 29.5 lies 40 pixels apart, as the
+    // scroll moved the pixels.
+    auto nearest = [](double v) { return std::floor(v + 0.5); };
+    const double cx = nearest(FCentre.x() * t.m11()) + nearest(t.dx());
+    const double cy = nearest(FCentre.y() * t.m22()) + nearest(t.dy());
+    const int x = int(nearest(cx - m.horizontalAdvance(FText) / 2.0));
+    const int y = int(nearest(cy - m.height() / 2.0));
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setFont(font);
