@@ -146,6 +146,7 @@ void TMyCAD::Invalidate() {
   // From a host this may follow writes to shape fields: the indexes compare every
   // shape's box with the one they hold before they are used again.
   if (!FViewChangeOnly) ShapesChanged();
+  FRepaintedGeneration = FShapeGeneration;
   TGraphicControl::Invalidate();
 }
 
@@ -156,6 +157,7 @@ void TMyCAD::InvalidateShape(TMyShape* Shape) {
     return;
   }
   NoteTreesChanged(TArrMyShape{Shape}, true);
+  FRepaintedGeneration = FShapeGeneration;
   TGraphicControl::Invalidate();
 }
 

@@ -717,6 +717,13 @@ class TMyCAD : public TGraphicControl {
   };
   TPaintKey FPaintKey;
   uint64_t FPaintGeneration = ~uint64_t(0);
+  // The generation up to which every change has been marked for repainting (by a
+  // whole invalidation or its shapes' boxes): a paint that finds changes after it
+  // marks their old and new boxes itself before it takes them into the index.
+  uint64_t FRepaintedGeneration = 0;
+  // Marks for repainting the boxes a paint index update reported as left or entered
+  // (with the handles' reach); the whole control for one that lies everywhere.
+  void InvalidateChangedBoxes(const std::vector<TKeptBox>& Changed);
   // Set while a repaint is asked for a change of how the drawing is shown only.
   bool FViewChangeOnly = false;
   std::unique_ptr<TPickIndex> FPaintIndex;

@@ -414,15 +414,25 @@ bool TMyCAD::RefreshIndex(TPickIndex& Index, const TBoxReads& Reads, std::vector
 
 bool TMyCAD::UpdateIndex(TPickIndex& Index, uint64_t Since, const TBoxReads& Reads, std::vector<TKeptBox>* Changed) {
   std::vector<int> positions;
+  // A shape that lies everywhere keeps its entry however it changes: one that may
+  // have changed is reported as it is.
+  const TKeptBox everywhere{.Kind = TKeptBox::kEverywhere};
   // Shapes appended since are logged too: the index grows by their entries.
   if (Index.KeptCount() > Shapes.size() || !ChangedSince(Since, positions) ||
-      (!positions.empty() && size_t(positions.back()) >= Shapes.size()))
-    return RefreshIndex(Index, Reads, Changed);
+      (!positions.empty() && size_t(positions.back()) >= Shapes.size())) {
+    const bool followed = RefreshIndex(Index, Reads, Changed);
+    if (followed && Changed && Index.AnyEverywhere()) Changed->push_back(everywhere);
+    return followed;
+  }
   std::vector<std::pair<int, TKeptBox>> entries;
   entries.reserve(positions.size());
   for (int i : positions)
     entries.emplace_back(i, Shapes[size_t(i)] ? (this->*Reads.BoxOf)(*Shapes[size_t(i)]) : TKeptBox{});
-  if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) return true;
+  if (Index.UpdateAt(entries, Changed) && Index.KeptCount() == Shapes.size()) {
+    const auto liesEverywhere = [](const auto& e) { return e.second.Kind == TKeptBox::kEverywhere; };
+    if (Changed && std::any_of(entries.begin(), entries.end(), liesEverywhere)) Changed->push_back(everywhere);
+    return true;
+  }
   Index.Assign(BoxesOf(Reads));
   return false;
 }
@@ -453,8 +463,15 @@ const TPickIndex* TMyCAD::CurrentPaintIndex(TPickBox& Query, bool& Exact) {
     // The index follows edits: only the shapes whose box moved are moved in it.
     if (FPaintGeneration != FShapeGeneration) {
       const TGroupBoxesScope groups(*this);
-      UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, nullptr);
+      // A paint in the middle of a change (drawing on the canvas while a move routes
+      // its link lines) comes before the change's own repaint, which would then find
+      // nothing left to repaint: what the window still shows of it is marked here.
+      const bool marked = FRepaintedGeneration == FShapeGeneration;
+      std::vector<TKeptBox> changed;
+      const bool followed = UpdateIndex(*FPaintIndex, FPaintGeneration, PaintBoxReads, marked ? nullptr : &changed);
       FPaintGeneration = FShapeGeneration;
+      if (!marked && !followed) changed.assign(1, TKeptBox{.Kind = TKeptBox::kEverywhere});
+      InvalidateChangedBoxes(changed);
     }
     return FPaintIndex.get();
   }
@@ -523,7 +540,13 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
     return;
   }
   FPaintGeneration = FShapeGeneration;
-  for (const TKeptBox& e : changed) {
+  InvalidateChangedBoxes(changed);
+  for (const TRect& r : Extra) TGraphicControl::Invalidate(r);
+}
+
+void TMyCAD::InvalidateChangedBoxes(const std::vector<TKeptBox>& Changed) {
+  FRepaintedGeneration = FShapeGeneration;
+  for (const TKeptBox& e : Changed) {
     if (e.Kind == TKeptBox::kEverywhere) {
       TGraphicControl::Invalidate();
       return;
@@ -531,7 +554,6 @@ void TMyCAD::RepaintChangedShapes(const std::vector<TRect>& Extra) {
     // The boxes hold what the shapes paint; their handles reach a little further.
     if (e.Kind == TKeptBox::kBox) TGraphicControl::Invalidate(GrownRect(e.Box, HandleReach()));
   }
-  for (const TRect& r : Extra) TGraphicControl::Invalidate(r);
 }
 
 void TMyCAD::RepaintShapeAreas(const TArrMyShape& AShapes) {

@@ -67,6 +67,8 @@ class TPickIndex {
   // The list positions of every shape whose box meets Box (borders included) or
   // that lies everywhere, in list order (ascending positions).
   void CandidatesIn(const TPickBox& Box, std::vector<int>& Out) const;
+  // Whether any shape was added as lying everywhere.
+  bool AnyEverywhere() const { return !FEverywhere.empty(); }
   // Whether the shape at list position Index was added as lying everywhere.
   bool LiesEverywhere(int Index) const {
     return !FEverywhere.empty() && std::binary_search(FEverywhere.begin(), FEverywhere.end(), Index, std::greater<int>());

@@ -134,9 +134,14 @@ void CheckScrolledDrawings(int From, int To) {
 // Random drawings of every class; CAD_PAINT_BOX_SCROLL_CASES sets how many (for long
 // runs by hand).
 TEST(PaintBoxScroll, TheWindowShowsAWholeRepaintAfterEditsUndoAndScrolls) {
-  CheckScrolledDrawings(0, fixtures::CaseCount("CAD_PAINT_BOX_SCROLL_CASES", 30));
+  CheckScrolledDrawings(0, fixtures::CaseCount("CAD_PAINT_BOX_SCROLL_CASES", 60));
 }
 
-// A group moved by code from beyond the scrolled view into it is not repainted
-// where it comes into view (a repaint of that area shows it).
-TEST(PaintBoxScroll, DISABLED_AGroupMovedIntoTheScrolledViewIsRepainted) { CheckScrolledDrawings(33, 34); }
+// A group moved by code from beyond the scrolled view into it: routing the link
+// lines asks for the canvas, which paints the view mid-move, before the move's own
+// repaint looks for what changed.
+TEST(PaintBoxScroll, AGroupMovedIntoTheScrolledViewIsRepainted) { CheckScrolledDrawings(33, 34); }
+
+// A moved arc through three points that cannot bound its circle: its paint box lies
+// everywhere before and after the move, so the index sees no change in it.
+TEST(PaintBoxScroll, AnArcThatMayReachAnywhereIsRepaintedWhenMoved) { CheckScrolledDrawings(2393, 2394); }
