@@ -80,12 +80,7 @@ TEST_F(DesignerTest, AfterARefusedValueTheKeyboardIsBackInTheRowsEdit) {
   for (int i = 0; i < insp.ItemCount(); ++i)
     if (TProperty* p = insp.GetProperty(i); p && p->Name() == "Angle" && p->Level() == 0) row = i;
   ASSERT_GE(row, 0);
-  CADInspFrm->activateWindow();
-  QApplication::setActiveWindow(CADInspFrm);
-  QApplication::processEvents();
-  insp.SetItemIndex(row);
-  insp.FocusEditor();
-  ASSERT_EQ(QApplication::focusWidget(), insp.Edit());
+  FocusInspectorRow(frm, row);
 
   TBoxThatActivates box(frm);
   insp.Edit()->selectAll();
