@@ -17,9 +17,9 @@ enum class TTreeOrder : uint8_t { GroupFirst, MembersFirst };
 // the order their group lists them. GroupFirst visits a group before its members,
 // MembersFirst after them. Visit may return false to stop the walk, which then
 // returns false.
-template <class TVisit>
-bool WalkShapeTree(const TMyCAD& CAD, TMyShape* Root, TTreeOrder Order, TVisit&& Visit) {
-  const auto visit = [&](TMyShape* s) {
+template <class TShape, class TVisit>
+bool WalkShapeTree(const TMyCAD& CAD, TShape* Root, TTreeOrder Order, TVisit&& Visit) {
+  const auto visit = [&](TShape* s) {
     if constexpr (std::is_same_v<decltype(Visit(s)), bool>)
       return Visit(s);
     else
@@ -29,18 +29,18 @@ bool WalkShapeTree(const TMyCAD& CAD, TMyShape* Root, TTreeOrder Order, TVisit&&
   if (Root->Children.empty()) return visit(Root);  // most shapes: no set, no stack
   std::unordered_set<const TMyShape*> seen{Root};
   // Each entry: a shape and the position of the next of its members to go down to.
-  std::vector<std::pair<TMyShape*, size_t>> stack{{Root, 0}};
+  std::vector<std::pair<TShape*, size_t>> stack{{Root, 0}};
   if (Order == TTreeOrder::GroupFirst && !visit(Root)) return false;
   while (!stack.empty()) {
     auto& [s, next] = stack.back();
     if (next < s->Children.size()) {
-      TMyShape* member = CAD.GetShapeByIndex(static_cast<int>(s->Children[next++]));
+      TShape* member = CAD.GetShapeByIndex(static_cast<int>(s->Children[next++]));
       if (!member || !seen.insert(member).second) continue;
       if (Order == TTreeOrder::GroupFirst && !visit(member)) return false;
       stack.emplace_back(member, 0);
       continue;
     }
-    TMyShape* done = s;
+    TShape* done = s;
     stack.pop_back();
     if (Order == TTreeOrder::MembersFirst && !visit(done)) return false;
   }

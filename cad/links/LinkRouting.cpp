@@ -8,6 +8,7 @@
 
 #include "control/CAD.h"
 #include "control/PickIndex.h"
+#include "control/ShapeTree.h"
 #include "shapes/Group.h"
 #include "links/LinkLine.h"
 #include "links/LinkPoint.h"
@@ -21,8 +22,6 @@ constexpr float kLegReached = 20;
 constexpr int kMaxProbes = 10;
 constexpr int kBlockMargin = 10;
 constexpr float kDetourMargin = 20;
-// Nested groups never reach this depth; it stops a damaged tree that loops.
-constexpr int kMaxMemberDepth = 1024;
 
 TPoint RoundPoint(TMyPoint P) { return TPoint{Round((long double)P.X), Round((long double)P.Y)}; }
 
@@ -55,18 +54,7 @@ bool BlockHolds(const TMyRect& Box, TPoint P) {
 
 // Whether Shape or one of its members, down the tree, is a block.
 bool TreeHoldsBlock(const TMyCAD& CAD, const TMyShape* Shape) {
-  std::vector<std::pair<const TMyShape*, int>> stack{{Shape, 0}};
-  while (!stack.empty()) {
-    const auto [s, depth] = stack.back();
-    stack.pop_back();
-    if (!s || depth > kMaxMemberDepth) continue;
-    if (IsBlock(*s)) return true;
-    for (uint32_t index : s->Children) {
-      const TMyShape* member = CAD.GetShapeByIndex(static_cast<int>(index));
-      if (member != s) stack.emplace_back(member, depth + 1);
-    }
-  }
-  return false;
+  return !WalkShapeTree(CAD, Shape, TTreeOrder::GroupFirst, [](const TMyShape* s) { return !IsBlock(*s); });
 }
 
 TMyPoint StepOf(uint8_t Direction) {
@@ -259,14 +247,11 @@ void RouteLine(TMyCAD& CAD, TBlockFinder& blocks, TCanvas* Canvas, TMyLinkLine* 
   Line->InfoPos = TMyPoint{Line->Centre.X, maxY + 10};
 }
 
-void UpdateLinkLinesTree(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape, int Depth) {
-  if (!Shape || Depth > kMaxMemberDepth) return;
-  const TMyShapeNo members = Shape->Children;
-  for (uint32_t index : members) {
-    TMyShape* member = CAD.GetShapeByIndex(static_cast<int>(index));
-    if (member && member != Shape) UpdateLinkLinesTree(CAD, blocks, member, Depth + 1);
-  }
+// Routes again the link lines that Shape itself carries.
+void UpdateLinkLinesOf(TMyCAD& CAD, TBlockFinder& blocks, TMyShape* Shape) {
   const TMyShapeNo lines = Shape->LinkLines;
+  // Most shapes carry none: the canvas is asked for only when there is a band to draw.
+  if (lines.empty()) return;
   TCanvas* canvas = BandCanvas(CAD, CAD.Canvas());
   for (uint32_t index : lines) {
     auto* line = dynamic_cast<TMyLinkLine*>(CAD.GetShapeByIndex(static_cast<int>(index)));
@@ -394,7 +379,8 @@ void TMyCAD::UpdateLinkLines(TMyShape* Shape) {
   // changed its size is told to it before the routes step around it.
   if (TreeHoldsBlock(*this, Shape)) TreesMoved(TArrMyShape{Shape});
   TBlockFinder blocks(*this, [this]() -> const TBlockSet& { return CurrentBlocks(); });
-  UpdateLinkLinesTree(*this, blocks, Shape, 0);
+  // Members before their group, each shape of the tree once, however deep.
+  WalkShapeTree(*this, Shape, TTreeOrder::MembersFirst, [&](TMyShape* s) { UpdateLinkLinesOf(*this, blocks, s); });
 }
 
 void TMyCAD::AttachLinkLineEnd(TMyShape* Line, bool AtStart, TPoint P) {

@@ -20,6 +20,7 @@
 #include "document/SafeFile.h"
 #include "document/StreamHelpers.h"
 #include "io/Streams.h"
+#include "links/LinkLine.h"
 #include "shapes/Ellipse.h"
 #include "shapes/Group.h"
 #include "shapes/Rectangle.h"
@@ -409,6 +410,27 @@ TEST_F(GroupTree, EditsOfAHostsTreeDeeperThanFilesLoadTakeTheWholeTree) {
     EXPECT_TRUE(cad.DeleteShapeByNumber(topNumber, false));
     EXPECT_TRUE(cad.Shapes.empty());
   }
+}
+
+// A link line on the deepest member of a host's tree follows a move of the top
+// group, however far below it that member lies.
+TEST_F(GroupTree, ALinkLineOnTheDeepestMemberFollowsAMoveOfTheTopGroup) {
+  TCadHost host(Unpainted());
+  TMyCAD& cad = host.CAD();
+  TMyShape* top = NestDirectly(host, 5 * kMaxGroupDepth);
+  TMyShape* rectangle = cad.GetShapeByIndex(0);
+  rectangle->LinkPoints = {{60, 25}};
+  TMyShape* other = host.AddShapeOf<TMyRectangle>({{400, 300}, {450, 300}, {450, 340}, {400, 340}});
+  other->LinkPoints = {{400, 320}};
+  ASSERT_GE(cad.AddLinkLineByCode("Wire", rectangle, 0, other, 0), 0);
+  auto* line = dynamic_cast<TMyLinkLine*>(cad.GetShapeByIndex(cad.GetShapeCount() - 1));
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->Points.front(), (TMyPoint{60, 25}));
+
+  cad.MoveShapeByCode(top, 30, 40);
+  EXPECT_EQ(rectangle->LinkPoints[0], (TMyPoint{90, 65}));
+  EXPECT_EQ(line->Points.front(), (TMyPoint{90, 65}));
+  EXPECT_EQ(line->Points.back(), (TMyPoint{400, 320}));
 }
 
 // A drawing saves only what opens again: a host's tree one level deeper than files
