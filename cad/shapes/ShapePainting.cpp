@@ -263,39 +263,38 @@ void TMyShape::FillOutline(TCanvas& Canvas, const TArrPoint& APoints, int Count,
     if (Fill && Count > 0) Canvas.SelectClipRgn(nullptr);
     return;
   }
-  if (Fill && Count > 0 && !(FGradientStyle != gsNone && GradientBitmap && !GradientBitmap->Empty())) {
+  const bool gradient = FGradientStyle != gsNone && GradientBitmap && !GradientBitmap->Empty();
+  if (Fill && Count > 0 && !gradient) {
     // A plain fill needs no region of its own: the canvas fills the points as the
     // region would hold them.
     Canvas.FillPolygonRgn(APoints.data(), Count, WINDING, *FBrush);
     Canvas.SelectClipRgn(nullptr);
   } else if (Fill && Count > 0) {
     std::unique_ptr<TRegion> region = CreatePolygonRgn(APoints.data(), Count, WINDING);
-    {
-      const long double z = Zoom();
-      const int w = Round(z * GetUnrotatedWidth());
-      const int h = Round(z * GetUnrotatedHeight());
-      // A shape without extent has nothing to show the gradient in.
-      if (w > 0 && h > 0) {
-        // A huge shape (or zoom) would need a bitmap no memory holds: the pattern is
-        // then turned at a lower resolution and stretched, which looks the same for
-        // a smooth gradient and keeps painting bounded.
-        constexpr long double kMaxGradientPixels = 1 << 22;
-        const long double area = (long double)w * h;
-        const long double scale = area > kMaxGradientPixels ? std::sqrt(kMaxGradientPixels / area) : 1.0L;
-        const int sw = std::max(1, Round(w * scale)), sh = std::max(1, Round(h * scale));
-        // Kept with the other shapes' within one budget; past it, turned for this drawing only.
-        TMyPoint origin;
-        GetGradientOrigin(origin);
-        Canvas.SelectClipRgn(region.get());
-        const int x = Round(origin.X * z), y = Round(origin.Y * z);
-        if (scale == 1.0L) {
-          DrawTurnedGradient(Canvas, x, y, *GradientBitmap, sw, sh, FAngle);
-        } else {
-          const std::shared_ptr<const TBitmap> turned = TurnedGradient(*GradientBitmap, sw, sh, FAngle);
-          const int right = Round((long double)x + turned->Width() / scale);
-          const int bottom = Round((long double)y + turned->Height() / scale);
-          StretchDrawBitmap(Canvas, Rect(x, y, right, bottom), *turned);
-        }
+    const long double z = Zoom();
+    const int w = Round(z * GetUnrotatedWidth());
+    const int h = Round(z * GetUnrotatedHeight());
+    // A shape without extent has nothing to show the gradient in.
+    if (w > 0 && h > 0) {
+      // A huge shape (or zoom) would need a bitmap no memory holds: the pattern is
+      // then turned at a lower resolution and stretched, which looks the same for
+      // a smooth gradient and keeps painting bounded.
+      constexpr long double kMaxGradientPixels = 1 << 22;
+      const long double area = (long double)w * h;
+      const long double scale = area > kMaxGradientPixels ? std::sqrt(kMaxGradientPixels / area) : 1.0L;
+      const int sw = std::max(1, Round(w * scale)), sh = std::max(1, Round(h * scale));
+      // Kept with the other shapes' within one budget; past it, turned for this drawing only.
+      TMyPoint origin;
+      GetGradientOrigin(origin);
+      Canvas.SelectClipRgn(region.get());
+      const int x = Round(origin.X * z), y = Round(origin.Y * z);
+      if (scale == 1.0L) {
+        DrawTurnedGradient(Canvas, x, y, *GradientBitmap, sw, sh, FAngle);
+      } else {
+        const std::shared_ptr<const TBitmap> turned = TurnedGradient(*GradientBitmap, sw, sh, FAngle);
+        const int right = Round((long double)x + turned->Width() / scale);
+        const int bottom = Round((long double)y + turned->Height() / scale);
+        StretchDrawBitmap(Canvas, Rect(x, y, right, bottom), *turned);
       }
     }
     Canvas.FillRgn(*region, *FBrush);
