@@ -111,6 +111,13 @@ TGlyphCache& GlyphCache() {
 
 namespace {
 
+// A painter set to render glyphs of Font in Colour, smoothed where the font asks for it.
+void SetUpGlyphPainter(QPainter& p, const QFont& Font, const TLogFont& Lf, QRgb Colour) {
+  p.setRenderHint(QPainter::TextAntialiasing, Lf.Quality == ANTIALIASED_QUALITY);
+  p.setFont(Font);
+  p.setPen(QColor::fromRgb(Colour & 0xFF, (Colour >> 8) & 0xFF, (Colour >> 16) & 0xFF));
+}
+
 // Text turned by other than quarter turns, rendered apart about its own corner and
 // laid on the picture at whole pixels. Drawn straight onto the picture its edges
 // come out a shade differently by where the picture's origin lies, and a strip of
@@ -125,9 +132,7 @@ bool DrawTurnedGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, co
   Canvas.Font().SetColor(Font.Color());
   const TLogFont lf = RotatedLogFont(Canvas, Font, Angle, Scale, true);
   Canvas.Font().SetLogFont(lf);
-  QFont qfont = Canvas.Font().ToQFont();
-  if (Canvas.GetTextCharacterExtra() != 0)
-    qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+  const QFont qfont = Canvas.TextFont();
   const QString s = ToQString(Text);
   const QFontMetrics fm(qfont);
   const QRectF cell(0, 0, fm.horizontalAdvance(s), fm.ascent() + fm.descent());
@@ -143,10 +148,7 @@ bool DrawTurnedGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, co
   rendered.fill(Qt::transparent);
   {
     QPainter p(&rendered);
-    p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-    p.setFont(qfont);
-    const QRgb colour = ColorToRGB(Font.Color());
-    p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    SetUpGlyphPainter(p, qfont, lf, ColorToRGB(Font.Color()));
     p.setTransform(turn * QTransform::fromTranslate(-box.left(), -box.top()));
     p.drawText(QPointF(0, fm.ascent()), s);
   }
@@ -258,14 +260,10 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
       rendered.fill(Qt::transparent);
       ++cache.Renders;
       // The font and spacing the canvas measured the cell in.
-      QFont qfont = Canvas.Font().ToQFont();
-      if (Canvas.GetTextCharacterExtra() != 0)
-        qfont.setLetterSpacing(QFont::AbsoluteSpacing, Canvas.GetTextCharacterExtra());
+      const QFont qfont = Canvas.TextFont();
       {
         QPainter p(&rendered);
-        p.setRenderHint(QPainter::TextAntialiasing, lf.Quality == ANTIALIASED_QUALITY);
-        p.setFont(qfont);
-        p.setPen(QColor::fromRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        SetUpGlyphPainter(p, qfont, lf, colour);
         p.translate(-part.left(), -part.top());
         p.drawText(QPointF(0, QFontMetrics(qfont).ascent()), ToQString(Text));
       }
@@ -290,7 +288,6 @@ void DrawGlyphs(TCanvas& Canvas, int X, int Y, const std::string& Text, const TF
     }
     if (!glyphs.Inked.isNull())
       painter->drawImage(toCanvas.mapRect(QRectF(part)).toRect().topLeft() + glyphs.At, glyphs.Inked);
-
   };
   const QRect whole(0, 0, w, h);
   if (int64_t(w) * h <= kWholeCellPixels) return drawPart(whole);

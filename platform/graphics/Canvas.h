@@ -115,6 +115,9 @@ class TCanvas : public TPersistent {
   // does not offer; nullptr when the device cannot be painted on. Valid until the
   // next canvas call.
   QPainter* Painter();
+  // The font, with the character extra as its spacing, that the canvas measures and
+  // draws its text in, for text drawn through Painter().
+  QFont TextFont();
   // Fired after every drawing call.
   std::function<void(TObject* sender)> OnChange;
 
@@ -344,7 +347,6 @@ class TCanvas : public TPersistent {
   bool FillRegionOrPolygon(const TRegion* region, const std::vector<QPointF>* polygon, Qt::FillRule rule,
                            const TBrush& brush);
   void FillDevicePath(const QPainterPath& device);  // with the brush, no world transform
-  QFont TextFont();
   double Escapement() const;
   QPainterPath TextOutline(const QFont& font, int x, int y, const std::string& text, QRectF* cell);
   QPointF TextOrigin(const QFontMetrics& fm, int width) const;
