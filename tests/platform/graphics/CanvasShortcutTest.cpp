@@ -10,19 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
+#include "RenderHelper.h"
 
 namespace {
 
 QImage Drawn(int w, int h, const std::function<void(TCanvas&)>& draw) {
-  TBitmap bitmap(w, h, pf32bit);
-  TCanvas& c = bitmap.Canvas();
-  c.Brush().SetColor(clWhite);
-  c.Brush().SetStyle(bsSolid);
-  c.FillRect(Rect(0, 0, w, h));
-  draw(c);
-  return bitmap.ToImage().convertToFormat(QImage::Format_RGB32);
+  return RenderOnCanvas(w, h, draw).convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(CanvasShortcut, PolygonFilledWithoutARegionEqualsTheRegionsFill) {
