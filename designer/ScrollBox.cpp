@@ -1,13 +1,15 @@
 #include "ScrollBox.h"
 
+#include "ScrollBoxBar.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
 
 TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
-  FHorz = new QScrollBar(Qt::Horizontal, this);
-  FVert = new QScrollBar(Qt::Vertical, this);
+  FHorz = new TScrollBoxBar(Qt::Horizontal, this);
+  FVert = new TScrollBoxBar(Qt::Vertical, this);
   for (QScrollBar* bar : {FHorz, FVert}) {
     bar->setTracking(true);
     KeepOpaque(bar);
