@@ -2,6 +2,7 @@
 // property setters and their registration, and the overrides of the base control.
 #include "control/CAD.h"
 #include "control/PickIndex.h"
+#include "links/LinkHops.h"
 
 #include <cmath>
 #include <string>

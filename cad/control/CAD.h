@@ -729,6 +729,9 @@ class TMyCAD : public TGraphicControl {
   std::unique_ptr<TPickIndex> FPaintIndex;
   // Where PaintHops keeps the crossings it makes, while a paint with hops runs.
   std::unique_ptr<TLinkHopIndex>* FPaintHops = nullptr;
+  // The crossings' storage, kept for the next paint, and whether a paint uses it.
+  std::unique_ptr<TLinkHopIndex> FHopStore;
+  bool FHopStoreBusy = false;
   // The paint index for culling Query, a box at this zoom, which it may turn into
   // the box to ask an index made at another zoom; nullptr when every shape has to
   // be tested. Exact tells an index made at this zoom for the drawing as it is.

@@ -326,7 +326,11 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
   }
   TViewportScope offset(ACanvas, -Rect.Left, -Rect.Top);
   {
-    std::unique_ptr<TLinkHopIndex> hops;
+    // The crossings' storage is kept from paint to paint; a paint within a paint
+    // makes its own.
+    std::unique_ptr<TLinkHopIndex> nested;
+    std::unique_ptr<TLinkHopIndex>& hops = FHopStoreBusy ? nested : FHopStore;
+    TValueScope<bool> busy(FHopStoreBusy, true);
     TValueScope<std::unique_ptr<TLinkHopIndex>*> wanted(FPaintHops, FCrossLine ? &hops : nullptr);
     TValueScope<TLinkHopIndex*> active(HopIndex, nullptr);
     // Between its test above and its drawing, the drawing of the shapes before it
@@ -347,7 +351,8 @@ void TMyCAD::PaintShapes(TCanvas& ACanvas, const TRect& Rect) {
 TLinkHopIndex* TMyCAD::PaintHops() {
   // No link line has drawn yet, so the routes are those the paint began with.
   if (!HopIndex && FPaintHops) {
-    *FPaintHops = std::make_unique<TLinkHopIndex>(*this);
+    if (!*FPaintHops) *FPaintHops = std::make_unique<TLinkHopIndex>();
+    (*FPaintHops)->Fill(*this);
     HopIndex = FPaintHops->get();
   }
   return HopIndex;

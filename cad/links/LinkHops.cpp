@@ -13,18 +13,31 @@ constexpr long double kBucketLimit = 1e15;
 
 }  // namespace
 
-TLinkHopIndex::TLinkHopIndex(const TMyCAD& CAD) {
+void TLinkHopIndex::Fill(const TMyCAD& CAD) {
+  ++FFill;
+  // Kept storage is dropped once it far outgrows what a fill uses (lines deleted,
+  // the view moved far away), so that it stays in proportion to the drawing.
+  size_t listed = 0;
   for (uint32_t index : CAD.PaintList)
-    if (const TMyLinkLine* line = TMyLinkLine::Of(CAD.GetShapeByIndex(static_cast<int>(index))))
-      if (!FLines.count(line)) Enter(*line);
+    if (TMyLinkLine::Of(CAD.GetShapeByIndex(static_cast<int>(index)))) ++listed;
+  if (FLines.size() > 2 * listed + 1024) FLines.clear();
+  if (FBuckets.size() > 2 * FFilled + 1024) FBuckets.clear();
+  for (auto& [bucket, segments] : FBuckets) segments.clear();
+  FFilled = 0;
+  for (uint32_t index : CAD.PaintList)
+    if (const TMyLinkLine* line = TMyLinkLine::Of(CAD.GetShapeByIndex(static_cast<int>(index)))) {
+      TLineEntry& entry = FLines[line];
+      if (entry.Fill != FFill) Enter(*line, entry);
+    }
 }
 
 int64_t TLinkHopIndex::BucketOf(long double X) {
   return static_cast<int64_t>(std::floor(std::clamp(X / kBucketWidth, -kBucketLimit, kBucketLimit)));
 }
 
-void TLinkHopIndex::Enter(const TMyLinkLine& Line) {
-  std::vector<int64_t>& used = FLines[&Line];
+void TLinkHopIndex::Enter(const TMyLinkLine& Line, TLineEntry& Entry) {
+  Entry.Fill = FFill;
+  Entry.Buckets.clear();
   for (int j = 0; j + 1 < Line.GetPointCount(); ++j) {
     TMyPoint q, r;
     Line.GetScreenPoint(j, q);
@@ -32,26 +45,27 @@ void TLinkHopIndex::Enter(const TMyLinkLine& Line) {
     // A crossing needs X strictly between two finite ends; other X never qualify.
     if (TMyLinkLine::SegmentOrientation(q, r) != 2 || !std::isfinite(q.X)) continue;
     const int64_t bucket = BucketOf(q.X);
-    FBuckets[bucket].push_back(TSegment{q.X, q.Y, r.Y, &Line});
-    used.push_back(bucket);
+    std::vector<TSegment>& segments = FBuckets[bucket];
+    if (segments.empty()) ++FFilled;
+    segments.push_back(TSegment{q.X, q.Y, r.Y, &Line});
+    Entry.Buckets.push_back(bucket);
   }
 }
 
-void TLinkHopIndex::Remove(const TMyLinkLine& Line) {
-  auto it = FLines.find(&Line);
-  if (it == FLines.end()) return;
-  for (int64_t bucket : it->second) {
+void TLinkHopIndex::Remove(TLineEntry& Entry, const TMyLinkLine& Line) {
+  for (int64_t bucket : Entry.Buckets) {
     auto b = FBuckets.find(bucket);
     if (b == FBuckets.end()) continue;
     std::erase_if(b->second, [&](const TSegment& s) { return s.Line == &Line; });
   }
-  it->second.clear();
+  Entry.Buckets.clear();
 }
 
 void TLinkHopIndex::Update(const TMyLinkLine& Line) {
-  if (!FLines.count(&Line)) return;
-  Remove(Line);
-  Enter(Line);
+  auto it = FLines.find(&Line);
+  if (it == FLines.end() || it->second.Fill != FFill) return;
+  Remove(it->second, Line);
+  Enter(Line, it->second);
 }
 
 void TLinkHopIndex::Crossings(long double Y, long double XLo, long double XHi, std::vector<long double>& Out) const {

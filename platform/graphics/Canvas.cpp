@@ -361,6 +361,7 @@ TCanvas::TStroke TCanvas::MakeStroke() const {
     s.Width = s.Geometric ? std::max(1, FExtPen->Width()) : 1;
     s.Cosmetic = !s.Geometric;
     s.Join = FExtPen->Join();
+    s.EndCap = FExtPen->EndCap();
   } else {
     style = FPen.Style();
     color = ToQColor(FPen.Color());
@@ -374,40 +375,57 @@ TCanvas::TStroke TCanvas::MakeStroke() const {
   s.Color = color;
   s.Style = style;
   s.InsideFrame = style == PS_INSIDEFRAME && !s.Cosmetic;
-  if (s.Cosmetic) {
-    QPen pen(color, 0);
+  s.MiterLimit = FMiterLimit;
+  return s;
+}
+
+bool TCanvas::TStroke::Dashed() const {
+  if (None || !(Cosmetic || Geometric)) return false;
+  return Cosmetic ? !CosmeticDashes(Style).isEmpty() : !GeometricDashes(Style).isEmpty();
+}
+
+const QPen& TCanvas::TStroke::QtPen() const {
+  if (FQtPen) return *FQtPen;
+  if (None) return *(FQtPen = QPen());
+  if (Cosmetic) {
+    QPen pen(Color, 0);
     pen.setCosmetic(true);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    QVector<qreal> dashes = CosmeticDashes(style);
+    QVector<qreal> dashes = CosmeticDashes(Style);
     if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-    s.QtPen = pen;
-  } else if (s.Geometric) {
-    QPen pen(color, s.Width);
-    switch (FExtPen->EndCap()) {
+    return *(FQtPen = pen);
+  }
+  if (Geometric) {
+    QPen pen(Color, Width);
+    switch (EndCap) {
       case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
       case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
       default: pen.setCapStyle(Qt::RoundCap); break;
     }
-    switch (s.Join) {
+    switch (Join) {
       case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
       case PS_JOIN_MITER:
         pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(FMiterLimit);
+        pen.setMiterLimit(MiterLimit);
         break;
       default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
-    QVector<qreal> dashes = GeometricDashes(style);
+    QVector<qreal> dashes = GeometricDashes(Style);
     if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-    s.QtPen = pen;
-  } else {
-    // Wide pens of the plain kind are solid with round ends and joins.
-    QPen pen(color, s.Width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    s.QtPen = pen;
+    return *(FQtPen = pen);
   }
-  return s;
+  // Wide pens of the plain kind are solid with round ends and joins.
+  QPen pen(Color, Width);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return *(FQtPen = pen);
+}
+
+QColor TCanvas::BrushColour(const TBrush& brush) const {
+  if (FPen.Mode() == pmBlack) return Qt::black;
+  if (FPen.Mode() == pmWhite) return Qt::white;
+  return ToQColor(brush.Color());
 }
 
 QBrush TCanvas::MakeBrush(const TBrush& brush) {
@@ -420,9 +438,7 @@ QBrush TCanvas::MakeBrush(const TBrush& brush) {
     b.setTransform(DeviceTransform().inverted());
     return b;
   }
-  QColor color = ToQColor(brush.Color());
-  if (FPen.Mode() == pmBlack) color = Qt::black;
-  if (FPen.Mode() == pmWhite) color = Qt::white;
+  const QColor color = BrushColour(brush);
   const uint8_t* pattern = brush.Bitmap() ? nullptr : HatchPattern(brush.Style());
   if (!pattern) return QBrush(color);
   // Hatches are 8 x 8 pixel patterns tied to the device grid, their gaps filled
@@ -437,6 +453,13 @@ QBrush TCanvas::MakeBrush(const TBrush& brush) {
   QBrush b(tile);
   b.setTransform(DeviceTransform().inverted());
   return b;
+}
+
+QBrush TCanvas::FillBrush(const TBrush& brush) {
+  if (brush.Bitmap() || brush.Style() == bsClear || HatchPattern(brush.Style())) return MakeBrush(brush);
+  // Unshared, the kept brush takes the colour in place; the copy handed out shares it.
+  FSolidBrush.setColor(BrushColour(brush));
+  return FSolidBrush;
 }
 
 QBrush TCanvas::CurrentBrush() {

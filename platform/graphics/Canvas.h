@@ -282,9 +282,18 @@ class TCanvas : public TPersistent {
     bool Geometric = false;  // an extended geometric pen
     int Width = 1;
     QColor Color;
-    QPen QtPen;
     uint32_t Join = PS_JOIN_ROUND;
     uint32_t Style = PS_SOLID;
+    uint32_t EndCap = PS_ENDCAP_ROUND;  // of a geometric pen
+    float MiterLimit = 10;
+    // The pen as Qt strokes it, made when first asked for: thin solid lines are
+    // drawn pixel by pixel without one, and a QPen costs two allocations.
+    const QPen& QtPen() const;
+    // Whether QtPen() strokes in dashes (its gaps take the background).
+    bool Dashed() const;
+
+   private:
+    mutable std::optional<QPen> FQtPen;
   };
 
   bool Begin();
@@ -303,6 +312,11 @@ class TCanvas : public TPersistent {
   TStroke MakeStroke() const;
   QBrush CurrentBrush();
   QBrush MakeBrush(const TBrush& brush);
+  // A plain brush's colour as the pen's mode shows it.
+  QColor BrushColour(const TBrush& brush) const;
+  // MakeBrush for a shape's own brush: a plain colour reuses one brush, since
+  // shapes fill one after another, each in a colour of its own.
+  QBrush FillBrush(const TBrush& brush);
   bool ApplyRop2();  // false: pmNop, draw nothing
   // Prepares a stroke with the current pen; null when nothing is drawn (no device,
   // pmNop or a null pen), else the pen's stroke with the clip in place.
@@ -317,13 +331,23 @@ class TCanvas : public TPersistent {
   void UseBackground(const TStroke& stroke);
   void StrokeLogicalPath(const canvasdetail::TFigure& figure, const TStroke& stroke);
   void StrokeWidePath(const canvasdetail::TFigure& figure, const QPen& pen);  // alike on bitmaps of any size
+  // The same with the stroke's pen, whose outline on pixels is made and filled
+  // without a QPen of the stroke's own (each costs allocations, and shapes stroke
+  // one after another, each with a pen of its own).
+  void StrokeWidePath(const canvasdetail::TFigure& figure, const TStroke& stroke);
+  // A pen of the stroke's shape (width, ends, joins, dashes), in no set colour,
+  // kept and changed in place.
+  const QPen& OutlinePen(const TStroke& stroke);
+  // On pixels: the outline of the pen's shape around the figure, filled with colour.
+  void FillWideOutline(const canvasdetail::TFigure& figure, const QPen& pen, const QBrush& colour);
   void FillLogicalPath(const canvasdetail::TFigure& figure, const QBrush& brush);
-  // False unless the fill is an opaque colour copied onto a 32-bit image with no
-  // clip or a whole-pixel rectangle: the cases where writing pixels equals painting.
   // The device's 32-bit pixels where they may be written directly, as the painter
   // would write opaque pixels: false for any other device, mode or clip.
   bool DirectTarget(canvasdetail::TDirectFill& target);
+  // False unless the fill is an opaque colour copied onto a 32-bit image with no
+  // clip or a whole-pixel rectangle: the cases where writing pixels equals painting.
   bool DirectFill(const QBrush& brush, canvasdetail::TDirectFill& target);
+  bool DirectFill(const QColor& colour, canvasdetail::TDirectFill& target);
   bool CopyPixelsDirect(const QRectF& dest, const QImage& image, const QRectF& source);
   void DrawImageRop(const QRectF& dest, const QImage& image, const QRectF& source, TColor transparent);
   void AddToPath(const QPainterPath& logical, bool closeEachFigure);
@@ -435,6 +459,9 @@ class TCanvas : public TPersistent {
   TBrushKey FBrushKey;
   QTransform FBrushXform;
   QBrush FBrushCache;
+  QBrush FSolidBrush{Qt::black, Qt::SolidPattern};
+  QBrush FStrokeBrush{Qt::black, Qt::SolidPattern};  // a wide pen's colour, as FillBrush keeps its own
+  QPen FOutlinePen;
 
   // Painter state cache.
   QPainter::CompositionMode FComposition = QPainter::CompositionMode_SourceOver;

@@ -54,7 +54,7 @@ void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
   // finds by its points; the other strokes need the path itself.
   if (!stroke.Cosmetic && !(stroke.Geometric && stroke.Join == PS_JOIN_MITER)) {
     UseBackground(stroke);
-    StrokeWidePath(figure, stroke.QtPen);
+    StrokeWidePath(figure, stroke);
     return;
   }
   const QPainterPath& path = figure.Path();
@@ -77,7 +77,7 @@ void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
   UseBackground(stroke);
   if (stroke.Cosmetic) {
     UseTransform(false);
-    FPainter.setPen(stroke.QtPen);
+    FPainter.setPen(stroke.QtPen());
     FPainter.setBrush(Qt::NoBrush);
     FPainter.drawPath(path);
     return;
@@ -88,7 +88,7 @@ void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
     bool anyMiter = false;
     bool anyBevel = MiterWedges(path, stroke.Width, FMiterLimit, wedges, anyMiter);
     if (anyBevel) {
-      QPen bevel = stroke.QtPen;
+      QPen bevel = stroke.QtPen();
       bevel.setJoinStyle(Qt::BevelJoin);
       if (!anyMiter) {
         StrokeWidePath(path, bevel);
@@ -102,7 +102,7 @@ void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
       return;
     }
   }
-  StrokeWidePath(path, stroke.QtPen);
+  StrokeWidePath(figure, stroke);
 }
 
 // Qt's own stroking first trims the figure to the device, which moves where the
@@ -119,6 +119,18 @@ void TCanvas::StrokeWidePath(const TFigure& figure, const QPen& pen) {
     FPainter.drawPath(figure.Path());
     return;
   }
+  FillWideOutline(figure, pen, pen.brush());
+}
+
+void TCanvas::StrokeWidePath(const TFigure& figure, const TStroke& stroke) {
+  const QPaintEngine* engine = FPainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return StrokeWidePath(figure, stroke.QtPen());
+  UseTransform(true);
+  FStrokeBrush.setColor(stroke.Color);
+  FillWideOutline(figure, OutlinePen(stroke), FStrokeBrush);
+}
+
+void TCanvas::FillWideOutline(const TFigure& figure, const QPen& pen, const QBrush& colour) {
   // Curves are flattened as finely as the painter would at this scale.
   const double scale = TransformScale(DeviceTransform());
   // The stroker's own threshold where the scale gives none.
@@ -135,7 +147,38 @@ void TCanvas::StrokeWidePath(const TFigure& figure, const QPen& pen) {
     solid.setStyle(Qt::SolidLine);
     fill(solid, FPainter.background());
   }
-  fill(pen, pen.brush());
+  fill(pen, colour);
+}
+
+const QPen& TCanvas::OutlinePen(const TStroke& stroke) {
+  // As TStroke::QtPen() makes it (a miter limit at QPen's own 2 but for mitred
+  // joins), each part set only where it differs.
+  Qt::PenCapStyle cap = Qt::RoundCap;
+  Qt::PenJoinStyle join = Qt::RoundJoin;
+  qreal miter = 2;
+  QVector<qreal> dashes;
+  if (stroke.Geometric) {
+    if (stroke.EndCap == PS_ENDCAP_SQUARE) cap = Qt::SquareCap;
+    if (stroke.EndCap == PS_ENDCAP_FLAT) cap = Qt::FlatCap;
+    if (stroke.Join == PS_JOIN_BEVEL) join = Qt::BevelJoin;
+    if (stroke.Join == PS_JOIN_MITER) {
+      join = Qt::MiterJoin;
+      miter = stroke.MiterLimit;
+    }
+    dashes = GeometricDashes(stroke.Style);
+  }
+  QPen& pen = FOutlinePen;
+  if (pen.widthF() != qreal(stroke.Width)) pen.setWidthF(stroke.Width);
+  if (pen.capStyle() != cap) pen.setCapStyle(cap);
+  if (pen.joinStyle() != join) pen.setJoinStyle(join);
+  if (pen.miterLimit() != miter) pen.setMiterLimit(miter);
+  if (pen.isCosmetic()) pen.setCosmetic(false);
+  if (dashes.isEmpty()) {
+    if (pen.style() != Qt::SolidLine) pen.setStyle(Qt::SolidLine);
+  } else if (pen.style() != Qt::CustomDashLine || pen.dashPattern() != dashes) {
+    pen.setDashPattern(dashes);
+  }
+  return pen;
 }
 
 bool canvasdetail::IsPixelRect(const QPainterPath& path, QRect& rect) {
@@ -187,14 +230,18 @@ bool TCanvas::DirectTarget(TDirectFill& target) {
 }
 
 bool TCanvas::DirectFill(const QBrush& brush, TDirectFill& target) {
-  if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return false;
+  return brush.style() == Qt::SolidPattern && DirectFill(brush.color(), target);
+}
+
+bool TCanvas::DirectFill(const QColor& colour, TDirectFill& target) {
+  if (colour.alpha() != 255) return false;
   if (!DirectTarget(target)) return false;
-  target.Pixel = brush.color().rgba();
+  target.Pixel = colour.rgba();
   return true;
 }
 
 void TCanvas::UseBackground(const TStroke& stroke) {
-  if (FBkMode == OPAQUE && stroke.QtPen.style() != Qt::SolidLine) {
+  if (FBkMode == OPAQUE && stroke.Dashed()) {
     FPainter.setBackgroundMode(Qt::OpaqueMode);
     FPainter.setBackground(ToQColor(FBkColor));
   } else {
@@ -282,7 +329,7 @@ void TCanvas::PixelLines(const TPoint* points, int count, const TStroke& stroke,
   auto paint = [this](const QVector<QRect>& runs, const QColor& colour) {
     if (runs.isEmpty()) return;
     TDirectFill target;
-    if (DirectFill(QBrush(colour), target)) {
+    if (DirectFill(colour, target)) {
       // Only drawn under a whole-pixel shift.
       const QTransform& t = DeviceTransform();
       WriteRects(runs, QPoint(int(t.dx()), int(t.dy())), target);
@@ -423,7 +470,7 @@ void TCanvas::LineTo(int x, int y) {
   } else if (stroke.Cosmetic) {
     UseBackground(stroke);
     UseTransform(false);
-    FPainter.setPen(stroke.QtPen);
+    FPainter.setPen(stroke.QtPen());
     FPainter.drawLine(QPointF(from.X, from.Y), QPointF(x, y));
   } else if (!(from == TPoint{x, y})) {
     // A segment is known by its two points: the outline kept for it is found by
@@ -459,7 +506,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     // One call for fill and thin outline: the fast path of rubber bands and grids.
     if (!stroke.None) UseBackground(stroke);
     UseTransform(false);
-    FPainter.setPen(stroke.None ? QPen(Qt::NoPen) : stroke.QtPen);
+    FPainter.setPen(stroke.None ? QPen(Qt::NoPen) : stroke.QtPen());
     FPainter.setBrush(CurrentBrush());
     FPainter.drawRect(inner);
     EndOfCall(RectOf(x1, y1, x2, y2), true);
@@ -505,7 +552,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (!ApplyRop2()) return;
     UseClip();
     UseTransform(false);
-    FPainter.setPen(stroke.QtPen);
+    FPainter.setPen(stroke.QtPen());
     FPainter.setBrush(CurrentBrush());
     FPainter.drawEllipse(inner);
     EndOfCall(RectOf(x1, y1, x2, y2), true);
@@ -605,7 +652,7 @@ void TCanvas::Polyline(const TPoint* points, int count) {
     buffer.resize(size_t(count));
     for (int i = 0; i < count; ++i) buffer[size_t(i)] = QPoint(points[i].X, points[i].Y);
     UseTransform(false);
-    FPainter.setPen(stroke.QtPen);
+    FPainter.setPen(stroke.QtPen());
     FPainter.drawPolyline(buffer.data(), count);
   } else {
     QPainterPath path(QPointF(points[0].X, points[0].Y));

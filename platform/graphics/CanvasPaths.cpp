@@ -206,7 +206,7 @@ bool TCanvas::WidenPath() {
   if (FPathState != TPathState::Closed) return false;
   const TStroke& stroke = CurrentStroke();
   if (stroke.None) return false;
-  QPen pen = stroke.QtPen;
+  QPen pen = stroke.QtPen();
   double scale = TransformScale(DeviceTransform());
   pen.setWidthF(stroke.Cosmetic ? 1.0 : stroke.Width * scale);
   QPainterPathStroker stroker(pen);
@@ -280,7 +280,7 @@ bool TCanvas::FillRegionOrPolygon(const TRegion* region, const std::vector<QPoin
   SyncBackground();
   UseClip();
   SetComposition(QPainter::CompositionMode_SourceOver);
-  QBrush b = MakeBrush(brush);
+  const QBrush b = FillBrush(brush);
   if (b.style() != Qt::NoBrush) {
     if (polygon) {
       if (PointsMissClip(*polygon, 1)) {

@@ -91,6 +91,68 @@ TEST(CanvasShortcut, ASegmentOfAGeometricPenEqualsTheSamePolyline) {
   }
 }
 
+// Shapes stroke one after another, each with a pen of its own: the canvas keeps one
+// pen's shape and changes it in place, so a pen drawn after others must show as it
+// does alone (no dashes, joins or miter limit left over from the pen before).
+TEST(CanvasShortcut, PensOneAfterAnotherDrawAsEachAlone) {
+  QRandomGenerator random(5400);
+  static const uint32_t joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  static const uint32_t caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  static const uint32_t styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+  const TColor background = clFuchsia;
+  struct TStrokeCase {
+    uint32_t Style;  // 0 for a plain pen
+    int Width;
+    TColor Colour;
+    bool Transparent;  // the gaps of dashes show what lies beneath
+    std::vector<TPoint> Points;
+  };
+  auto stroke = [](TCanvas& c, const TStrokeCase& k) {
+    c.SetBkMode(k.Transparent ? TRANSPARENT : OPAQUE);
+    c.SetBkColor(clWhite);
+    if (k.Style == 0) {
+      c.Pen().SetColor(k.Colour);
+      c.Pen().SetWidth(k.Width);
+      c.Polyline(k.Points.data(), int(k.Points.size()));
+      return;
+    }
+    const std::unique_ptr<TExtPen> pen = ExtCreatePen(k.Style, k.Width, k.Colour);
+    TExtPen* old = c.SelectExtPen(pen.get());
+    c.Polyline(k.Points.data(), int(k.Points.size()));
+    c.SelectExtPen(old);
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TStrokeCase> strokes(2 + random.bounded(5));
+    for (size_t i = 0; i < strokes.size(); ++i) {
+      TStrokeCase& k = strokes[i];
+      k.Style = random.bounded(4) == 0 ? 0
+                                       : PS_GEOMETRIC | joins[random.bounded(3)] | caps[random.bounded(3)] |
+                                             styles[random.bounded(5)];
+      k.Width = 2 + int(random.bounded(9));
+      // A colour of its own, neither the background nor the gaps' white.
+      k.Colour = TColor(0x102030 * (i + 1) & 0x7F7F7F);
+      k.Transparent = random.bounded(2);
+      for (int n = 2 + int(random.bounded(4)); n > 0; --n)
+        k.Points.push_back(TPoint{int(random.bounded(-10, 130)), int(random.bounded(-10, 100))});
+    }
+    const QImage together = RenderOnCanvas(120, 90, [&](TCanvas& c) {
+      for (const TStrokeCase& k : strokes) stroke(c, k);
+    }, background).convertToFormat(QImage::Format_RGB32);
+    // Each stroke alone on a fresh canvas, laid over the ones before where it inks.
+    QImage expected(120, 90, QImage::Format_RGB32);
+    expected.fill(QColor(255, 0, 255));
+    for (const TStrokeCase& k : strokes) {
+      const QImage alone =
+          RenderOnCanvas(120, 90, [&](TCanvas& c) { stroke(c, k); }, background).convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+          if (PixelOf(alone, x, y) != background) expected.setPixel(x, y, alone.pixel(x, y));
+    }
+    ASSERT_EQ(together, expected);
+  }
+}
+
 TEST(CanvasShortcut, AClipSetAfterItWasDroppedIsDroppedAgain) {
   const TRect all = Rect(0, 0, 60, 40);
   const struct {
