@@ -265,11 +265,11 @@ void TMainFrm::EditBringtoFrontByStepExecute() {
 void TMainFrm::LockSelection(bool Locked) {
   TArrMyShape selection;
   MyCAD1->GetSelectedShapes(selection);
-  for (TMyShape* s : selection) {
-    MyCAD1->LockShape(s, Locked);
-    MyCAD1->Repaint();
-    UpdateActions();
-  }
+  if (selection.empty()) return;
+  for (TMyShape* s : selection) MyCAD1->LockShape(s, Locked);
+  // One repaint for the whole selection: one per shape costs a whole repaint each.
+  MyCAD1->Repaint();
+  UpdateActions();
 }
 
 void TMainFrm::EditLockExecute() { LockSelection(true); }

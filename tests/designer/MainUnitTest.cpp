@@ -465,6 +465,25 @@ TEST_F(DesignerTest, UngroupNeedsExactlyOneShape) {
   EXPECT_EQ(messages.Calls.size(), 1u);
 }
 
+// Locking a selection of many shapes paints the control once, not once per shape.
+TEST_F(DesignerTest, LockingASelectionRepaintsOnce) {
+  std::vector<int> numbers;
+  for (int i = 0; i < 30; ++i) numbers.push_back(AddRect(10 + 12 * i, 100, 20 + 12 * i, 110));
+  for (int number : numbers) cad->SelectShapeByNumber(number, false);
+  ASSERT_EQ(cad->GetSelectedCount(), 30);
+  frm->UpdateActions();
+  int paints = 0;
+  cad->OnPaint = [&](TObject*) { ++paints; };
+  for (QAction* action : {frm->EditLock, frm->EditUnlock}) {
+    paints = 0;
+    action->trigger();
+    EXPECT_EQ(paints, 1) << action->objectName().toStdString();
+  }
+  cad->OnPaint = nullptr;
+  for (int number : numbers) EXPECT_FALSE(cad->GetShapeByNumber(number)->Locked());
+  EXPECT_TRUE(frm->EditLock->isEnabled());
+}
+
 TEST_F(DesignerTest, LockAndOptionActionsChangeTheControl) {
   const int a = AddRect(100, 100, 200, 160);
   cad->SelectShapeByNumber(a, true);
