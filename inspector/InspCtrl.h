@@ -259,6 +259,9 @@ class TCustomInspector : public TControl {
   int FCurrentRow = 0;
   int FLastScrollPos = 0;
   int FLockCount = 0;
+  // The splitter keeps this far from the left edge and from the right one.
+  static constexpr int kMinSplitter = 32;
+  static constexpr int kSplitterRightGap = 48;
   int FSplitter = 100;
   bool FCheckBoxes = false;
   TPaintStyle FPaintStyle = psClassic;
