@@ -102,7 +102,9 @@ void TCanvas::StrokeLogicalPath(const TFigure& figure, const TStroke& stroke) {
       return;
     }
   }
-  StrokeWidePath(figure, stroke);
+  // A mitred pen is stroked from the path, not through the figure's points, whose
+  // quicker routes serve round and bevel joins.
+  StrokeWidePath(TFigure(path), stroke);
 }
 
 // Qt's own stroking first trims the figure to the device, which moves where the
