@@ -371,18 +371,19 @@ namespace {
 TReferenceFault WalkShapeReferences(const TShapeList& Shapes, bool Repair) {
   const int n = static_cast<int>(Shapes.size());
   TReferenceFault fault;
+  // One pass over the shapes themselves; the walks below run on these arrays.
+  std::vector<int> owner(static_cast<size_t>(n), -1);
+  constexpr int kNoShape = std::numeric_limits<int>::min();
+  std::vector<int> parent(static_cast<size_t>(n), kNoShape);
   for (int i = 0; i < n; ++i) {
     if (!Shapes[i]) continue;
     if (Repair) Shapes[i]->ListIndex = i;
     const TReferenceFault own = Shapes[i]->WalkReferences(n, i, &Shapes, Repair);
     if (!fault) fault = own;
     if (fault && !Repair) return fault;
-  }
+    parent[i] = Shapes[i]->ParentIndex;
 
-  // Each shape belongs to at most one group, once: the first listing wins.
-  std::vector<int> owner(static_cast<size_t>(n), -1);
-  for (int i = 0; i < n; ++i) {
-    if (!Shapes[i]) continue;
+    // Each shape belongs to at most one group, once: the first listing wins.
     TMyShapeNo& children = Shapes[i]->Children;
     size_t kept = 0;
     for (const uint32_t c : children) {
@@ -454,16 +455,17 @@ TReferenceFault WalkShapeReferences(const TShapeList& Shapes, bool Repair) {
     path.clear();
     int x = i;
     int prev = -1;
-    while (x >= 0 && x < n && Shapes[x] && state[x] == 0) {
+    while (x >= 0 && x < n && parent[x] != kNoShape && state[x] == 0) {
       state[x] = 1;
       path.push_back(x);
       prev = x;
-      x = Shapes[x]->ParentIndex;
+      x = parent[x];
     }
     if (x >= 0 && x < n && state[x] == 1) {
       fault.Note(TReferenceFault::ParentLoop, prev, x);
       if (!Repair) return fault;
       Shapes[prev]->ParentIndex = -1;
+      parent[prev] = -1;
     }
     for (int s : path) state[s] = 2;
   }
