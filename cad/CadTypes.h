@@ -99,6 +99,37 @@ constexpr uint32_t PenEndCapFlags[4] = {0x000, 0x100, 0x200, 0xF00};
 // list owns its shapes; these vectors only refer to them.
 using TArrMyShape = std::vector<TMyShape*>;
 
+// A list that owns its shapes: the control's, a block's, its internal clipboard.
+using TShapeList = std::vector<std::unique_ptr<TMyShape>>;
+
+// A reference between shapes of one list that loading a drawing would not keep as
+// it is: what kind, the position of the shape that holds it and the position it
+// names (Also: the group that listed a shared member first).
+struct TReferenceFault {
+  enum TKind : uint8_t {
+    None,
+    MemberOutside,       // Children: a position outside the list, or the shape itself
+    LinkLineOutside,     // LinkLines: the same
+    ParentOutside,       // ParentIndex: the same
+    LinkEndOutside,      // a link line's end on a position outside the list, or the line itself
+    LinkEndPointMissing, // a link line's end on a link point its shape does not have
+    LinkLineUnlisted,    // a link line's end on a shape that does not list the line
+    MemberShared,        // a member listed by a second group, or twice by one
+    MemberLoop,          // groups that hold one another in a loop
+    TooDeep,             // a member deeper below its top group than files load
+    ParentLoop,          // ParentIndex links that go round in a circle
+  };
+  TKind Kind = None;
+  int Shape = -1;
+  int Named = -1;
+  int Also = -1;
+  explicit operator bool() const { return Kind != None; }
+  // Keeps the first fault found.
+  void Note(TKind K, int AShape, int ANamed, int AAlso = -1) {
+    if (Kind == None) *this = TReferenceFault{K, AShape, ANamed, AAlso};
+  }
+};
+
 // One layer of a drawing.
 struct LayerRec {
   std::string Name;

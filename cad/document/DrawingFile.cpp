@@ -28,16 +28,72 @@ int64_t StoredPageSide(int Pixels, uint32_t MM, long double Zoom) {
   return Round(std::min<long double>(Pixels / Zoom, kMaxDrawingSide + 1.0L));
 }
 
-// Groups nested deeper than files load would make a file that does not open again:
-// the save is refused before anything is written. The reason, for messages.
-std::string GroupsTooDeepToSave(const TMyCAD& CAD) {
-  if (!NestsTooDeep(CAD.Shapes)) return std::string();
-  return "groups are nested more than " + std::to_string(kMaxGroupDepth) + " levels deep";
+std::string ShapeLabel(const TShapeList& Shapes, int Position) {
+  const TMyShape* s = Position >= 0 && Position < static_cast<int>(Shapes.size()) ? Shapes[Position].get() : nullptr;
+  if (!s) return "shape number " + std::to_string(Position);
+  return s->Name().empty() ? "shape number " + std::to_string(s->Number) : s->Name();
 }
 
-void TellGroupsTooDeepToSave(const std::string& Why) {
-  MessageBox("Error!The drawing was not saved: its " + Why + ", and a drawing file opens no deeper groups!", "",
-             MB_OK | MB_ICONERROR);
+// What a broken reference means to the user, ending in why it stops the save.
+std::string ReferenceFaultText(const TShapeList& Shapes, const TReferenceFault& F) {
+  using K = TReferenceFault;
+  const std::string shape = ShapeLabel(Shapes, F.Shape);
+  const std::string named = ShapeLabel(Shapes, F.Named);
+  const bool itself = F.Named == F.Shape;
+  std::string what;
+  switch (F.Kind) {
+    case K::None:
+      return std::string();
+    case K::TooDeep:
+      return "its groups are nested more than " + std::to_string(kMaxGroupDepth) +
+             " levels deep, and a drawing file opens no deeper groups";
+    case K::MemberOutside:
+      what = itself ? shape + " lists itself as its own member" : shape + " lists a member that is not in the drawing";
+      break;
+    case K::LinkLineOutside:
+      what = itself ? shape + " lists itself as a link line attached to it"
+                    : shape + " lists an attached link line that is not in the drawing";
+      break;
+    case K::ParentOutside:
+      what = itself ? shape + " is its own parent" : "the parent of " + shape + " is not in the drawing";
+      break;
+    case K::LinkEndOutside:
+      what = itself ? "an end of the link line " + shape + " is attached to the line itself"
+                    : "an end of the link line " + shape + " is attached to a shape that is not in the drawing";
+      break;
+    case K::LinkEndPointMissing:
+      what = "an end of the link line " + shape + " is attached to a link point that " + named + " does not have";
+      break;
+    case K::LinkLineUnlisted:
+      what = "the link line " + shape + " is attached to " + named + ", which does not list it among its link lines";
+      break;
+    case K::MemberShared:
+      what = F.Also == F.Shape ? named + " is listed twice as a member of " + shape
+                               : named + " is a member of two groups, " + ShapeLabel(Shapes, F.Also) + " and " + shape;
+      break;
+    case K::MemberLoop:
+      what = "the groups " + shape + " and " + named + " hold one another as members in a loop";
+      break;
+    case K::ParentLoop:
+      what = "the parents of " + shape + " lead round in a circle back to it";
+      break;
+  }
+  return what + ", and the file would not open as it was saved";
+}
+
+// A drawing whose file would not open again, or not as it is, is not saved:
+// nothing is written. The reason, for messages; empty when it saves.
+std::string WhyNotSaved(const TMyCAD& CAD) {
+  const TShapeList& shapes = CAD.Shapes;
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (shapes[i] && !ShapeNumberLoads(shapes[i]->Number))
+      return ShapeLabel(shapes, static_cast<int>(i)) + " has the number " + std::to_string(shapes[i]->Number) +
+             ", which a drawing file does not hold";
+  return ReferenceFaultText(shapes, FindReferenceFault(shapes));
+}
+
+void TellNotSaved(const std::string& Why) {
+  MessageBox("Error!The drawing was not saved: " + Why + "!", "", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -55,8 +111,8 @@ bool TMyCAD::ReadBitmapFromStream(TStream& Stream, std::unique_ptr<TBitmap>& Bit
 bool TMyCAD::SaveToStream(TStream& Stream) {
   // Texts longer than the file keeps are written shortened; the user hears which.
   TShortenedTexts shortened;
-  if (const std::string why = GroupsTooDeepToSave(*this); !why.empty()) {
-    TellGroupsTooDeepToSave(why);
+  if (const std::string why = WhyNotSaved(*this); !why.empty()) {
+    TellNotSaved(why);
     return false;
   }
   try {
@@ -193,7 +249,7 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
     Shapes.reserve(static_cast<size_t>(shapeCount));
     for (int32_t i = 0; i < shapeCount; ++i) {
       std::unique_ptr<TMyShape> shape = ReadShapeWithClassName(Stream, *this);
-      if (shape->Number < 0 || shape->Number == std::numeric_limits<int32_t>::max()) Damaged("shape number");
+      if (!ShapeNumberLoads(shape->Number)) Damaged("shape number");
       shape->GetBoundsPoint(4, shape->Centre);
       Shapes.emplace_back();
       if (!AddShapeAt(i, shape, true)) {
@@ -228,8 +284,8 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
   // EFCreateError (no file can be created under that name) reaches the caller; a
   // failed write, or no room for a temporary beside an existing file, gives False
   // and leaves the old file and Modified as they were.
-  if (const std::string why = GroupsTooDeepToSave(*this); !why.empty()) {
-    TellGroupsTooDeepToSave(why);
+  if (const std::string why = WhyNotSaved(*this); !why.empty()) {
+    TellNotSaved(why);
     return RefuseFileWrite(FileName, why);
   }
   TShortenedTexts shortened;

@@ -361,29 +361,45 @@ bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
   return false;
 }
 
-bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
-  const int n = static_cast<int>(Shapes.size());
-  bool ok = true;
-  for (int i = 0; i < n; ++i) {
-    if (!Shapes[i]) continue;
-    Shapes[i]->ListIndex = i;
-    if (!Shapes[i]->CheckReferences(n)) ok = false;
-  }
+namespace {
 
-  // Each shape belongs to at most one group, once: the first listing wins.
+// The rules of the references between the shapes of a list, in one walk. With
+// Repair, whatever is broken is reset (the shapes change, never the list itself);
+// without, the walk stops at the first fault and changes nothing. Each rule sees
+// the list as the rules before it left it, so a list without faults passes both
+// alike. The first fault found is returned.
+TReferenceFault WalkShapeReferences(const TShapeList& Shapes, bool Repair) {
+  const int n = static_cast<int>(Shapes.size());
+  TReferenceFault fault;
+  // One pass over the shapes themselves; the walks below run on these arrays.
   std::vector<int> owner(static_cast<size_t>(n), -1);
+  constexpr int kNoShape = std::numeric_limits<int>::min();
+  std::vector<int> parent(static_cast<size_t>(n), kNoShape);
   for (int i = 0; i < n; ++i) {
     if (!Shapes[i]) continue;
-    TMyShapeNo kept;
-    for (uint32_t c : Shapes[i]->Children) {
-      if (c >= static_cast<uint32_t>(n) || !Shapes[c] || owner[c] != -1) {
-        ok = false;
+    if (Repair) Shapes[i]->ListIndex = i;
+    const TReferenceFault own = Shapes[i]->WalkReferences(n, i, &Shapes, Repair);
+    if (!fault) fault = own;
+    if (fault && !Repair) return fault;
+    parent[i] = Shapes[i]->ParentIndex;
+
+    // Each shape belongs to at most one group, once: the first listing wins.
+    TMyShapeNo& children = Shapes[i]->Children;
+    size_t kept = 0;
+    for (const uint32_t c : children) {
+      if (c >= static_cast<uint32_t>(n) || !Shapes[c]) {
+        fault.Note(TReferenceFault::MemberOutside, i, static_cast<int>(c));
+      } else if (owner[c] != -1) {
+        fault.Note(TReferenceFault::MemberShared, i, static_cast<int>(c), owner[c]);
+      } else {
+        owner[c] = i;
+        if (Repair) children[kept] = c;  // over an entry already read
+        ++kept;
         continue;
       }
-      owner[c] = i;
-      kept.push_back(c);
+      if (!Repair) return fault;
     }
-    Shapes[i]->Children = std::move(kept);
+    if (Repair) children.resize(kept);
   }
 
   // A loop in the member tree: the link into the shape where the walk closes it is
@@ -400,9 +416,10 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
         x = owner[x];
       }
       if (x != -1 && state[x] == 1) {
+        fault.Note(TReferenceFault::MemberLoop, owner[x], x);
+        if (!Repair) return fault;
         RemoveMember(*Shapes[owner[x]], static_cast<uint32_t>(x));
         owner[x] = -1;
-        ok = false;
       }
       for (int s : path) state[s] = 2;
     }
@@ -420,10 +437,11 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
         const int up = owner[s];
         int d = up == -1 ? 0 : depth[up] + 1;
         if (d > kMaxGroupDepth) {
+          fault.Note(TReferenceFault::TooDeep, up, s);
+          if (!Repair) return fault;
           RemoveMember(*Shapes[up], static_cast<uint32_t>(s));
           owner[s] = -1;
           d = 0;
-          ok = false;
         }
         depth[s] = d;
       }
@@ -437,17 +455,25 @@ bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes) {
     path.clear();
     int x = i;
     int prev = -1;
-    while (x >= 0 && x < n && Shapes[x] && state[x] == 0) {
+    while (x >= 0 && x < n && parent[x] != kNoShape && state[x] == 0) {
       state[x] = 1;
       path.push_back(x);
       prev = x;
-      x = Shapes[x]->ParentIndex;
+      x = parent[x];
     }
     if (x >= 0 && x < n && state[x] == 1) {
+      fault.Note(TReferenceFault::ParentLoop, prev, x);
+      if (!Repair) return fault;
       Shapes[prev]->ParentIndex = -1;
-      ok = false;
+      parent[prev] = -1;
     }
     for (int s : path) state[s] = 2;
   }
-  return ok;
+  return fault;
 }
+
+}  // namespace
+
+bool CheckShapeReferences(TShapeList& Shapes) { return !WalkShapeReferences(Shapes, true); }
+
+TReferenceFault FindReferenceFault(const TShapeList& Shapes) { return WalkShapeReferences(Shapes, false); }

@@ -182,12 +182,17 @@ LayerRec ReadLayerRecord(TStream& Stream);
 // record. EReadError for a class the factory does not know.
 std::unique_ptr<TMyShape> ReadShapeWithClassName(TStream& Stream, TMyCAD& CAD);
 
-// Checks the references between the shapes of one list: list positions of
-// members, parents and attached link lines, the group tree (each shape member of
-// at most one group, once, no cycles, bounded depth) and each class's own
-// references. Whatever is wrong is reset so that the list is safe to paint, edit
-// and save; the result is false when anything had to be reset.
-bool CheckShapeReferences(std::vector<std::unique_ptr<TMyShape>>& Shapes);
+// Checks the references between the shapes of one list, the control's own (the
+// drawing's, or a block's standing in for it): list positions of members, parents
+// and attached link lines, the group tree (each shape member of at most one group,
+// once, no cycles, bounded depth) and each class's own references. Whatever is
+// wrong is reset so that the list is safe to paint, edit and save; the result is
+// false when anything had to be reset.
+bool CheckShapeReferences(TShapeList& Shapes);
+// The same rules without repairing anything: the first reference that
+// CheckShapeReferences would reset, or none when it would leave the list as it is.
+// A save asks it, so that a drawing that saves also opens as it was saved.
+TReferenceFault FindReferenceFault(const TShapeList& Shapes);
 // Groups nest far less deeply than this in any real drawing: files load no deeper
 // (deeper trees come from damaged files), so grouping, pasting and importing make
 // no deeper tree and a save refuses one that a host wrote itself.
@@ -196,3 +201,6 @@ constexpr int kMaxGroupDepth = 256;
 // files load; members by their position in the list, each in the first group that
 // lists it, as CheckShapeReferences takes them. A loop is left to those checks.
 bool NestsTooDeep(const std::vector<std::unique_ptr<TMyShape>>& Shapes);
+// Whether a drawing file keeps a shape of this number: the next number handed
+// out must still fit.
+constexpr bool ShapeNumberLoads(int32_t Number) { return Number >= 0 && Number < INT32_MAX; }

@@ -92,34 +92,32 @@ void TMyLinkLine::FreeLinkEnd(bool AtStart) {
     ClearEndLink();
 }
 
-bool TMyLinkLine::CheckReferences(int ShapeCount) {
-  bool ok = TMyLine::CheckReferences(ShapeCount);
-  // The other shapes can be consulted only when this line sits in the control's
-  // own list (a block or library is checked in a list of its own).
-  TMyCAD* cad = CAD();
-  const bool inList = cad && cad->GetShapeCount() == ShapeCount && cad->GetShapeByIndex(ListIndex) == this;
+TReferenceFault TMyLinkLine::WalkReferences(int ShapeCount, int Self, const TShapeList* List, bool Repair) {
+  TReferenceFault fault = TMyLine::WalkReferences(ShapeCount, Self, List, Repair);
   for (bool atStart : {true, false}) {
+    if (fault && !Repair) return fault;
     int32_t& shape = atStart ? FStartShapeIndex : FEndShapeIndex;
     int32_t& point = atStart ? FStartLinkPointIndex : FEndLinkPointIndex;
     if (shape == -1) {
-      point = -1;
+      if (Repair) point = -1;
       continue;
     }
-    bool bad = shape < -1 || shape >= ShapeCount || shape == ListIndex || point < 0;
-    TMyShape* target = inList && !bad ? cad->GetShapeByIndex(shape) : nullptr;
-    if (inList && !bad && (!target || point >= target->GetLinkPointCount())) bad = true;
-    if (bad) {
-      FreeLinkEnd(atStart);
-      ok = false;
+    const bool outside = shape < -1 || shape >= ShapeCount || shape == Self;
+    TMyShape* target = List && !outside ? (*List)[static_cast<size_t>(shape)].get() : nullptr;
+    if (outside || point < 0 || (List && (!target || point >= target->GetLinkPointCount()))) {
+      fault.Note(outside || (List && !target) ? TReferenceFault::LinkEndOutside
+                                              : TReferenceFault::LinkEndPointMissing,
+                 Self, shape);
+      if (Repair) FreeLinkEnd(atStart);
       continue;
     }
-    if (target && std::find(target->LinkLines.begin(), target->LinkLines.end(), uint32_t(ListIndex)) ==
+    if (target && std::find(target->LinkLines.begin(), target->LinkLines.end(), uint32_t(Self)) ==
                       target->LinkLines.end()) {
-      target->AddLinkLine(static_cast<uint32_t>(ListIndex));
-      ok = false;
+      fault.Note(TReferenceFault::LinkLineUnlisted, Self, shape);
+      if (Repair) target->AddLinkLine(static_cast<uint32_t>(Self));
     }
   }
-  return ok;
+  return fault;
 }
 
 // ---- the published style ----
@@ -217,10 +215,11 @@ void TMyLinkLine::CopyFrom(const TMyShape& Source) {
 
 void TMyLinkLine::WriteToStream(TStream& Stream) {
   TMyLine::WriteToStream(Stream);
+  // A free end's link point means nothing, and reads back as none: written so.
   Stream.WriteInt32(FStartShapeIndex);
-  Stream.WriteInt32(FStartLinkPointIndex);
+  Stream.WriteInt32(FStartShapeIndex == -1 ? -1 : FStartLinkPointIndex);
   Stream.WriteInt32(FEndShapeIndex);
-  Stream.WriteInt32(FEndLinkPointIndex);
+  Stream.WriteInt32(FEndShapeIndex == -1 ? -1 : FEndLinkPointIndex);
   Stream.WriteUInt8(FLinkLineDrawStyle);
 }
 

@@ -73,9 +73,10 @@ class TMyLinkLine : public TMyLine {
   int32_t LinkEndShapeIndex(bool AtStart) const override;
   void SetLinkEndShapeIndex(bool AtStart, int32_t Index) override;
   void FreeLinkEnd(bool AtStart) override;
-  // Also drops ends that name no shape of the list or the line itself, and, for a
-  // line of the control's own list, has each end's shape list the line.
-  bool CheckReferences(int ShapeCount) override;
+  // Also drops ends that name no shape of the list or the line itself, and, when
+  // the list is known, ends on a link point their shape lacks; has each end's
+  // shape list the line.
+  TReferenceFault WalkReferences(int ShapeCount, int Self, const TShapeList* List, bool Repair) override;
 
   // ---- overrides of the shape interface ----
   // A link line moved on its own re-attaches each end to the link point now under it.

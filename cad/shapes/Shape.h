@@ -279,8 +279,15 @@ class TMyShape : public TComponent {
   virtual void WriteToStream(TStream& Stream);
   // After a read: drops list positions (members, parent, attached link lines and a
   // class's own) outside the ShapeCount shapes or pointing at the shape itself;
-  // false when any had to go. A class with references of its own extends it.
-  virtual bool CheckReferences(int ShapeCount);
+  // false when any had to go. The shapes named are consulted when this shape sits
+  // in its control's list.
+  bool CheckReferences(int ShapeCount);
+  // The rules behind CheckReferences, for the shape at position Self of a list of
+  // ShapeCount shapes; List is that list when the shapes named may be consulted.
+  // With Repair, whatever is broken is dropped or restored; without, the walk
+  // stops at the first fault and changes nothing. The first fault found is
+  // returned. A class with references of its own extends it.
+  virtual TReferenceFault WalkReferences(int ShapeCount, int Self, const TShapeList* List, bool Repair);
 
   // ---- geometry shared by the control and the shape classes ----
   float GetUnrotatedWidth() const;

@@ -55,17 +55,15 @@ void WritePointList(TStream& Stream, const TArrMyPoint& List) {
   }
 }
 
-void DropBadPositions(TMyShapeNo& List, int ShapeCount, int Self, bool& ok) {
-  TMyShapeNo kept;
-  kept.reserve(List.size());
-  for (uint32_t v : List) {
-    if (v >= static_cast<uint32_t>(ShapeCount) || static_cast<int64_t>(v) == Self) {
-      ok = false;
-      continue;
-    }
-    kept.push_back(v);
-  }
-  List = std::move(kept);
+// Positions of List outside the ShapeCount shapes or naming the shape itself are
+// noted as Kind and, with Repair, dropped. Nothing is copied when all are sound.
+void WalkPositions(TMyShapeNo& List, int ShapeCount, int Self, bool Repair, TReferenceFault::TKind Kind,
+                   TReferenceFault& Fault) {
+  const auto bad = [&](uint32_t v) { return v >= static_cast<uint32_t>(ShapeCount) || static_cast<int64_t>(v) == Self; };
+  const auto first = std::find_if(List.begin(), List.end(), bad);
+  if (first == List.end()) return;
+  Fault.Note(Kind, Self, static_cast<int>(*first));
+  if (Repair) List.erase(std::remove_if(first, List.end(), bad), List.end());
 }
 
 // Whether a font stored with this size reads back in range: the reader turns the
@@ -294,12 +292,21 @@ void TMyShape::ReadFromStream(TStream& Stream) {
 }
 
 bool TMyShape::CheckReferences(int ShapeCount) {
-  bool ok = true;
-  DropBadPositions(Children, ShapeCount, ListIndex, ok);
-  DropBadPositions(LinkLines, ShapeCount, ListIndex, ok);
-  if (ParentIndex < -1 || ParentIndex >= ShapeCount || ParentIndex == ListIndex) {
-    ParentIndex = -1;
-    ok = false;
+  TMyCAD* cad = CAD();
+  const bool inList = cad && cad->GetShapeCount() == ShapeCount && ListIndex >= 0 && ListIndex < ShapeCount &&
+                      cad->Shapes[static_cast<size_t>(ListIndex)].get() == this;
+  return !WalkReferences(ShapeCount, ListIndex, inList ? &cad->Shapes : nullptr, true);
+}
+
+TReferenceFault TMyShape::WalkReferences(int ShapeCount, int Self, const TShapeList*, bool Repair) {
+  TReferenceFault fault;
+  WalkPositions(Children, ShapeCount, Self, Repair, TReferenceFault::MemberOutside, fault);
+  if (fault && !Repair) return fault;
+  WalkPositions(LinkLines, ShapeCount, Self, Repair, TReferenceFault::LinkLineOutside, fault);
+  if (fault && !Repair) return fault;
+  if (ParentIndex < -1 || ParentIndex >= ShapeCount || ParentIndex == Self) {
+    fault.Note(TReferenceFault::ParentOutside, Self, ParentIndex);
+    if (Repair) ParentIndex = -1;
   }
-  return ok;
+  return fault;
 }

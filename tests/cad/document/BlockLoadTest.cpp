@@ -250,7 +250,7 @@ TEST_F(BlockLoad, ADrawingWithoutLayersRefusesTheBlock) {
 }
 
 // A drawing of a rectangle with one link point, a second rectangle and a link
-// line from the first rectangle's link point, damaged by Damage, as saved bytes.
+// line from the first rectangle's link point, damaged by Damage, as a file holds it.
 std::vector<uint8_t> LinkedDrawing(void (*Damage)(TMyCAD&)) {
   TCadHost source;
   TMyCAD& c = source.CAD();
@@ -260,9 +260,7 @@ std::vector<uint8_t> LinkedDrawing(void (*Damage)(TMyCAD&)) {
   auto* line = source.AddShapeOf<TMyLinkLine>({{20, 10}, {60, 10}});
   AttachLinkEnd(line, true, a, 0);
   Damage(c);
-  TMemoryStream out;
-  EXPECT_TRUE(c.SaveToStream(out));
-  return out.Bytes();
+  return WriteShapesUnchecked(c);
 }
 
 TEST_F(BlockLoad, BlocksPassTheReferenceChecksOfDrawings) {
