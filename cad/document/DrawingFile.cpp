@@ -85,10 +85,13 @@ std::string ReferenceFaultText(const TShapeList& Shapes, const TReferenceFault& 
 // nothing is written. The reason, for messages; empty when it saves.
 std::string WhyNotSaved(const TMyCAD& CAD) {
   const TShapeList& shapes = CAD.Shapes;
-  for (size_t i = 0; i < shapes.size(); ++i)
-    if (shapes[i] && !ShapeNumberLoads(shapes[i]->Number))
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    // A place a host emptied has no record to write.
+    if (!shapes[i]) return "place " + std::to_string(i) + " of its shape list holds no shape";
+    if (!ShapeNumberLoads(shapes[i]->Number))
       return ShapeLabel(shapes, static_cast<int>(i)) + " has the number " + std::to_string(shapes[i]->Number) +
              ", which a drawing file does not hold";
+  }
   return ReferenceFaultText(shapes, FindReferenceFault(shapes));
 }
 

@@ -162,6 +162,23 @@ TEST_F(BrokenReferencesSave, ReferencesThatLoadingWouldNotKeepStopTheSaveWithAMe
   }
 }
 
+// A host that emptied a place of the list gets a refusal, not a crash, and the
+// drawing saves again once the place holds a shape.
+TEST_F(BrokenReferencesSave, AnEmptyPlaceInTheShapeListStopsTheSave) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  TLinkedGroups d(host);
+  std::unique_ptr<TMyShape> taken = std::move(cad.Shapes[4]);
+  TMemoryStream out;
+  EXPECT_FALSE(cad.SaveToStream(out));
+  EXPECT_EQ(out.Size(), 0);
+  ASSERT_EQ(host.Messages().Texts().size(), 1u);
+  EXPECT_NE(host.Messages().Texts().front().find("place 4 of its shape list holds no shape"), std::string::npos)
+      << host.Messages().Texts().front();
+  cad.Shapes[4] = std::move(taken);
+  EXPECT_TRUE(cad.SaveToStream(out));
+}
+
 // Whatever a host writes into the references, a save succeeds exactly when the
 // file it would write opens as it is, and then opens to the same drawing.
 TEST_F(BrokenReferencesSave, ASaveSucceedsExactlyWhenTheFileOpensAsSaved) {
