@@ -240,6 +240,9 @@ class TMyCAD : public TGraphicControl {
   TPoint CurrentPoint;
   TPoint AnchorPoint;
   std::vector<LayerRec> Layers;
+  // Drawing files keep the layer count in one byte: AddLayer adds no more, and a
+  // drawing a host gave more does not save.
+  static constexpr size_t MaxLayers = 255;
   std::unique_ptr<TBitmap> OffscreenBitmap;
   int32_t NextLayerId = 0;
   // Re-entry guard of painting and of the page-size setters.

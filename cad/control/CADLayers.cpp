@@ -4,15 +4,8 @@
 
 #include "control/CAD.h"
 
-namespace {
-
-// Drawing files keep the layer count in one byte.
-constexpr size_t kMaxLayers = 255;
-
-}  // namespace
-
 int TMyCAD::AddLayer(const std::string& Name, bool Visible) {
-  if (Layers.size() >= kMaxLayers) return -1;
+  if (Layers.size() >= MaxLayers) return -1;
   // Ids are never reused; an exhausted id range refuses rather than wraps.
   if (NextLayerId < 0 || NextLayerId == std::numeric_limits<int32_t>::max()) return -1;
   for (const LayerRec& l : Layers)

@@ -84,6 +84,9 @@ std::string ReferenceFaultText(const TShapeList& Shapes, const TReferenceFault& 
 // A drawing whose file would not open again, or not as it is, is not saved:
 // nothing is written. The reason, for messages; empty when it saves.
 std::string WhyNotSaved(const TMyCAD& CAD) {
+  if (CAD.Layers.size() > TMyCAD::MaxLayers)
+    return "it has " + std::to_string(CAD.Layers.size()) + " layers, and a drawing file holds no more than " +
+           std::to_string(TMyCAD::MaxLayers);
   const TShapeList& shapes = CAD.Shapes;
   for (size_t i = 0; i < shapes.size(); ++i) {
     // A place a host emptied has no record to write.
@@ -137,8 +140,9 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     Stream.WriteInt32(Tag());
     TShortenedTexts::SetOwner("the drawing");
     WriteUserDataPairs(Stream, FUserData->Items);
-    // The count is a byte's worth wherever drawings keep it; AddLayer keeps to it.
-    const size_t layers = std::min<size_t>(Layers.size(), 255);
+    // The count is a byte's worth wherever drawings keep it; a drawing with more is
+    // not saved (WhyNotSaved).
+    const size_t layers = std::min(Layers.size(), MaxLayers);
     Stream.WriteInt32(static_cast<int32_t>(layers));
     for (size_t i = 0; i < layers; ++i) {
       TShortenedTexts::SetOwner("layer " + Layers[i].Name);

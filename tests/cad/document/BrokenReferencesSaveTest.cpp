@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +178,36 @@ TEST_F(BrokenReferencesSave, AnEmptyPlaceInTheShapeListStopsTheSave) {
       << host.Messages().Texts().front();
   cad.Shapes[4] = std::move(taken);
   EXPECT_TRUE(cad.SaveToStream(out));
+}
+
+// Layers a host added past what a file keeps stop the save rather than being left
+// out of the file; as many as it keeps save and open again.
+TEST_F(BrokenReferencesSave, MoreLayersThanAFileHoldsStopTheSave) {
+  TCadHost host;
+  TMyCAD& cad = host.CAD();
+  host.AddShapeOf<TMyRectangle>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  while (cad.Layers.size() < TMyCAD::MaxLayers) ASSERT_GE(cad.AddLayer("L" + std::to_string(cad.Layers.size()), true), 0);
+  EXPECT_LT(cad.AddLayer("one more", true), 0);
+
+  LayerRec extra = cad.Layers.back();
+  extra.Name = "written by the host";
+  extra.Id = cad.NextLayerId++;
+  cad.Layers.push_back(extra);
+  TMemoryStream out;
+  EXPECT_FALSE(cad.SaveToStream(out));
+  EXPECT_EQ(out.Size(), 0);
+  ASSERT_EQ(host.Messages().Texts().size(), 1u);
+  EXPECT_NE(host.Messages().Texts().front().find("it has 256 layers, and a drawing file holds no more than 255"),
+            std::string::npos)
+      << host.Messages().Texts().front();
+
+  cad.Layers.pop_back();
+  TMemoryStream kept;
+  ASSERT_TRUE(cad.SaveToStream(kept));
+  TCadHost loaded;
+  TMemoryStream in(kept.Bytes());
+  ASSERT_TRUE(loaded.CAD().LoadFromStream(in));
+  EXPECT_EQ(loaded.CAD().Layers.size(), TMyCAD::MaxLayers);
 }
 
 // Whatever a host writes into the references, a save succeeds exactly when the
