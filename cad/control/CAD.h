@@ -310,8 +310,10 @@ class TMyCAD : public TGraphicControl {
 
   // ---- the drawing file ----
   // Writes the whole drawing at the stream's position; false on any failure. A
-  // drawing whose groups nest deeper than files load is refused with a message,
-  // before anything is written (SaveToFile alike, leaving the file as it was).
+  // drawing whose file would not open as it is (broken references between shapes,
+  // groups nested deeper than files load, more layers than files keep) is refused
+  // with a message before anything is written (SaveToFile alike, leaving the file
+  // as it was).
   bool SaveToStream(TStream& Stream);
   // Replaces the drawing by the one read from the start of the stream; false on
   // any failure, leaving what was read before it (checked and made safe).
@@ -868,6 +870,8 @@ class TMyCAD : public TGraphicControl {
   // Reads and checks them into Settings without changing the drawing; EReadError
   // for damaged ones, Settings then telling how far the reading came.
   void ReadDrawingSettings(TStream& Stream, TDrawingSettings& Settings);
+  // The records of a drawing already found fit to save; false on any failure.
+  bool WriteDrawing(TStream& Stream);
   // Takes on what was read of them (the background bitmap leaves Settings).
   void ApplyDrawingSettings(TDrawingSettings& Settings, bool GrowOnly);
   // A block file read whole, and taken on by the drawing (BlockLoad.cpp). Reading

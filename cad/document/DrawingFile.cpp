@@ -121,6 +121,12 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
     TellNotSaved(why);
     return false;
   }
+  if (!WriteDrawing(Stream)) return false;
+  shortened.Tell();
+  return true;
+}
+
+bool TMyCAD::WriteDrawing(TStream& Stream) {
   try {
     WriteDrawingHeader(Stream);
     Stream.WriteInt32(FColorOfBackGround);
@@ -158,7 +164,6 @@ bool TMyCAD::SaveToStream(TStream& Stream) {
       TShortenedTexts::SetOwner(name.empty() ? "shape number " + std::to_string(shape->Number) : name);
       shape->WriteToStream(Stream);
     }
-    shortened.Tell();
     return true;
   } catch (...) {
     return false;
@@ -298,7 +303,8 @@ bool TMyCAD::SaveToFile(const std::string& FileName) {
   TShortenedTexts shortened;
   const bool ok = ReplaceFileSafely(FileName, [&](const std::string& path) {
     TFileStream file(path, fmCreate);
-    if (!SaveToStream(file)) return false;
+    // Found fit to save above: the check is not run a second time.
+    if (!WriteDrawing(file)) return false;
     try {
       file.Close();
     } catch (const EStreamError&) {
