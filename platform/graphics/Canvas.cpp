@@ -396,30 +396,39 @@ const QPen& TCanvas::TStroke::QtPen() const {
     if (!dashes.isEmpty()) pen.setDashPattern(dashes);
     return *(FQtPen = pen);
   }
-  if (Geometric) {
-    QPen pen(Color, Width);
-    switch (EndCap) {
-      case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
-      case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
-      default: pen.setCapStyle(Qt::RoundCap); break;
-    }
-    switch (Join) {
-      case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-      case PS_JOIN_MITER:
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(MiterLimit);
-        break;
-      default: pen.setJoinStyle(Qt::RoundJoin); break;
-    }
-    QVector<qreal> dashes = GeometricDashes(Style);
-    if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-    return *(FQtPen = pen);
-  }
-  // Wide pens of the plain kind are solid with round ends and joins.
   QPen pen(Color, Width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
+  ShapeWidePen(pen);
   return *(FQtPen = pen);
+}
+
+void TCanvas::TStroke::ShapeWidePen(QPen& pen) const {
+  // Wide pens of the plain kind are solid with round ends and joins; a geometric
+  // pen takes its own, with the miter limit for mitred joins (QPen's 2 otherwise).
+  Qt::PenCapStyle cap = Qt::RoundCap;
+  Qt::PenJoinStyle join = Qt::RoundJoin;
+  qreal miter = 2;
+  QVector<qreal> dashes;
+  if (Geometric) {
+    if (EndCap == PS_ENDCAP_SQUARE) cap = Qt::SquareCap;
+    if (EndCap == PS_ENDCAP_FLAT) cap = Qt::FlatCap;
+    if (Join == PS_JOIN_BEVEL) join = Qt::BevelJoin;
+    if (Join == PS_JOIN_MITER) {
+      join = Qt::MiterJoin;
+      miter = MiterLimit;
+    }
+    dashes = GeometricDashes(Style);
+  }
+  // Each part is set only where it differs: a kept pen changes in place.
+  if (pen.widthF() != qreal(Width)) pen.setWidthF(Width);
+  if (pen.capStyle() != cap) pen.setCapStyle(cap);
+  if (pen.joinStyle() != join) pen.setJoinStyle(join);
+  if (pen.miterLimit() != miter) pen.setMiterLimit(miter);
+  if (pen.isCosmetic()) pen.setCosmetic(false);
+  if (dashes.isEmpty()) {
+    if (pen.style() != Qt::SolidLine) pen.setStyle(Qt::SolidLine);
+  } else if (pen.style() != Qt::CustomDashLine || pen.dashPattern() != dashes) {
+    pen.setDashPattern(dashes);
+  }
 }
 
 QColor TCanvas::BrushColour(const TBrush& brush) const {

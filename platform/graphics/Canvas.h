@@ -291,6 +291,9 @@ class TCanvas : public TPersistent {
     const QPen& QtPen() const;
     // Whether QtPen() strokes in dashes (its gaps take the background).
     bool Dashed() const;
+    // Gives pen the shape (width, ends, joins, miter limit, dashes) QtPen() has for
+    // a wide stroke, leaving its colour.
+    void ShapeWidePen(QPen& pen) const;
 
    private:
     mutable std::optional<QPen> FQtPen;

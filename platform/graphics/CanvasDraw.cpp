@@ -153,34 +153,8 @@ void TCanvas::FillWideOutline(const TFigure& figure, const QPen& pen, const QBru
 }
 
 const QPen& TCanvas::OutlinePen(const TStroke& stroke) {
-  // As TStroke::QtPen() makes it (a miter limit at QPen's own 2 but for mitred
-  // joins), each part set only where it differs.
-  Qt::PenCapStyle cap = Qt::RoundCap;
-  Qt::PenJoinStyle join = Qt::RoundJoin;
-  qreal miter = 2;
-  QVector<qreal> dashes;
-  if (stroke.Geometric) {
-    if (stroke.EndCap == PS_ENDCAP_SQUARE) cap = Qt::SquareCap;
-    if (stroke.EndCap == PS_ENDCAP_FLAT) cap = Qt::FlatCap;
-    if (stroke.Join == PS_JOIN_BEVEL) join = Qt::BevelJoin;
-    if (stroke.Join == PS_JOIN_MITER) {
-      join = Qt::MiterJoin;
-      miter = stroke.MiterLimit;
-    }
-    dashes = GeometricDashes(stroke.Style);
-  }
-  QPen& pen = FOutlinePen;
-  if (pen.widthF() != qreal(stroke.Width)) pen.setWidthF(stroke.Width);
-  if (pen.capStyle() != cap) pen.setCapStyle(cap);
-  if (pen.joinStyle() != join) pen.setJoinStyle(join);
-  if (pen.miterLimit() != miter) pen.setMiterLimit(miter);
-  if (pen.isCosmetic()) pen.setCosmetic(false);
-  if (dashes.isEmpty()) {
-    if (pen.style() != Qt::SolidLine) pen.setStyle(Qt::SolidLine);
-  } else if (pen.style() != Qt::CustomDashLine || pen.dashPattern() != dashes) {
-    pen.setDashPattern(dashes);
-  }
-  return pen;
+  stroke.ShapeWidePen(FOutlinePen);
+  return FOutlinePen;
 }
 
 bool canvasdetail::IsPixelRect(const QPainterPath& path, QRect& rect) {
