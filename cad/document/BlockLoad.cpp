@@ -76,7 +76,7 @@ bool TMyCAD::ReadBlockContent(TStream& Stream, TBlockContent& Block) {
     }
 
     const int32_t layerCount = ReadCount(Stream, kLayerRecordMinBytes);
-    if (layerCount > 255) Damaged("layer count");
+    if (size_t(layerCount) > MaxLayers) Damaged("layer count");
     for (int32_t i = 0; i < layerCount; ++i) Block.Layers.push_back(ReadLayerRecord(Stream));
     (void)Stream.ReadInt32();  // the block's current layer means nothing here
 

@@ -246,7 +246,7 @@ bool TMyCAD::LoadFromStream(TStream& Stream) {
     }
 
     const int32_t layerCount = ReadCount(Stream, kLayerRecordMinBytes);
-    if (layerCount > 255) Damaged("layer count");
+    if (size_t(layerCount) > MaxLayers) Damaged("layer count");
     for (int32_t i = 0; i < layerCount; ++i) {
       LayerRec layer = ReadLayerRecord(Stream);
       // Ids are handed out upwards from 0; the next id must still fit.
